@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Installs every Debian package that the build, the program and the tests need.
+# Idempotent: when everything is already there it prints nothing and returns at once.
+set -euo pipefail
+
+packages=(
+  # build
+  cmake ninja-build g++ pkg-config clang-format
+  qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev
+  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # runtime: Qt platform and SQL drivers
+  libqt6sql6-sqlite libqt6sql6-odbc libqt6sql6-psql libqt6multimedia6 qt6-qpa-plugins
+  unixodbc tdsodbc odbc-postgresql libsqliteodbc sqlite3
+  # tests: headless display, tray host, audio sink, screenshots, PostgreSQL server
+  xvfb xauth trayer pulseaudio imagemagick postgresql
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+echo "install-deps: installing ${missing[*]}"
+$SUDO apt-get update -qq >/dev/null
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null

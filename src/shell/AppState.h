@@ -1,0 +1,95 @@
+#pragma once
+
+#include "shell/Clock.h"
+#include "shell/DebugLog.h"
+#include "shell/PathMapper.h"
+#include "shell/SiteSettings.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+
+// Values of the manager-mode settings panel of the main window, and the address the manager
+// link connects to. The panel's boxes are text, as the operator edits them.
+struct PannelloManager {
+    QString TxtServer;
+    QString TxtPorta;
+    QString TxtLogin;
+    QString TxtSecret;
+    QString TxtCallerID;
+    QString TxtCodaOutgoing;
+    QString TxtContext;
+    QString TxtInterno;
+    QString TxtPrimoInterno;
+    QString TxtQuantiInterni;
+    bool chkPredictive = false;
+    bool chkPredictiveVisibile = true;
+    bool chkMonitorVisibile = true;
+    bool cmdTelefonoInternoVisibile = true;
+
+    // Remote end of the manager-link socket.
+    QString wsRemoteHost;
+    std::int32_t wsRemotePort = 5038;
+};
+
+// The program's shared state: one object owned by the application and handed by reference to
+// whoever needs it. Names are those of the design's module-level variables.
+class AppState {
+public:
+    explicit AppState(PathMapper paths = PathMapper::fromEnvironment(),
+                      std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>());
+
+    PathMapper percorsi;
+    std::shared_ptr<const Clock> clock;
+    SiteSettings sito;
+    DebugLog debugLog;
+
+    // Whole command line the program was started with (parts joined by blanks).
+    QString RigaComando;
+
+    // Files.
+    QString PathIni;
+    QString PathChiamate;
+    QString PathPrefLocali;
+
+    // Operator and installation.
+    QString UtenteAttuale;
+    QString DescrizioneUtente;
+    QString InternoLocale;
+    QString NomeApplicazione;
+    std::int32_t IDLumicarta = 0;
+    bool UtenteLoggato = false;
+    bool SenzaDB = false;
+    std::int16_t NumOperatoriCollegati = 0;
+    double UltimaAttivita = 0.0;
+    std::int32_t ChiamatePerse = 0;
+
+    // Closing flag: set when the program starts to close; waits and timers stop on it.
+    bool InChiusura = false;
+
+    // Main settings (see MainSettings).
+    bool UsaTelefonoInterno = false;
+    bool FlagSuonaDTMF = false;
+    bool ConnettiMonitorAsterisk = false;
+    bool AggiungiSemprePrefisso = false;
+    bool UsaActiveX = false;
+    bool UsaDLL = false;
+    std::int32_t TimerDB = 0;
+    QString InternoPARK;
+    QString BroadcastUDP;
+    QString SqlCercaTelefoni;
+    QString PrefissoCellulari;
+    QString PrefissoFissi;
+    QString OverRidePrefissoLinea5;
+    QString GlobalChannelToDial;
+    QString MaskEventUser;
+    QString MaskEventManager;
+    std::int32_t QuantiInterni = 30;
+    std::int32_t PrimoInterno = 3000;
+
+    PannelloManager pannello;
+
+    // A design path (drive letter, UNC or relative to the program folder) on this machine.
+    QString percorso(const QString& windowsPath) const { return percorsi.map(windowsPath); }
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class PathMapper;
+
+// Site-specific values of the installation: the network-address prefixes that tell the site
+// code, the PBX addresses, spool shares and manager accounts of the sites with rules of their
+// own, and the default broadcast address. None has a built-in value: they come from the site
+// settings file (site.ini in the program folder, or the file named by $BREVOXTEL_SITE).
+struct SiteSettings {
+    // Site code from the workstation's address: ten-character prefixes for sites 190 (up to
+    // five), 224, 3004 and 912, then a six-character prefix for site 192.
+    QStringList prefixes190;
+    QStringList prefixes224;
+    QStringList prefixes3004;
+    QStringList prefixes912;
+    QStringList prefixes192;
+
+    // Addresses of the PBX servers whose workstations run in manager mode with the
+    // 100..119 extension range.
+    QStringList managedPbxAddresses;
+    // Tail of a PBX server's address followed by a backslash: a profile spool folder containing
+    // it is never replaced by the main settings.
+    QString protectedHostFragment;
+
+    QString site190PbxAddress;
+    QString site190SpoolShare;
+    QString site190ManagerAccount;
+    QString site192SpoolShare;
+    QString site192ManagerAccount;
+
+    // Default destination of the operators' UDP broadcasts.
+    QString broadcastAddress;
+
+    static QString defaultPath(const PathMapper& paths);
+    static SiteSettings load(const QString& path);
+
+    // The site code for a workstation address; 0 when no prefix matches.
+    std::int32_t siteCodeForAddress(const QString& ip) const;
+};

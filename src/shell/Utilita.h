@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+#include <cstdint>
+
+class Clock;
+class QLineEdit;
+
+// Small text, number and date helpers shared by several windows.
+
+// Every NUL becomes a blank, then surrounding blanks go; the text is cleaned in place and returned.
+QString TogliNull(QString& text);
+// Selects the whole text of the box, so that typing replaces it.
+void SelezionaTesto(QLineEdit* box);
+// The first `width` characters of `text`, padded with blanks on the right to exactly `width`.
+QString RiempiSpazi(const QString& text, std::int32_t width);
+// True on the fixed test day, 27 November 2007.
+bool DataDiProva(const Clock& clock);
+// Whole seconds from 1 January 1970 00:00:00 to `d`, both taken as local wall-clock times
+// (no time-zone conversion).
+std::int32_t DataUnix(const QDateTime& d);
