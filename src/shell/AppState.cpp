@@ -7,4 +7,11 @@ AppState::AppState(PathMapper paths, std::shared_ptr<const Clock> clk)
     debugLog.setPath(percorsi.programFile(QStringLiteral("debug.log")));
     PathChiamate = percorsi.programFile(QStringLiteral("chiamate.txt"));
     PathPrefLocali = percorsi.programFile(QStringLiteral("pref_locali.ini"));
+    auto port = [](const char* name, quint16 fallback) {
+        bool ok = false;
+        const uint v = qEnvironmentVariable(name).toUInt(&ok);
+        return ok && v > 0 && v < 65536 ? static_cast<quint16>(v) : fallback;
+    };
+    PortaPq71 = port("BREVOXTEL_PQ71_PORT", 40000);
+    PortaComandi = port("BREVOXTEL_PORT", 40001);
 }

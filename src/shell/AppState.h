@@ -1,5 +1,6 @@
 #pragma once
 
+#include "phone/DatiLinea.h"
 #include "shell/Clock.h"
 #include "shell/DebugLog.h"
 #include "shell/PathMapper.h"
@@ -89,6 +90,27 @@ public:
     std::int32_t PrimoInterno = 3000;
 
     PannelloManager pannello;
+
+    // Ports of the command link: PQ71 listens on PortaPq71 of the local host, the program on
+    // PortaComandi ($BREVOXTEL_PQ71_PORT and $BREVOXTEL_PORT override them).
+    quint16 PortaPq71 = 40000;
+    quint16 PortaComandi = 40001;
+
+    // --- softphone lines ---
+    TabellaLinee Linee;
+    TabellaDatiInterni TabellaInterni;
+    // The softphone's current line, 1 to 6; 0 before any line was used.
+    std::int32_t LineaCorrente = 0;
+    // Start recording automatically when a call connects.
+    bool AutoRecord = false;
+
+    // --- manager link ---
+    // The main window's current AMI line, 0 to 2.
+    std::int32_t LineaCorrenteAmi = 0;
+
+    // --- database and login ---
+
+    // --- command link ---
 
     // A design path (drive letter, UNC or relative to the program folder) on this machine.
     QString percorso(const QString& windowsPath) const { return percorsi.map(windowsPath); }
