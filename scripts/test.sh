@@ -7,6 +7,16 @@ bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/brevoxtel-runtime.XXXXXX)}
 chmod 700 "$XDG_RUNTIME_DIR"
+# A private sound server with a null sink lets the tone tests really play and record audio.
+started_pulse=""
+if command -v pulseaudio >/dev/null && ! pactl info >/dev/null 2>&1; then
+  if pulseaudio --daemonize=yes --exit-idle-time=-1 -n --load="module-null-sink sink_name=null" \
+       --load=module-native-protocol-unix >/dev/null 2>&1; then
+    started_pulse=1
+  fi
+fi
+cleanup() { if [ -n "$started_pulse" ]; then pulseaudio --kill >/dev/null 2>&1 || true; fi; }
+trap cleanup EXIT
 BUILD_DIR=${BUILD_DIR:-build}
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 300
 for b in "$BUILD_DIR"/bench/bench_*; do
