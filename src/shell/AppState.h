@@ -1,5 +1,7 @@
 #pragma once
 
+#include "phone/CostoChiamata.h"
+#include "phone/Currency.h"
 #include "phone/DatiLinea.h"
 #include "shell/Clock.h"
 #include "shell/DebugLog.h"
@@ -7,6 +9,7 @@
 #include "shell/SiteSettings.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -103,6 +106,13 @@ public:
     std::int32_t LineaCorrente = 0;
     // Start recording automatically when a call connects.
     bool AutoRecord = false;
+    // Number prefixes dialled unchanged (EccezioniPrefisso.txt).
+    QStringList EccezioniPrefisso;
+    // The current operator's call budget (Saldivox.ini): limit (0 = none) and consumption.
+    Currency Limite;
+    Currency Consumo;
+    // Rates and connection charges of answered outgoing calls.
+    Tariffa TariffaChiamate;
 
     // --- manager link ---
     // The main window's current AMI line, 0 to 2.

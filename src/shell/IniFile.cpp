@@ -211,11 +211,20 @@ QString IniFile::read(const QString& path, const QString& section, const QString
 }
 
 bool IniFile::write(const QString& path, const QString& section, const QString& key,
-                    const QString& value) {
+                    const QString& value, int lockWaitMs) {
+    return modify(
+               path,
+               [&](const QByteArray& before) { return writeTo(before, section, key, value); },
+               lockWaitMs) == Esito::Fatto;
+}
+
+IniFile::Esito IniFile::modify(const QString& path,
+                               const std::function<QByteArray(const QByteArray&)>& change,
+                               int lockWaitMs) {
     QLockFile lock(path + QStringLiteral(".lock"));
     lock.setStaleLockTime(10000);
-    if (!lock.tryLock(2000))
-        return false;
+    if (!lock.tryLock(lockWaitMs))
+        return lock.error() == QLockFile::LockFailedError ? Esito::Occupato : Esito::Errore;
 
     QByteArray before;
     bool exists = false;
@@ -223,25 +232,25 @@ bool IniFile::write(const QString& path, const QString& section, const QString& 
         QFile f(path);
         if (f.exists()) {
             if (!f.open(QIODevice::ReadOnly))
-                return false;
+                return Esito::Errore;
             before = f.readAll();
             exists = true;
         }
     }
-    const QByteArray after = writeTo(before, section, key, value);
+    const QByteArray after = change(before);
     if (exists && after == before)
-        return true;
+        return Esito::Fatto;
     if (!exists && after.isEmpty())
-        return true; // deleting from a missing file changes nothing
+        return Esito::Fatto; // nothing to create
 
     QSaveFile out(path);
     if (!out.open(QIODevice::WriteOnly))
-        return false;
+        return Esito::Errore;
     if (out.write(after) != after.size()) {
         out.cancelWriting();
-        return false;
+        return Esito::Errore;
     }
-    return out.commit();
+    return out.commit() ? Esito::Fatto : Esito::Errore;
 }
 
 QString LeggiIni(const QString& file, const QString& section, const QString& key,

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 // Reader and writer of the legacy Windows INI files that the program shares with the Windows
 // stations, with the semantics of the Windows profile functions:
 // - section and key names are matched without regard to case; the first matching section and,
@@ -21,8 +23,16 @@ public:
     static QString read(const QString& path, const QString& section, const QString& key,
                         const QString& defaultValue);
     // Returns false when the file could not be written (nothing is changed then).
+    // `lockWaitMs`: how long to wait for another writer's lock (0: give up at once).
     static bool write(const QString& path, const QString& section, const QString& key,
-                      const QString& value);
+                      const QString& value, int lockWaitMs = 2000);
+
+    enum class Esito { Fatto, Occupato, Errore };
+    // Read-modify-write of the whole file under its lock: `change` receives the current bytes
+    // (empty for a missing file) and returns the new ones; the file is replaced only when they
+    // differ. Occupato when another writer holds the lock beyond `lockWaitMs`.
+    static Esito modify(const QString& path, const std::function<QByteArray(const QByteArray&)>& change,
+                        int lockWaitMs = 2000);
 
     // The same rules on the file's bytes, for callers that read many keys of one file.
     static QString readFrom(const QByteArray& content, const QString& section, const QString& key,

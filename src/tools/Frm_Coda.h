@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QWidget>
+
+class ListaCoda;
+class QLabel;
+class QListWidget;
+
+// The small list window: the queue view, the recordings list and the call budget.
+class Frm_Coda : public QWidget {
+    Q_OBJECT
+public:
+    explicit Frm_Coda(ListaCoda& lista, QWidget* parent = nullptr);
+
+    QLabel* lblTime = nullptr;
+    QListWidget* LstCoda = nullptr;
+
+    // A double click on the title closes the window while it shows the call budget.
+    void lblTime_DblClick();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void aggiorna();
+    ListaCoda& lista_;
+};

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+// What the small list window shows: a title and a list of lines. The queue view, the
+// recordings list and the call budget write it; Frm_Coda renders it.
+class ListaCoda : public QObject {
+    Q_OBJECT
+public:
+    using QObject::QObject;
+
+    const QString& titolo() const { return titolo_; }
+    const QStringList& righe() const { return righe_; }
+    bool visibile() const { return visibile_; }
+
+    void setTitolo(const QString& t);
+    void aggiungi(const QString& riga);
+    void svuota();
+    // Selects the last line, scrolling the list to it.
+    void AllineaListaCoda();
+    void mostra();
+    void chiudi();
+
+signals:
+    void cambiata();
+    void allineaRichiesto();
+    void visibilitaCambiata(bool visibile);
+
+private:
+    QString titolo_;
+    QStringList righe_;
+    bool visibile_ = false;
+};
