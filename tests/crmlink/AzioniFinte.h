@@ -6,7 +6,13 @@
 #include <QStringList>
 
 #include <functional>
+#include <ostream>
 #include <vector>
+
+// Readable texts in test failures.
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
 
 // Records every action the command link asks for, one text per call.
 class AzioniFinte : public AzioniComandi {

@@ -10,7 +10,6 @@ class QUdpSocket;
 // Stands where PQ71 (or another instance) listens: a UDP socket on a free port that records
 // every datagram it receives, with its source and destination addresses.
 class Pq71Listener : public QObject {
-    Q_OBJECT
 public:
     struct Datagramma {
         QByteArray dati;
