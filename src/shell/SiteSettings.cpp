@@ -1,5 +1,6 @@
 #include "shell/SiteSettings.h"
 
+#include "shell/Conv.h"
 #include "shell/IniFile.h"
 #include "shell/PathMapper.h"
 
@@ -58,6 +59,10 @@ SiteSettings SiteSettings::load(const QString& path) {
     s.site192SpoolShare = text(content, "Site192", "SpoolShare");
     s.site192ManagerAccount = text(content, "Site192", "ManagerAccount");
     s.broadcastAddress = text(content, "Network", "Broadcast");
+    s.commandLinkAllowGateSwitch =
+        Conv::toBoolean(text(content, "CommandLink", "AllowGateSwitch")).value_or(false);
+    s.commandLinkAllowShutdown =
+        Conv::toBoolean(text(content, "CommandLink", "AllowShutdown")).value_or(false);
     return s;
 }
 

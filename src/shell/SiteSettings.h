@@ -36,6 +36,12 @@ struct SiteSettings {
     // Default destination of the operators' UDP broadcasts.
     QString broadcastAddress;
 
+    // Command link: whether the "DIAL:ALLIP" / "DIAL:NOIP" switch (and the window's check box)
+    // may turn the localhost gate off and on, and whether "HALT:" and "BOOT:" may power the
+    // workstation off or restart it (after the operator confirms). Both off unless set.
+    bool commandLinkAllowGateSwitch = false;
+    bool commandLinkAllowShutdown = false;
+
     static QString defaultPath(const PathMapper& paths);
     static SiteSettings load(const QString& path);
 

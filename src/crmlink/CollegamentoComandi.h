@@ -1,0 +1,118 @@
+#pragma once
+
+#include "crmlink/Pq71Uscita.h"
+#include "crmlink/TracciaComandi.h"
+
+#include <QHostAddress>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class AppState;
+class AzioniComandi;
+struct ComandoUdp;
+class ConfermeOperatore;
+class QUdpSocket;
+
+// The command link with PQ71 and the other instances: the receiving socket `WS_IN` on the
+// command port, the sending socket `WS_OUT`, the localhost gate, the dispatcher of received
+// lines, the broadcast to the other instances and the command-link trace.
+//
+// Commands that drive this workstation are carried out only when the datagram's real source is
+// 127.0.0.1 or ::1; an "|IP=" suffix is only the sender's claim and is traced as such. The
+// gate can be turned off only where the site settings allow it.
+class CollegamentoComandi : public QObject, public Pq71Uscita {
+    Q_OBJECT
+public:
+    // Limits on what a datagram may cost the program.
+    struct Limiti {
+        qsizetype datagrammaMassimo = 8192;
+        // Refusal replies: at most this many per window.
+        int rifiutiPerFinestra = 5;
+        qint64 finestraMs = 1000;
+        // Characters of the refused line echoed back, and of its claimed origin.
+        qsizetype ecoMassima = 256;
+        qsizetype origineMassima = 64;
+    };
+
+    CollegamentoComandi(AppState& state, AzioniComandi* xForm, ConfermeOperatore* conferme,
+                        QObject* parent = nullptr);
+    ~CollegamentoComandi() override;
+
+    // The window whose actions the link runs.
+    AzioniComandi* xForm;
+    ConfermeOperatore* conferme;
+    Limiti limiti;
+
+    // Binds `WS_IN` to the command port on every address, so that no other process can bind
+    // beside it. Returns false (and traces why) when the port is taken.
+    bool ascolta();
+    bool inAscolto() const;
+    quint16 portaLocale() const;
+    // Datagrams taken from `WS_IN` since the start (dropped ones included).
+    qint64 datagrammiRicevuti() const { return ricevuti_; }
+
+    // Pq71Uscita.
+    void inviaAPq71(const QByteArray& datagram) override;
+    void minimess(const QString& s) override;
+
+    // One datagram to every instance of the site (BroadcastUDP, command port).
+    void AvvisaBroadCast(const QString& msg);
+
+    // The localhost gate (check box "Rispondi Solo a Localhost"), on at start.
+    bool chkOnlyLocalhost() const { return soloLocalhost_; }
+    // True when the site settings let the gate be turned off.
+    bool gateModificabile() const;
+    // Sets the gate; turning it off is refused (returns false) unless the site allows it.
+    bool impostaSoloLocalhost(bool acceso);
+
+    // Handles one received datagram; the socket calls it, and so may a test.
+    void gestisciDatagramma(const QByteArray& dati, const QHostAddress& sorgente);
+
+    // Source address of the datagram being handled.
+    QString Provenienza_IP;
+
+    const TracciaComandi& traccia() const { return traccia_; }
+    void CmdClear_Click();
+
+    // Whether a question to the operator (update, power-off) is waiting for an answer.
+    bool confermaAggiornamentoAperta() const { return confermaAggiornamento_; }
+    bool confermaSpegnimentoAperta() const { return confermaSpegnimento_; }
+
+    // The address text of a source: an IPv4-mapped address is written as IPv4.
+    static QHostAddress normalizza(const QHostAddress& a);
+    // 127.0.0.1 or ::1 (IPv4-mapped included).
+    static bool daLoopback(const QHostAddress& a);
+
+signals:
+    void tracciaCambiata();
+    void soloLocalhostCambiato(bool acceso);
+
+private:
+    void WS_IN_DataArrival();
+    void gestisciRiga(const QString& testo, const QHostAddress& sorgente);
+    void rifiuta(const ComandoUdp& c, const QHostAddress& sorgente, const QString& origine,
+                 const QString& origineTraccia);
+    bool interruttoreGate(const ComandoUdp& c, bool loopback, const QString& origineTraccia);
+    void esegui(const ComandoUdp& c, bool loopback);
+    void aggi(const ComandoUdp& c, bool loopback);
+    void eseguiAggiornamento();
+    void spegnimento(const ComandoUdp& c);
+    void user(const ComandoUdp& c);
+    void dial(const ComandoUdp& c);
+    bool rispostaConsentita();
+    void invia(const QByteArray& dati, const QHostAddress& a, quint16 porta);
+    QString versione() const;
+
+    AppState& state_;
+    QUdpSocket* WS_IN;
+    QUdpSocket* WS_OUT;
+    TracciaComandi traccia_;
+    bool soloLocalhost_ = true;
+    bool confermaAggiornamento_ = false;
+    bool confermaSpegnimento_ = false;
+    std::optional<qint64> inizioFinestra_;
+    int rifiutiNellaFinestra_ = 0;
+    qint64 ricevuti_ = 0;
+};

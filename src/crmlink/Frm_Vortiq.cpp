@@ -1,0 +1,89 @@
+#include "crmlink/Frm_Vortiq.h"
+
+#include "crmlink/CollegamentoComandi.h"
+#include "shell/AppState.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QVBoxLayout>
+
+Frm_Vortiq::Frm_Vortiq(AppState& state, CollegamentoComandi& link, QWidget* parent)
+    : QWidget(parent, Qt::Window), state_(state), link_(link) {
+    setObjectName(QStringLiteral("Frm_Vortiq"));
+    // Plain text only: the trace holds what datagrams carried.
+    Text1 = new QPlainTextEdit(this);
+    Text1->setObjectName(QStringLiteral("Text1"));
+    Text1->setReadOnly(true);
+    Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
+    Frame1 = new QFrame(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    chkOnlyLocalhost = new QCheckBox(QStringLiteral("Rispondi Solo a Localhost"), Frame1);
+    chkOnlyLocalhost->setObjectName(QStringLiteral("chkOnlyLocalhost"));
+    CmdClear = new QPushButton(QStringLiteral("clear"), Frame1);
+    CmdClear->setObjectName(QStringLiteral("CmdClear"));
+    auto* riga = new QHBoxLayout(Frame1);
+    riga->setContentsMargins(4, 2, 4, 2);
+    riga->addWidget(chkOnlyLocalhost);
+    riga->addStretch();
+    riga->addWidget(CmdClear);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Text1, 1);
+    layout->addWidget(Frame1, 0);
+
+    chkOnlyLocalhost->setChecked(link_.chkOnlyLocalhost());
+    // The gate can only be turned off where the site allows it.
+    chkOnlyLocalhost->setEnabled(link_.gateModificabile());
+    connect(chkOnlyLocalhost, &QCheckBox::toggled, this, [this](bool acceso) {
+        if (!link_.impostaSoloLocalhost(acceso))
+            chkOnlyLocalhost->setChecked(true);
+    });
+    connect(&link_, &CollegamentoComandi::soloLocalhostCambiato, chkOnlyLocalhost,
+            &QCheckBox::setChecked);
+    connect(CmdClear, &QPushButton::clicked, &link_, &CollegamentoComandi::CmdClear_Click);
+    connect(&link_, &CollegamentoComandi::tracciaCambiata, this, &Frm_Vortiq::aggiornaTraccia);
+
+    setWindowTitle(QStringLiteral("FrmVortiq - Asterisk - debug"));
+    resize(520, 360);
+    aggiornaTraccia();
+}
+
+void Frm_Vortiq::Form_Load(const QWidget* mainWindow) {
+    setWindowTitle(QStringLiteral("FrmVortiq - Asterisk - debug cmd$=") + state_.RigaComando +
+                   QStringLiteral(" Port:") + QString::number(link_.portaLocale()));
+    const QScreen* screen = this->screen();
+    if (screen) {
+        const QRect area = screen->geometry();
+        int top = mainWindow ? mainWindow->frameGeometry().bottom() + 1 : 0;
+        if (top > area.bottom())
+            top = 0;
+        move(area.right() + 1 - frameGeometry().width(), top);
+    }
+    hide();
+}
+
+void Frm_Vortiq::mnuFrmVortiq_Click() {
+    setVisible(!isVisible());
+}
+
+void Frm_Vortiq::closeEvent(QCloseEvent* e) {
+    // Closed by the operator: only hidden; the link goes on. At shut-down it closes.
+    if (state_.InChiusura) {
+        e->accept();
+        return;
+    }
+    e->ignore();
+    hide();
+}
+
+void Frm_Vortiq::aggiornaTraccia() {
+    Text1->setPlainText(link_.traccia().testo());
+    // Shown at once, even while a long operation keeps the event loop busy.
+    Text1->repaint();
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QWidget>
+
+class AppState;
+class CollegamentoComandi;
+class QCheckBox;
+class QFrame;
+class QPlainTextEdit;
+class QPushButton;
+
+// The command-link window: the trace, the localhost gate and the "clear" button. It is never
+// the operator's working window: hidden from creation on, shown from the main window's menu,
+// and only hidden again when the operator closes it.
+class Frm_Vortiq : public QWidget {
+    Q_OBJECT
+public:
+    Frm_Vortiq(AppState& state, CollegamentoComandi& link, QWidget* parent = nullptr);
+
+    // Caption and placement: at the right edge of the screen, under `mainWindow` (or at the top
+    // when that would be off the screen).
+    void Form_Load(const QWidget* mainWindow);
+    // The main window's menu item: shows or hides the window.
+    void mnuFrmVortiq_Click();
+
+    QPlainTextEdit* Text1 = nullptr;
+    QFrame* Frame1 = nullptr;
+    QCheckBox* chkOnlyLocalhost = nullptr;
+    QPushButton* CmdClear = nullptr;
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void aggiornaTraccia();
+
+    AppState& state_;
+    CollegamentoComandi& link_;
+};

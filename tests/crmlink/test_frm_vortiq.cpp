@@ -1,0 +1,91 @@
+#include "AzioniFinte.h"
+#include "crmlink/CollegamentoComandi.h"
+#include "crmlink/ConfermeOperatoreQt.h"
+#include "crmlink/Frm_Vortiq.h"
+#include "shell/SiteSettings.h"
+#include "support/TempProgramFolder.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Frm_Vortiq, ClosingOnlyHidesAndKeepsTheTrace) {
+    TempProgramFolder tmp;
+    tmp.state().RigaComando = QStringLiteral("USER:45*PQ71ADO");
+    AzioniFinte azioni;
+    CollegamentoComandi link(tmp.state(), &azioni, nullptr);
+    Frm_Vortiq w(tmp.state(), link);
+    w.Form_Load(nullptr);
+    EXPECT_FALSE(w.isVisible());
+    EXPECT_EQ(w.windowTitle(),
+              QStringLiteral("FrmVortiq - Asterisk - debug cmd$=USER:45*PQ71ADO Port:") +
+                  QString::number(tmp.state().PortaComandi));
+
+    link.minimess(QStringLiteral("<b>uno</b>"));
+    link.minimess(QStringLiteral("due"));
+    w.mnuFrmVortiq_Click();
+    EXPECT_TRUE(w.isVisible());
+    EXPECT_FALSE(w.close());
+    EXPECT_FALSE(w.isVisible());
+    w.mnuFrmVortiq_Click();
+    // Network texts stay plain text.
+    EXPECT_TRUE(w.Text1->toPlainText().contains(QStringLiteral("<b>uno</b>")));
+    EXPECT_TRUE(w.Text1->toPlainText().startsWith(QStringLiteral("09:00:00 due")));
+
+    w.CmdClear->click();
+    EXPECT_TRUE(w.Text1->toPlainText().isEmpty());
+
+    tmp.state().InChiusura = true;
+    EXPECT_TRUE(w.close());
+}
+
+TEST(Frm_Vortiq, GateBoxFollowsTheSiteAllowance) {
+    TempProgramFolder tmp;
+    AzioniFinte azioni;
+    {
+        CollegamentoComandi link(tmp.state(), &azioni, nullptr);
+        Frm_Vortiq w(tmp.state(), link);
+        EXPECT_TRUE(w.chkOnlyLocalhost->isChecked());
+        EXPECT_FALSE(w.chkOnlyLocalhost->isEnabled());
+        EXPECT_EQ(w.chkOnlyLocalhost->text(), QStringLiteral("Rispondi Solo a Localhost"));
+    }
+    tmp.write(QStringLiteral("site.ini"),
+              "[CommandLink]\r\nAllowGateSwitch=1\r\nAllowShutdown=True\r\n");
+    tmp.state().sito = SiteSettings::load(tmp.map(QStringLiteral("site.ini")));
+    EXPECT_TRUE(tmp.state().sito.commandLinkAllowShutdown);
+    CollegamentoComandi link(tmp.state(), &azioni, nullptr);
+    Frm_Vortiq w(tmp.state(), link);
+    ASSERT_TRUE(w.chkOnlyLocalhost->isEnabled());
+    w.chkOnlyLocalhost->click();
+    EXPECT_FALSE(link.chkOnlyLocalhost());
+    link.impostaSoloLocalhost(true);
+    EXPECT_TRUE(w.chkOnlyLocalhost->isChecked());
+}
+
+TEST(ConfermeOperatoreQt, PlainTextQuestionAnsweredLater) {
+    ConfermeOperatoreQt conferme;
+    int risposta = -1;
+    conferme.chiediConferma(QStringLiteral("ATTENZIONE - NOTIFICA IMPORTANTE"),
+                            QStringLiteral("Vers.disponibile <img src=x>"),
+                            [&](bool si) { risposta = si ? 1 : 0; });
+    QMessageBox* box = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
+            box = b;
+    }
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->textFormat(), Qt::PlainText);
+    EXPECT_EQ(risposta, -1);
+    box->button(QMessageBox::Yes)->click();
+    QApplication::processEvents();
+    EXPECT_EQ(risposta, 1);
+}
+
+} // namespace
