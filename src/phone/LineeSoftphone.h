@@ -32,7 +32,8 @@ struct CollegamentiLinee {
 //
 // Every line procedure takes the line 0-based (0 to 5 for lines 1 to 6) by reference: a
 // negative line is taken as 0 and written back, and AppState::LineaCorrente becomes the line
-// plus 1. A line above 5 is refused with a trace line and touches nothing.
+// plus 1 (a line given as a constant is copied first). A line above 5 is refused with a trace line
+// and touches nothing.
 class LineeSoftphone : public QObject {
     Q_OBJECT
 public:
@@ -45,35 +46,66 @@ public:
 
     // --- state switch ---
     void SettaStato(std::int32_t& Linea, std::int32_t tipo);
-    void SettaStato(std::int32_t&& Linea, std::int32_t tipo) { SettaStato(Linea, tipo); }
+    void SettaStato(const std::int32_t& Linea, std::int32_t tipo) {
+        std::int32_t l = Linea;
+        SettaStato(l, tipo);
+    }
     void SettaStatoIAX(std::int32_t& Linea, std::int32_t stato);
-    void SettaStatoIAX(std::int32_t&& Linea, std::int32_t stato) { SettaStatoIAX(Linea, stato); }
+    void SettaStatoIAX(const std::int32_t& Linea, std::int32_t stato) {
+        std::int32_t l = Linea;
+        SettaStatoIAX(l, stato);
+    }
     // True when the line is in a connected state (2, 4, 5) or the engine reports its call
     // active and complete. A ringing call is not connected. Leaves LineaCorrente alone.
     bool SonoConnesso(std::int32_t& Linea);
-    bool SonoConnesso(std::int32_t&& Linea) { return SonoConnesso(Linea); }
+    bool SonoConnesso(const std::int32_t& Linea) {
+        std::int32_t l = Linea;
+        return SonoConnesso(l);
+    }
     void SettaDragModePerTastoLinea() {}
 
     // --- call lifecycle ---
     void SettaDatiCallerID(std::int32_t& Linea, const QString& sRemote, const QString& sRemoteName);
-    void SettaDatiCallerID(std::int32_t&& Linea, const QString& sRemote,
+    void SettaDatiCallerID(const std::int32_t& Linea, const QString& sRemote,
                            const QString& sRemoteName) {
-        SettaDatiCallerID(Linea, sRemote, sRemoteName);
+        std::int32_t l = Linea;
+        SettaDatiCallerID(l, sRemote, sRemoteName);
     }
     void InizioDatiLog(std::int32_t& Linea);
-    void InizioDatiLog(std::int32_t&& Linea) { InizioDatiLog(Linea); }
+    void InizioDatiLog(const std::int32_t& Linea) {
+        std::int32_t l = Linea;
+        InizioDatiLog(l);
+    }
     void InizioInbound(std::int32_t& Linea);
-    void InizioInbound(std::int32_t&& Linea) { InizioInbound(Linea); }
+    void InizioInbound(const std::int32_t& Linea) {
+        std::int32_t l = Linea;
+        InizioInbound(l);
+    }
     void InizioOutbound(std::int32_t& Linea);
-    void InizioOutbound(std::int32_t&& Linea) { InizioOutbound(Linea); }
+    void InizioOutbound(const std::int32_t& Linea) {
+        std::int32_t l = Linea;
+        InizioOutbound(l);
+    }
     void ConnessoInbound(std::int32_t& Linea);
-    void ConnessoInbound(std::int32_t&& Linea) { ConnessoInbound(Linea); }
+    void ConnessoInbound(const std::int32_t& Linea) {
+        std::int32_t l = Linea;
+        ConnessoInbound(l);
+    }
     void ConnessoOutBound(std::int32_t& Linea);
-    void ConnessoOutBound(std::int32_t&& Linea) { ConnessoOutBound(Linea); }
+    void ConnessoOutBound(const std::int32_t& Linea) {
+        std::int32_t l = Linea;
+        ConnessoOutBound(l);
+    }
     void ConnessoGenerico(std::int32_t& Linea);
-    void ConnessoGenerico(std::int32_t&& Linea) { ConnessoGenerico(Linea); }
+    void ConnessoGenerico(const std::int32_t& Linea) {
+        std::int32_t l = Linea;
+        ConnessoGenerico(l);
+    }
     void LineaLibera(std::int32_t& Linea, const QString& motivo);
-    void LineaLibera(std::int32_t&& Linea, const QString& motivo) { LineaLibera(Linea, motivo); }
+    void LineaLibera(const std::int32_t& Linea, const QString& motivo) {
+        std::int32_t l = Linea;
+        LineaLibera(l, motivo);
+    }
 
     // --- call entry points and call origin (current line) ---
     void ChiamataManuale();
