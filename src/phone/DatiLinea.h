@@ -35,7 +35,23 @@ struct DatiLinea {
     bool Manuale = false;
     QString Campagna;
     std::int32_t IDPratica = 0;
+
+    // Typed and monotonic marks of the call, from which durations are measured (the texts
+    // above are for display and the logs): a call over midnight or across a clock change
+    // keeps its true length. RispostaMs is the start until the call is connected.
+    QDateTime OraRispostaData; // typed OraRisposta; invalid before the first call
+    qint64 InizioMs = 0;       // monotonic clock at the start of the call
+    qint64 RispostaMs = 0;     // monotonic clock at the answer (the start until then)
+    qint64 FineMs = 0;         // monotonic clock when the line was freed
 };
+
+// Ring or talk time of the line's last call: from its answer (its start while unanswered) to
+// its end, in milliseconds; -1 when the line has held no call yet.
+inline qint64 DurataChiamataMs(const DatiLinea& l) {
+    if (!l.OraRispostaData.isValid())
+        return -1;
+    return l.FineMs >= l.RispostaMs ? l.FineMs - l.RispostaMs : 0;
+}
 
 // Line-state codes of DatiLinea::Stato.
 namespace StatoLineaSoftphone {

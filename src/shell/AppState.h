@@ -113,6 +113,14 @@ public:
     Currency Consumo;
     // Rates and connection charges of answered outgoing calls.
     Tariffa TariffaChiamate;
+    // The current call was asked for by PQ71 ("DIAL:"); cleared when the line is freed.
+    bool ChiamoDaPq = false;
+    // The busy signal is running; a recording is running.
+    bool FlagBusy = false;
+    bool SonoInRecord = false;
+    // Manual dialling needs the manual-call password; one manual call has been authorised.
+    bool ChiamataManualeNonPermessa = false;
+    bool ChiamataManualeAutorizzata = false;
 
     // --- manager link ---
     // The main window's current AMI line, 0 to 2.

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// What the softphone's lines use of the rest of call handling: the keypad, the call log, the
+// tones, the transfer, the caller lookup and routing, and the run modes.
+class ServiziChiamata {
+public:
+    virtual ~ServiziChiamata() = default;
+    // Presses key `index` of the phone's key array (13 call/answer, 12 hang-up).
+    virtual void imgTasti_Click(std::int32_t index) = 0;
+    // Writes the call log, statistics and budget charge of the freed line (0-based).
+    virtual void LogChiamate(std::int32_t Linea, const QString& motivo) = 0;
+    // Stops the tone being played.
+    virtual void FermaSuono() = 0;
+    // Blind transfer of the line (1 to 6) to `destinazione`.
+    virtual void Trasferisci(const QString& destinazione, std::int32_t linea) = 0;
+    // Number of automatic routes loaded.
+    virtual std::int32_t NumRotte() const = 0;
+    // Caller-ID cache: true with the description and case key when `numero` is cached.
+    virtual bool CercaInCache(const QString& numero, QString& Cliente, std::int32_t& k) = 0;
+    // Route destination of a caller, by number (k 0) or by case key; fills the description.
+    virtual QString TrovaDestinazione(const QString& numero, QString& Cliente, std::int32_t k) = 0;
+    // The PQ71 run modes.
+    virtual bool SonoPq71Ado() const = 0;
+    virtual bool SonoCallerID() const = 0;
+};

@@ -1,0 +1,194 @@
+#include "voice/GestoreStatoChiamata.h"
+
+#include "crmlink/Pq71Uscita.h"
+#include "phone/FinestraTelefono.h"
+#include "phone/LineeSoftphone.h"
+#include "shell/AppState.h"
+#include "voice/MotoreIax.h"
+#include "voice/ServiziStatoChiamata.h"
+
+GestoreStatoChiamata::GestoreStatoChiamata(AppState& stato, LineeSoftphone& linee, Motore tipo,
+                                           CollegamentiStatoChiamata collegamenti, QObject* parent)
+    : QObject(parent), s_(stato), linee_(linee), tipo_(tipo), c_(collegamenti) {}
+
+void GestoreStatoChiamata::segui(MotoreIax& motore) {
+    motore_ = &motore;
+    connect(&motore, &MotoreIax::callState, this,
+            [this](int callNo, int state, const QString& remote, const QString& remoteName,
+                   const QString& local, const QString& localContext) {
+                if (tipo_ == Motore::Controllo)
+                    IaxClientOcx1_CallState(callNo, state, remote, remoteName, local, localContext);
+                else
+                    CBEvState(callNo, state);
+            });
+}
+
+void GestoreStatoChiamata::messIax(const QString& cosa, std::int32_t label) {
+    if (c_.servizi)
+        c_.servizi->MessPhoneIax(cosa, label);
+}
+
+void GestoreStatoChiamata::IaxClientOcx1_CallState(std::int32_t callNo, std::int32_t state,
+                                                   QString sRemote, QString sRemoteName,
+                                                   const QString& sLocal,
+                                                   const QString& sLocalContext) {
+    if (callNo < 0) {
+        if (c_.traccia)
+            c_.traccia->minimess(QStringLiteral("CALLNO <0 %1").arg(callNo));
+        callNo = 0;
+    }
+    lblState_ = QStringLiteral("CallNo=%1  state=%2  sRemote=%3  sRemoteName=%4  sLocal=%5  "
+                               "sLocalContext=%6")
+                    .arg(callNo)
+                    .arg(state)
+                    .arg(sRemote, sRemoteName, sLocal, sLocalContext);
+
+    // The trunk prefix of the fifth line key is taken off the caller's identity.
+    const QString& P = s_.OverRidePrefissoLinea5;
+    if (!P.isEmpty()) {
+        if (sRemote.startsWith(P))
+            sRemote.remove(0, P.size());
+        sRemoteName.replace(QLatin1Char('\\') + P, QStringLiteral("\\"));
+        sRemoteName.replace(QLatin1Char('/') + P, QStringLiteral("/"));
+        if (sRemote.startsWith(P))
+            sRemote.remove(0, P.size());
+    }
+
+    ServiziStatoChiamata* sv = c_.servizi;
+    const std::int32_t N = linee_.tasti().NumLabelAggiuntive;
+    linee_.SettaStatoIAX(callNo, state);
+
+    QString fine = QStringLiteral("ST:%1").arg(state);
+    switch (state) {
+    case 0:
+        if (N != 0 && c_.finestra)
+            c_.finestra->MessPhone(QStringLiteral("Pronto"), 0);
+        if (sv) {
+            sv->AzzTimer();
+            sv->ChiudiFormAnswer();
+        }
+        linee_.LineaLibera(callNo, QString());
+        break;
+    case 6:
+    case 14:
+        linee_.InizioOutbound(callNo);
+        linee_.SettaStato(callNo, 1);
+        linee_.SettaDatiCallerID(callNo, sRemote, sRemoteName);
+        if (sv) {
+            sv->AzzTimerIn();
+            if (state == 14)
+                sv->StartTimerOut();
+            sv->VisualizzaUscita(callNo, sRemote, sRemoteName);
+            sv->MostraAnswerUscita(sRemote);
+        }
+        break;
+    case 10:
+        linee_.SettaDatiCallerID(callNo, sRemote, sRemoteName);
+        linee_.SettaStato(callNo, 3);
+        linee_.InizioInbound(callNo);
+        if (sv) {
+            sv->AzzTimerOut();
+            sv->StartTimerIn();
+            sv->VisualizzaEntrata(callNo, sRemote, sRemoteName);
+            sv->MostraAnswerEntrata(sRemote, sRemoteName);
+        }
+        break;
+    case 22:
+        if (sv) {
+            sv->ChiudiFormAnswer();
+            sv->AzzTimer();
+        }
+        linee_.ConnessoOutBound(callNo);
+        if (sv)
+            sv->VisualizzaConnesso(sRemoteName);
+        linee_.SettaStato(callNo, 2);
+        break;
+    case 18:
+        if (sv) {
+            sv->ChiudiFormAnswer();
+            sv->AzzTimer();
+        }
+        linee_.ConnessoInbound(callNo);
+        if (sv)
+            sv->VisualizzaConnesso(sRemoteName);
+        linee_.SettaStato(callNo, 4);
+        break;
+    case 16:
+        if (c_.finestra)
+            c_.finestra->MessPhone(QStringLiteral("Disconnessione da sistema 16 "), 0);
+        linee_.LineaLibera(callNo, QString());
+        break;
+    case 50:
+        messIax(QStringLiteral("Connesso inbound 50"), 2);
+        break;
+    case 54:
+        messIax(QStringLiteral("Connesso outbound 54"), 2);
+        break;
+    default:
+        if (state >= 64 && state <= 70) {
+            // The engine reports the free state after the hang-up, which frees the line.
+            if (sv)
+                sv->Busy();
+            if (motore_)
+                motore_->dumpCall();
+        } else {
+            using namespace StatoChiamataIax;
+            const struct {
+                std::int32_t bit;
+                const char* parola;
+            } bits[] = {{Attiva, " Active "},
+                        {Selezionata, " Selected "},
+                        {Completa, " Complete "},
+                        {Squilla, " Ringing "},
+                        {Uscente, " Outgoing "}};
+            for (const auto& b : bits)
+                if (state & b.bit)
+                    fine += QLatin1String(b.parola);
+        }
+        break;
+    }
+    messIax(fine, 2);
+}
+
+std::int32_t GestoreStatoChiamata::DecodificaStato(std::int32_t state) {
+    switch (state & ~StatoChiamataIax::Selezionata) {
+    case 6:
+        return 1;
+    case 14:
+        return 2;
+    case 22:
+        return 3;
+    case 10:
+        return 5;
+    case 18:
+        return 6;
+    default:
+        return 0;
+    }
+}
+
+void GestoreStatoChiamata::CBEvState(std::int32_t callNo, std::int32_t state) {
+    linee_.SettaStatoIAX(callNo, state);
+    if (c_.finestra)
+        c_.finestra->MessPhone(QStringLiteral("CBEvState= %1 CallNo = %2").arg(state).arg(callNo),
+                               0);
+    switch (DecodificaStato(state)) {
+    case 0:
+        linee_.LineaLibera(callNo, QString());
+        break;
+    case 2:
+        linee_.InizioOutbound(callNo);
+        break;
+    case 3:
+        linee_.ConnessoOutBound(callNo);
+        break;
+    case 5:
+        linee_.InizioInbound(callNo);
+        break;
+    case 6:
+        linee_.ConnessoInbound(callNo);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+
+class AppState;
+class FinestraTelefono;
+class LineeSoftphone;
+class MotoreIax;
+class Pq71Uscita;
+class ServiziStatoChiamata;
+
+// What the call-state handling calls besides the lines; any may be missing (null).
+struct CollegamentiStatoChiamata {
+    ServiziStatoChiamata* servizi = nullptr;
+    FinestraTelefono* finestra = nullptr;
+    Pq71Uscita* traccia = nullptr; // the command-link trace
+};
+
+// Turns the voice engine's call-state events into the softphone's line procedures. The IAX2
+// control's handling sets the line-state codes (and so sends the status notices), stores the
+// caller identity, runs the progress timers, the busy signal and the pop-up; the engine DLL's
+// handling only starts, connects and frees lines.
+class GestoreStatoChiamata : public QObject {
+    Q_OBJECT
+public:
+    enum class Motore { Controllo, Dll };
+
+    GestoreStatoChiamata(AppState& stato, LineeSoftphone& linee, Motore tipo,
+                         CollegamentiStatoChiamata collegamenti = {}, QObject* parent = nullptr);
+
+    // Follows the engine's call-state events; the busy hang-up goes to it too.
+    void segui(MotoreIax& motore);
+
+    // The IAX2 control's call-state event.
+    void IaxClientOcx1_CallState(std::int32_t callNo, std::int32_t state, QString sRemote,
+                                 QString sRemoteName, const QString& sLocal,
+                                 const QString& sLocalContext);
+    // The engine DLL's call-state callback (already on the user-interface thread).
+    void CBEvState(std::int32_t callNo, std::int32_t state);
+
+    // Dispatch case of a DLL call state: 0 free, 1 placed, 2 ringing out, 3 answered out,
+    // 5 ringing in, 6 answered in; the selected bit is ignored, unknown states free the line.
+    static std::int32_t DecodificaStato(std::int32_t state);
+
+    // The control's last call-state description (hidden trace label).
+    const QString& lbl_state() const { return lblState_; }
+
+private:
+    void messIax(const QString& cosa, std::int32_t label);
+
+    AppState& s_;
+    LineeSoftphone& linee_;
+    Motore tipo_;
+    CollegamentiStatoChiamata c_;
+    MotoreIax* motore_ = nullptr;
+    QString lblState_;
+};
