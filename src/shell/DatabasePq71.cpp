@@ -39,8 +39,10 @@ void DatabasePq71::chiudi() {
 void DatabasePq71::LeggiPq71Connstring() {
     if (state_.SenzaDB)
         return;
-    state_.Pq71Connstring = LeggiIni(state_.PathIni, QStringLiteral("datiserver"),
-                                     QStringLiteral("connstring"), QString());
+    state_.Pq71Connstring = state_.PathIni.isEmpty()
+                                ? QString()
+                                : LeggiIni(state_.PathIni, QStringLiteral("datiserver"),
+                                           QStringLiteral("connstring"), QString());
     if (state_.Pq71Connstring.isEmpty() || aperta())
         return;
     if (fallito_ && state_.Pq71Connstring == connstringFallita_ &&
