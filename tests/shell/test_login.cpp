@@ -245,3 +245,16 @@ TEST_F(DbLogin, WindowRunsTheCheckAndIsUsableAgainAfterALogin) {
 }
 
 } // namespace
+
+namespace {
+TEST(PasswordSalata, MatchesTheHashOfTheReadmeCommand) {
+    // Made by the README's python command with a fixed salt and 1000 rounds.
+    const QString hash = "pbkdf2-sha256$1000$000102030405060708090a0b0c0d0e0f$"
+                         "09543c1ae9116fe15057aa6c9dd0f142b306522ef784b87c3994b01e72ca4e85";
+    EXPECT_TRUE(PasswordSalata::verifica(hash, "emergenza"));
+    EXPECT_FALSE(PasswordSalata::verifica(hash, "Emergenza"));
+    EXPECT_FALSE(PasswordSalata::verifica("", ""));
+    EXPECT_FALSE(PasswordSalata::verifica("pbkdf2-sha256$1000$zz$00", "emergenza"));
+    EXPECT_TRUE(PasswordSalata::verifica(PasswordSalata::crea("x", 1000), "x"));
+}
+} // namespace
