@@ -19,6 +19,28 @@ cleanup() { if [ -n "$started_pulse" ]; then pulseaudio --kill >/dev/null 2>&1 |
 trap cleanup EXIT
 BUILD_DIR=${BUILD_DIR:-build}
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 300
+
+# The database tests (suites Db*) once more, through the ODBC driver against a PostgreSQL server:
+# the one named by $BREVOXTEL_TEST_PG, else a private server started for the run.
+# BREVOXTEL_REQUIRE_PG=1 (CI) makes a server that cannot start an error.
+if [ -z "${BREVOXTEL_TEST_PG:-}" ]; then
+  PGDIR=$(mktemp -d /tmp/brevoxtel-pg.XXXXXX)
+  chmod 755 "$PGDIR"
+  trap 'bash scripts/pg-test-server.sh stop "$PGDIR/pg"; rm -rf "$PGDIR"' EXIT
+  if conn=$(bash scripts/pg-test-server.sh start "$PGDIR/pg"); then
+    export BREVOXTEL_TEST_PG="$conn"
+  elif [ "${BREVOXTEL_REQUIRE_PG:-0}" = 1 ]; then
+    echo "test: the PostgreSQL server did not start" >&2
+    cat "$PGDIR/pg/"*.log >&2 || true
+    exit 1
+  else
+    echo "test: no PostgreSQL server, database tests ran on SQLite only" >&2
+  fi
+fi
+if [ -n "${BREVOXTEL_TEST_PG:-}" ]; then
+  echo "test: database tests through ODBC against PostgreSQL"
+  ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 300 -R '^Db'
+fi
 for b in "$BUILD_DIR"/bench/bench_*; do
   [ -x "$b" ] || continue
   "$b" --benchmark_min_time=0.01 >/dev/null

@@ -1,5 +1,7 @@
 #include "shell/AppState.h"
 
+#include "shell/DatabasePq71.h"
+
 #include <utility>
 
 AppState::AppState(PathMapper paths, std::shared_ptr<const Clock> clk)
@@ -14,4 +16,5 @@ AppState::AppState(PathMapper paths, std::shared_ptr<const Clock> clk)
     };
     PortaPq71 = port("BREVOXTEL_PQ71_PORT", 40000);
     PortaComandi = port("BREVOXTEL_PORT", 40001);
+    ConnPq71 = std::make_shared<DatabasePq71>(*this);
 }

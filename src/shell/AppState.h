@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <memory>
 
+class DatabasePq71;
+
 // Values of the manager-mode settings panel of the main window, and the address the manager
 // link connects to. The panel's boxes are text, as the operator edits them.
 struct PannelloManager {
@@ -127,6 +129,19 @@ public:
     std::int32_t LineaCorrenteAmi = 0;
 
     // --- database and login ---
+    // The connection string last read from the main settings file (datiserver/connstring).
+    QString Pq71Connstring;
+    // The shared database connection.
+    std::shared_ptr<DatabasePq71> ConnPq71;
+    // The id of the main window's own-extension tile: the key of the operator's CT_Monitor row.
+    QString IdTileInterno;
+    // One manual call allowed by the password prompt.
+    bool ChiamataManualeAutorizzata = false;
+    // Main-window switches kept in the operator profile (Brevox.ini), besides `pannello`.
+    bool chkMini = false;
+    bool MnuPrimopiano = false;
+    bool mnuVisibilesuAttivita = false;
+    QString TxtCoda;
 
     // --- command link ---
 

@@ -1,9 +1,11 @@
 #include "shell/DataFolder.h"
 
 #include "shell/AppState.h"
+#include "shell/SchemaDb.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSqlDatabase>
 
 namespace DataFolder {
@@ -20,13 +22,15 @@ bool prepara(const AppState& s) {
         ok = src.open(QIODevice::ReadOnly) && dst.open(QIODevice::WriteOnly) &&
              dst.write(src.readAll()) >= 0;
     }
+    // The embedded database, with the centre's tables; an empty file left by an earlier
+    // version gets them too.
     const QString db = s.percorso(QStringLiteral("brevoxtel.db"));
-    if (!QFile::exists(db)) {
+    if (!QFile::exists(db) || QFileInfo(db).size() == 0) {
         const QString name = QStringLiteral("brevoxtel-datafolder");
         {
             QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             conn.setDatabaseName(db);
-            ok = conn.open() && ok;
+            ok = conn.open() && SchemaDb::crea(conn, SchemaDb::Dialetto::SQLite) && ok;
             conn.close();
         }
         QSqlDatabase::removeDatabase(name);

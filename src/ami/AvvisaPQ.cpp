@@ -1,0 +1,73 @@
+#include "ami/AvvisaPQ.h"
+
+#include "ami/CtMonitor.h"
+#include "crmlink/Pq71Uscita.h"
+#include "phone/DatiLinea.h"
+#include "shell/AppState.h"
+#include "shell/Cp1252.h"
+#include "shell/DatabasePq71.h"
+#include "shell/LineState.h"
+
+AvvisaPQ::AvvisaPQ(AppState& state, Pq71Uscita& uscita, CtMonitor& monitor)
+    : state_(state), uscita_(uscita), monitor_(monitor) {}
+
+std::int32_t AvvisaPQ::codiceDaLinea(const DatiLinea& linea, bool* connessa) {
+    if (connessa)
+        *connessa = false;
+    switch (linea.Stato) {
+    case StatoLineaSoftphone::Uscente:
+        return 32;
+    case StatoLineaSoftphone::ConnessaUscente:
+    case StatoLineaSoftphone::ConnessaEntrante:
+    case StatoLineaSoftphone::Connessa:
+        if (connessa)
+            *connessa = true;
+        return 256;
+    case StatoLineaSoftphone::InArrivo:
+        return 2;
+    default:
+        break;
+    }
+    switch (linea.Icona) {
+    case CodiceIcona::Libera:
+        return 1;
+    case CodiceIcona::Attiva:
+        return 256;
+    case CodiceIcona::Hold:
+        return 1024;
+    default:
+        return 0;
+    }
+}
+
+QByteArray AvvisaPQ::testoAvviso(std::int32_t code) {
+    return Cp1252::encode(QStringLiteral("STAT:") + QString::number(code) + QLatin1Char('|') +
+                          GetLineStateString(code, 0));
+}
+
+void AvvisaPQ::operator()(std::int32_t ForzaStato) {
+    const std::int32_t linea =
+        state_.UsaTelefonoInterno ? state_.LineaCorrente : state_.LineaCorrenteAmi;
+    std::int32_t code = ForzaStato;
+    if (code == 0) {
+        // A current line outside the table reads as a free line.
+        const DatiLinea libera;
+        const DatiLinea& voce =
+            linea >= 0 && linea < static_cast<std::int32_t>(state_.TabellaInterni.size())
+                ? state_.TabellaInterni[static_cast<std::size_t>(linea)]
+                : libera;
+        bool connessa = false;
+        code = codiceDaLinea(voce, &connessa);
+        if (connessa && state_.AutoRecord && TogRecord)
+            TogRecord();
+    }
+    const QByteArray avviso = testoAvviso(code);
+    uscita_.minimess(QStringLiteral("-->") + Cp1252::decode(avviso));
+    uscita_.inviaAPq71(avviso + "\r\n");
+
+    DatabasePq71& db = *state_.ConnPq71;
+    if (!db.aperta() && !state_.SenzaDB)
+        db.LeggiPq71Connstring();
+    if (db.aperta())
+        monitor_.AggiornaDB(code);
+}

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <functional>
+
+class AppState;
+class CtMonitor;
+class Pq71Uscita;
+struct DatiLinea;
+
+// The status notices to PQ71: one "STAT:<code>|<text>" CR LF datagram per state change of the
+// operator's line, to 127.0.0.1 on PQ71's port, traced on the command link; then the
+// operator's CT_Monitor row. The datagram always leaves before any database work.
+class AvvisaPQ {
+public:
+    AvvisaPQ(AppState& state, Pq71Uscita& uscita, CtMonitor& monitor);
+
+    // ForzaStato 0: the code is derived from the entry of TabellaInterni at the current line.
+    void operator()(std::int32_t ForzaStato);
+
+    // The code derived from a line entry; `connessa` is set when the line is in a connected
+    // state (the case that starts automatic recording).
+    static std::int32_t codiceDaLinea(const DatiLinea& linea, bool* connessa = nullptr);
+    // The notice without its CR LF, in Windows-1252.
+    static QByteArray testoAvviso(std::int32_t code);
+
+    // The softphone's record toggle, run when automatic recording is on and a derived notice
+    // finds the call connected.
+    std::function<void()> TogRecord;
+
+private:
+    AppState& state_;
+    Pq71Uscita& uscita_;
+    CtMonitor& monitor_;
+};

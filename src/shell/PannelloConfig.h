@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QWidget>
+
+#include <functional>
+
+class AppState;
+class ProfiloBrevox;
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
+
+// The manager-mode settings panel (Frame1) of the main window: AMI server and port, manager
+// account, caller id, context, spool folder, extension range. Its buttons: "close" closes the
+// manager link, "cls" clears the trace lists, "&Salva" applies and saves, "x" hides it.
+class PannelloConfig : public QWidget {
+    Q_OBJECT
+public:
+    PannelloConfig(AppState& state, ProfiloBrevox& profilo, QWidget* parent = nullptr);
+
+    // Fills the boxes from the shared state and shows the panel in front.
+    void VisualizzaConfig();
+    // Index 0 "close", 1 "cls", 2 "&Salva", 3 "x".
+    void Command1_Click(int index);
+    // The popup menu's "Salva Config.Interno/Coda": hides the panel and saves the profile.
+    void mnuConfig_Click();
+
+    QLineEdit* TxtServer = nullptr;
+    QLineEdit* TxtPorta = nullptr;
+    QLineEdit* TxtLogin = nullptr;
+    QLineEdit* TxtSecret = nullptr;
+    QLineEdit* TxtCallerID = nullptr;
+    QLineEdit* TxtContext = nullptr;
+    QLineEdit* TxtCodaOutgoing = nullptr;
+    QLineEdit* TxtQuantiInterni = nullptr;
+    QLineEdit* TxtPrimoInterno = nullptr;
+    QCheckBox* chkAsync = nullptr;
+    QCheckBox* chkAllEvents = nullptr;
+    QPushButton* Command1[4] = {};
+
+    // Closes the manager-link socket and clears its connected and logged-in flags together,
+    // then updates the call buttons.
+    std::function<void()> chiudiCollegamento;
+    // Empties both trace lists.
+    std::function<void()> pulisciTracce;
+    // Restores the main window when it is hidden (before the panel shows).
+    std::function<void()> ripristinaFinestra;
+
+private:
+    AppState& state_;
+    ProfiloBrevox& profilo_;
+};

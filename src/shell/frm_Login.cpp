@@ -1,0 +1,116 @@
+#include "shell/frm_Login.h"
+
+#include "shell/LoginPq71.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+frm_Login::frm_Login(LoginPq71& logica, QWidget* parent) : QDialog(parent), logica_(logica) {
+    setObjectName(QStringLiteral("frm_Login"));
+    setWindowTitle(QStringLiteral("BREVOXTEL"));
+    QFont f(QStringLiteral("Verdana"));
+    setFont(f);
+    auto* g = new QGridLayout(this);
+    lblcaption = new QLabel(logica_.lblcaption, this);
+    lblcaption->setObjectName(QStringLiteral("lblcaption"));
+    g->addWidget(lblcaption, 0, 0, 1, 3);
+    auto box = [&](const char* nome, const QString& etichetta, int riga, QLabel** lbl) {
+        auto* l = new QLabel(etichetta, this);
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(nome));
+        l->setBuddy(e);
+        g->addWidget(l, riga, 0);
+        g->addWidget(e, riga, 1, 1, 2);
+        if (lbl)
+            *lbl = l;
+        return e;
+    };
+    txtUserName = box("txtUserName", QStringLiteral("&Codice PQ71:"), 1, nullptr);
+    txtUserName->setMaxLength(4);
+    txtPassword = box("txtPassword", QStringLiteral("&Password:"), 2, nullptr);
+    txtPassword->setEchoMode(QLineEdit::Password);
+    TxtInterno = box("TxtInterno", QStringLiteral("Interno:"), 3, &lblInterno);
+    TxtInterno->setMaxLength(4);
+    cmdOK = new QPushButton(QStringLiteral("&OK"), this);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdCancel = new QPushButton(QStringLiteral("Annulla"), this);
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdConf = new QPushButton(QStringLiteral("CONF"), this);
+    cmdConf->setObjectName(QStringLiteral("Command1_3"));
+    lblVers = new QLabel(QStringLiteral("Vers"), this);
+    g->addWidget(cmdOK, 4, 0);
+    g->addWidget(cmdCancel, 4, 1);
+    g->addWidget(cmdConf, 4, 2);
+    g->addWidget(lblVers, 5, 0, 1, 3);
+
+    connect(cmdOK, &QPushButton::clicked, this, &frm_Login::cmdOK_Click);
+    connect(cmdCancel, &QPushButton::clicked, this, &frm_Login::cmdCancel_Click);
+    connect(txtUserName, &QLineEdit::returnPressed, this, [this] {
+        txtPassword->setFocus();
+        txtPassword->selectAll();
+    });
+    connect(txtPassword, &QLineEdit::returnPressed, this, &frm_Login::cmdOK_Click);
+    connect(cmdConf, &QPushButton::clicked, this, [this] {
+        if (apriProfiloIAX)
+            apriProfiloIAX();
+        logica_.LeggiInterno();
+        mostraStato();
+    });
+    connect(TxtInterno, &QLineEdit::textChanged, this, [this](const QString& t) {
+        if (t.toLower() == QLatin1String("conf") && apriProfiloIAX)
+            apriProfiloIAX();
+    });
+    logica_.pompaEventi = [] { QApplication::processEvents(); };
+}
+
+void frm_Login::carica() {
+    logica_.txtUserName.clear();
+    logica_.txtPassword.clear();
+    logica_.visibile = true;
+    logica_.Form_Load();
+    txtUserName->setText(logica_.txtUserName);
+    txtPassword->setText(logica_.txtPassword);
+    TxtInterno->setText(logica_.TxtInterno);
+    lblVers->setText(logica_.lblVers);
+    mostraStato();
+}
+
+void frm_Login::mostraStato() {
+    lblcaption->setText(logica_.lblcaption);
+    lblcaption->setToolTip(logica_.lblcaptionToolTip);
+    lblInterno->setToolTip(logica_.lblInternoToolTip);
+    cmdOK->setEnabled(logica_.pulsantiAbilitati);
+    cmdCancel->setEnabled(logica_.pulsantiAbilitati);
+    setCursor(logica_.pulsantiAbilitati ? Qt::ArrowCursor : Qt::WaitCursor);
+}
+
+void frm_Login::cmdOK_Click() {
+    logica_.txtUserName = txtUserName->text();
+    logica_.txtPassword = txtPassword->text();
+    logica_.TxtInterno = TxtInterno->text();
+    logica_.fuoco = LoginPq71::Fuoco::Nessuno;
+    setCursor(Qt::WaitCursor);
+    const auto esito = logica_.cmdOK_Click();
+    txtPassword->setText(logica_.txtPassword);
+    mostraStato();
+    if (logica_.fuoco == LoginPq71::Fuoco::Interno)
+        TxtInterno->setFocus();
+    if (logica_.fuoco == LoginPq71::Fuoco::Password) {
+        txtPassword->setFocus();
+        txtPassword->selectAll();
+    }
+    if (!logica_.visibile) {
+        if (esito == LoginPq71::Esito::Riuscito || esito == LoginPq71::Esito::ChiamataAutorizzata)
+            accept();
+        else
+            reject();
+    }
+}
+
+void frm_Login::cmdCancel_Click() {
+    logica_.cmdCancel_Click();
+    reject();
+}

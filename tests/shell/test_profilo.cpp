@@ -1,0 +1,174 @@
+#include "shell/AppState.h"
+#include "shell/DebugLog.h"
+#include "shell/PannelloConfig.h"
+#include "shell/ProfiloBrevox.h"
+#include "shell/ProtezioneSegreto.h"
+#include "support/TempProgramFolder.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QLineEdit>
+#include <gtest/gtest.h>
+
+namespace {
+
+class Profilo : public ::testing::Test {
+protected:
+    AppState& s() { return tmp.state(); }
+    TempProgramFolder tmp;
+    ProtezioneSegreto protezione{tmp.root() + "/config/brevoxtel/profile.key"};
+    ProfiloBrevox profilo{tmp.state(), protezione};
+};
+
+TEST_F(Profilo, ThirteenLinesRoundTripByteForByteWithTheSecretProtected) {
+    PannelloManager& p = s().pannello;
+    p.wsRemoteHost = "10.0.0.10";
+    p.wsRemotePort = 5038;
+    p.TxtLogin = "manager";
+    p.TxtSecret = "S3gr3to!";
+    p.TxtInterno = "SIP/201";
+    p.TxtCallerID = "Asterisk x $CALLED";
+    p.TxtContext = "from-internal";
+    p.TxtCodaOutgoing = "\\\\pbx\\spool\\outgoing";
+    s().chkMini = true;
+    p.chkPredictive = false;
+    s().MnuPrimopiano = true;
+    s().mnuVisibilesuAttivita = false;
+    s().TxtCoda = "600";
+    ASSERT_TRUE(profilo.SalvaProfilo());
+    const QByteArray scritto = tmp.read("Brevox.ini");
+    const QList<QByteArray> righe = scritto.split('\n');
+    ASSERT_EQ(righe.size(), 14);
+    EXPECT_EQ(righe[1], " 5038 \r");
+    EXPECT_TRUE(righe[3].startsWith("BVX1:"));
+    EXPECT_EQ(righe[8], " 1 \r");
+    EXPECT_EQ(righe[9], " 0 \r");
+    EXPECT_EQ(righe[10], "True\r");
+    EXPECT_EQ(righe[11], "False\r");
+    EXPECT_FALSE(scritto.contains("S3gr3to")) << "the secret never stands in clear";
+    QFile key(protezione.fileChiave());
+    EXPECT_EQ(key.permissions() &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+
+    // Read into a fresh state and written back: the same bytes.
+    TempProgramFolder altro;
+    altro.write("Brevox.ini", scritto);
+    ProtezioneSegreto stessaChiave(protezione.fileChiave());
+    ProfiloBrevox letto(altro.state(), stessaChiave);
+    ASSERT_TRUE(letto.LeggiProfilo());
+    const PannelloManager& q = altro.state().pannello;
+    EXPECT_EQ(q.TxtSecret, "S3gr3to!");
+    EXPECT_EQ(q.wsRemoteHost, "10.0.0.10");
+    EXPECT_EQ(q.TxtInterno, "SIP/201");
+    EXPECT_EQ(q.TxtCodaOutgoing, "\\\\pbx\\spool\\outgoing");
+    EXPECT_TRUE(altro.state().chkMini);
+    EXPECT_EQ(altro.state().TxtCoda, "600");
+    ASSERT_TRUE(letto.SalvaProfilo());
+    EXPECT_EQ(altro.read("Brevox.ini"), scritto);
+
+    // Another user's key cannot open it: the secret is not applied and the read is incomplete.
+    ProtezioneSegreto altraChiave(tmp.root() + "/other.key");
+    ASSERT_TRUE(altraChiave.proteggi("x"));
+    ProfiloBrevox estraneo(altro.state(), altraChiave);
+    altro.state().pannello.TxtSecret.clear();
+    EXPECT_FALSE(estraneo.LeggiProfilo());
+    EXPECT_TRUE(altro.state().pannello.TxtSecret.isEmpty());
+}
+
+TEST_F(Profilo, ClearSecretIsReadAndProtectedAtTheNextSave) {
+    tmp.write("Brevox.ini", "srv\r\n 5039 \r\nmgr\r\nchiaro\r\n\r\n\r\n\r\n\r\n 0 \r\n 1 \r\n"
+                            "False\r\n0\r\n");
+    ASSERT_TRUE(profilo.LeggiProfilo()) << "twelve lines are a complete profile";
+    EXPECT_EQ(s().pannello.TxtSecret, "chiaro");
+    EXPECT_EQ(s().pannello.wsRemotePort, 5039);
+    EXPECT_TRUE(s().pannello.chkPredictive);
+    EXPECT_FALSE(s().MnuPrimopiano);
+    EXPECT_FALSE(s().mnuVisibilesuAttivita);
+    EXPECT_TRUE(s().TxtCoda.isEmpty());
+    ASSERT_TRUE(profilo.SalvaProfilo());
+    EXPECT_FALSE(tmp.read("Brevox.ini").contains("chiaro"));
+}
+
+TEST_F(Profilo, ReadingRulesAndDamagedFiles) {
+    // Missing file: always on top on, visible on activity off, result false.
+    s().mnuVisibilesuAttivita = true;
+    int primoPiano = 0;
+    profilo.GestPrimoPiano = [&] {
+        ++primoPiano;
+        EXPECT_TRUE(profilo.CaricamentoProfilo);
+        EXPECT_TRUE(profilo.SalvaProfilo()) << "does nothing while reading";
+    };
+    EXPECT_FALSE(profilo.LeggiProfilo());
+    EXPECT_TRUE(s().MnuPrimopiano);
+    EXPECT_FALSE(s().mnuVisibilesuAttivita);
+    EXPECT_EQ(primoPiano, 1);
+    EXPECT_TRUE(tmp.read("Brevox.ini").isEmpty());
+
+    // Empty values leave their targets; an empty line 11 checks; own channel only when empty;
+    // a quoted value keeps its comma.
+    s().pannello.wsRemoteHost = "keep";
+    s().pannello.TxtInterno = "IAX2/300";
+    tmp.write("Brevox.ini", "\r\n\r\n\"a,b\"\r\n\r\nSIP/201\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n");
+    EXPECT_TRUE(profilo.LeggiProfilo());
+    EXPECT_EQ(s().pannello.wsRemoteHost, "keep");
+    EXPECT_EQ(s().pannello.TxtLogin, "a,b");
+    EXPECT_EQ(s().pannello.TxtInterno, "IAX2/300");
+    EXPECT_TRUE(s().MnuPrimopiano);
+
+    // Short file or a port that is no number: what could be read is applied, result false.
+    tmp.write("Brevox.ini", "nuovo\r\nabc\r\nutente\r\n");
+    EXPECT_FALSE(profilo.LeggiProfilo());
+    EXPECT_EQ(s().pannello.wsRemoteHost, "nuovo");
+    EXPECT_EQ(s().pannello.TxtLogin, "utente");
+}
+
+TEST_F(Profilo, SecretStaysOutOfTheDebugLog) {
+    s().debugLog.LivelloDebug = 2;
+    s().debugLog.Debugga("Action: Login\r\nUsername: mgr\r\nSecret: S3gr3to!\r\n");
+    QFile f(s().debugLog.path());
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(f.readAll().contains("S3gr3to"));
+}
+
+TEST_F(Profilo, PanelSaveClosesTheLinkAppliesServerAndPortAndSaves) {
+    PannelloConfig pannello(s(), profilo);
+    int chiusure = 0;
+    pannello.chiudiCollegamento = [&] { ++chiusure; };
+    s().pannello.wsRemoteHost = "10.0.0.1";
+    s().pannello.wsRemotePort = 5038;
+    s().pannello.TxtSecret = "vecchio";
+    pannello.VisualizzaConfig();
+    EXPECT_TRUE(pannello.isVisible());
+    EXPECT_EQ(pannello.TxtServer->text(), "10.0.0.1");
+    EXPECT_EQ(pannello.TxtSecret->echoMode(), QLineEdit::Password);
+
+    // Only the port changes: it is applied and saved all the same.
+    pannello.TxtPorta->setText("5039");
+    pannello.TxtSecret->setText("nuovo!");
+    pannello.Command1_Click(2);
+    EXPECT_EQ(chiusure, 1);
+    EXPECT_FALSE(pannello.isVisible());
+    EXPECT_EQ(s().pannello.wsRemoteHost, "10.0.0.1");
+    EXPECT_EQ(s().pannello.wsRemotePort, 5039);
+    EXPECT_EQ(s().pannello.TxtSecret, "nuovo!");
+    const QByteArray file = tmp.read("Brevox.ini");
+    EXPECT_TRUE(file.contains(" 5039 \r\n"));
+    EXPECT_FALSE(file.contains("nuovo!"));
+
+    pannello.VisualizzaConfig();
+    pannello.TxtServer->setText("10.0.0.2");
+    pannello.TxtPorta->setText("porta");
+    pannello.Command1_Click(2);
+    EXPECT_EQ(chiusure, 2);
+    EXPECT_EQ(s().pannello.wsRemoteHost, "10.0.0.2");
+    EXPECT_EQ(s().pannello.wsRemotePort, 5039) << "a port that is no number is not applied";
+
+    pannello.Command1_Click(0);
+    EXPECT_EQ(chiusure, 3);
+    pannello.VisualizzaConfig();
+    pannello.Command1_Click(3);
+    EXPECT_FALSE(pannello.isVisible());
+}
+
+} // namespace
