@@ -135,8 +135,6 @@ public:
     std::shared_ptr<DatabasePq71> ConnPq71;
     // The id of the main window's own-extension tile: the key of the operator's CT_Monitor row.
     QString IdTileInterno;
-    // One manual call allowed by the password prompt.
-    bool ChiamataManualeAutorizzata = false;
     // Main-window switches kept in the operator profile (Brevox.ini), besides `pannello`.
     bool chkMini = false;
     bool MnuPrimopiano = false;
