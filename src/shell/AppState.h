@@ -7,6 +7,7 @@
 #include "shell/SiteSettings.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
@@ -107,6 +108,9 @@ public:
     // --- manager link ---
     // The main window's current AMI line, 0 to 2.
     std::int32_t LineaCorrenteAmi = 0;
+    // The main window's dial field (TxtNumeroDaChiamare) and the numbers in its list.
+    QString TxtNumeroDaChiamare;
+    QStringList NumeriDaChiamare;
 
     // --- database and login ---
 
