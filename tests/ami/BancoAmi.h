@@ -12,6 +12,12 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+#include <ostream>
+
+inline void PrintTo(const QString& s, std::ostream* os) {
+    *os << '"' << s.toStdString() << '"';
+}
+
 // Records the calls the event handling makes on an own line's state change.
 struct AzioniRegistrate : AzioniLineaAmi {
     QStringList chiamate;
