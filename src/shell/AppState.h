@@ -127,6 +127,9 @@ public:
     // --- manager link ---
     // The main window's current AMI line, 0 to 2.
     std::int32_t LineaCorrenteAmi = 0;
+    // The main window's dial field (TxtNumeroDaChiamare) and the numbers in its list.
+    QString TxtNumeroDaChiamare;
+    QStringList NumeriDaChiamare;
 
     // --- database and login ---
     // The connection string last read from the main settings file (datiserver/connstring).

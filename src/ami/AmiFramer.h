@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+// The receive buffer of the manager link: bytes go in as the socket delivers them, whole
+// messages come out in order. A message split across reads is joined, several messages in one
+// read all come out, the banner line is taken apart, and a message over the size cap is
+// dropped (its bytes are skipped up to the blank line that ends it).
+class AmiFramer {
+public:
+    enum class Tipo { Nessuno, Banner, Messaggio, TroppoGrande };
+    struct Pezzo {
+        Tipo tipo = Tipo::Nessuno;
+        QByteArray testo;       // banner line without CR LF, or the message without its blank line
+        qsizetype scartati = 0; // bytes of a dropped message
+    };
+
+    static constexpr qsizetype kCapPredefinito = 256 * 1024;
+
+    explicit AmiFramer(qsizetype capMessaggio = kCapPredefinito) : cap_(capMessaggio) {}
+
+    void aggiungi(QByteArrayView dati);
+    // The next complete piece, or a piece of type Nessuno when more bytes are needed.
+    Pezzo prossimo();
+    // Forgets everything buffered (a new connection starts afresh).
+    void azzera();
+
+    qsizetype inAttesa() const { return buf_.size() - pos_; }
+    qsizetype cap() const { return cap_; }
+    void setCap(qsizetype cap) { cap_ = cap; }
+
+private:
+    void compatta();
+
+    QByteArray buf_;
+    qsizetype pos_ = 0;  // start of the unread bytes
+    qsizetype scan_ = 0; // where the search for the next blank line resumes
+    qsizetype cap_;
+    bool scartando_ = false;
+    qsizetype scartati_ = 0;
+};

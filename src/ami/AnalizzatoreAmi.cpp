@@ -1,0 +1,295 @@
+#include "ami/AnalizzatoreAmi.h"
+
+#include "ami/AzioniLineaAmi.h"
+#include "ami/ElencoPeer.h"
+#include "ami/RinfrescoMonitor.h"
+#include "ami/TabellaLineeAmi.h"
+#include "ami/TestoAmi.h"
+#include "shell/AppState.h"
+#include "shell/Conv.h"
+#include "shell/Cp1252.h"
+
+namespace {
+
+// Every pair of blanks becomes one blank, in one pass from the left (four blanks become two).
+QString dimezzaSpazi(const QString& s) {
+    QString out;
+    out.reserve(s.size());
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        out.append(s.at(i));
+        if (s.at(i) == u' ' && i + 1 < s.size() && s.at(i + 1) == u' ')
+            ++i;
+    }
+    return out;
+}
+
+bool eFine(const QString& evento) {
+    return evento == QLatin1String("Hangup") || evento == QLatin1String("OriginateFailure");
+}
+
+} // namespace
+
+AnalizzatoreAmi::AnalizzatoreAmi(AppState& state, TabellaLineeAmi& linee, ElencoPeer& peer,
+                                 RinfrescoMonitor& rinfresco, AzioniLineaAmi* azioni,
+                                 QObject* parent)
+    : QObject(parent), state_(state), linee_(linee), peer_(peer), rinfresco_(rinfresco),
+      azioni_(azioni) {}
+
+void AnalizzatoreAmi::azzera(std::int32_t linea) {
+    linee_.AzzeraStatolineaCorrente(linea);
+}
+
+void AnalizzatoreAmi::AnalizzaMessaggio(QByteArrayView messaggio) {
+    ++messaggiVisti;
+    // Originate acknowledgement: the PBX's unique id goes to the line that sent the action.
+    if (TestoAmi::haRiga(messaggio, "Message: Originate successfully queued")) {
+        const QString actionId = TestoAmi::decodifica(TestoAmi::Estrai("ActionID:", messaggio));
+        const QString uniqueId = TestoAmi::decodifica(TestoAmi::Estrai("Uniqueid:", messaggio));
+        const std::int32_t i = linee_.TrovaLineaDaActionID(actionId);
+        if (i >= 0) {
+            linee_[i].UniqueID = uniqueId;
+            emit settaTasti();
+        }
+    }
+    // The first event after a peers table refreshes the monitor.
+    if (peer_.ListaPeerInCorso && TestoAmi::haRiga(messaggio, "Event")) {
+        rinfresco_.richiedi();
+        peer_.ListaPeerInCorso = false;
+    }
+    if (TestoAmi::haRiga(messaggio, "Name/Username")) {
+        peer_.AnalizzaListaPeer(TestoAmi::decodifica(messaggio));
+        return;
+    }
+    if (!TestoAmi::E_Un_Avento_Da_Gestire(messaggio)) {
+        nonTenuto(messaggio);
+        return;
+    }
+    ++messaggiTenuti;
+    GestisciEvento(TestoAmi::decodifica(messaggio));
+}
+
+void AnalizzatoreAmi::nonTenuto(QByteArrayView messaggio) {
+    const QString& interno = state_.pannello.TxtInterno;
+    if (interno != internoCache_ || internoBytes_.isNull()) {
+        internoCache_ = interno;
+        internoBytes_ = Cp1252::encode(interno);
+        if (internoBytes_.isNull())
+            internoBytes_ = QByteArray("");
+    }
+    if (!messaggio.contains(QByteArrayView(internoBytes_)))
+        return;
+    if (!azioni_)
+        return;
+    if (TestoAmi::haRiga(messaggio, "Application: Congestion")) {
+        azioni_->MostraAvviso(TestoAmi::decodifica(TestoAmi::Estrai("Extension:", messaggio)),
+                              QStringLiteral("Congestion"));
+    }
+    if (TestoAmi::haRiga(messaggio, "Application: Playback") &&
+        TestoAmi::haRiga(messaggio, "AppData:") && messaggio.contains("noanswer")) {
+        azioni_->MostraAvviso(TestoAmi::decodifica(TestoAmi::Estrai("Extension:", messaggio)),
+                              QStringLiteral("nessuna risposta"));
+    }
+}
+
+void AnalizzatoreAmi::GestisciEvento(const QString& s) {
+    const QString& interno = state_.pannello.TxtInterno;
+    const QString& numero = state_.TxtNumeroDaChiamare;
+    auto estrai = [&s](QStringView k) { return TestoAmi::Estrai(k, s); };
+
+    QString Channel2, Source, Destination, DestUniqueID;
+    const QString Evento = estrai(u"Event:");
+    UltimoEvento = Evento;
+
+    if (Evento == QLatin1String("PeerEntry")) {
+        peer_.RegistraPeerEntry(s);
+        return;
+    }
+    if (Evento == QLatin1String("PeerlistComplete")) {
+        rinfresco_.richiedi();
+        return;
+    }
+
+    const QString Privilege = estrai(u"Privilege:");
+    QString Channel = estrai(u"Channel:");
+    QString State = estrai(u"State:");
+    QString CallerID = estrai(u"CallerID:");
+    QString CallerIDName = estrai(u"CallerIDName:");
+    QString UniqueID = estrai(u"Uniqueid:");
+    std::int32_t i = linee_.TrovaLineaDaUniqueID(UniqueID);
+
+    auto mio = [&interno](const QString& c) { return TabellaLineeAmi::MioCanale(c, interno); };
+    auto suo = [&numero](const QString& c) { return TabellaLineeAmi::SuoCanale(c, numero); };
+    auto aggiornaTabella = [&] {
+        peer_.AggiornaTabellaInterni(
+            {Channel, Channel2, Source, Destination, State, CallerID, CallerIDName});
+    };
+
+    if (Evento == QLatin1String("Newchannel")) {
+        if (mio(Channel)) {
+            if (i == -1) {
+                i = linee_.NuovoIndice();
+                linee_[i].UniqueID = UniqueID;
+            }
+            if (linee_[i].Mio_Channel.isEmpty())
+                linee_[i].Mio_Channel = Channel;
+        } else if (suo(Channel)) {
+            if (i == -1)
+                return;
+            if (linee_[i].Suo_Channel.isEmpty())
+                linee_[i].Suo_Channel = Channel;
+        }
+    } else if (Evento == QLatin1String("Newcallerid")) {
+        if (i >= 0) {
+            StatoLinea& l = linee_[i];
+            if (mio(Channel)) {
+                if (!CallerID.isEmpty())
+                    l.Mio_CallerID = CallerID;
+                if (!CallerIDName.isEmpty())
+                    l.Mio_CallerIDName = CallerIDName;
+            } else {
+                if (!CallerID.isEmpty())
+                    l.Suo_CallerID = CallerID;
+                if (!CallerIDName.isEmpty())
+                    l.Suo_CallerIDName = CallerIDName;
+                state_.TxtNumeroDaChiamare = CallerID;
+                emit numeroDaChiamareCambiato(CallerID);
+                if (l.State == QLatin1String("Ring") && l.Tipo == TipoLinea::Outbound) {
+                    emit rigaEventi(QStringLiteral("Ho NewCallerid X Log [") + CallerID + u']');
+                    emit rigaEventi(QStringLiteral("Faccio AvvisRingingInUscita"));
+                    if (State.isEmpty())
+                        State = QStringLiteral("Ring");
+                    if (azioni_)
+                        azioni_->SquilloUscita(i, State);
+                }
+            }
+            emit etichettaLinea(i, linee_[i].State + QStringLiteral("\r\n"));
+            if (azioni_)
+                azioni_->AggiornaEtichetteLinea(i);
+        }
+    } else if (Evento == QLatin1String("Link")) {
+        Channel = estrai(u"Channel1:");
+        Channel2 = estrai(u"Channel2:");
+        State = QStringLiteral("LINK");
+        if (i == -1) {
+            UniqueID = estrai(u"Uniqueid1:");
+            i = linee_.TrovaLineaDaUniqueID(UniqueID);
+        }
+    } else if (Evento == QLatin1String("Dial")) {
+        if (mnuDebug)
+            emit dumpLinea(linee_.DebugStatoLinea(state_.LineaCorrenteAmi,
+                                                  state_.clock->now().toString("hh:mm:ss")));
+        UniqueID = estrai(u"SrcUniqueID:");
+        DestUniqueID = estrai(u"DestUniqueID:");
+        i = linee_.TrovaLineaDaUniqueID(UniqueID);
+        if (i == -1)
+            i = linee_.TrovaLineaDaUniqueID(DestUniqueID);
+        Destination = estrai(u"Destination:");
+        Source = estrai(u"Source:");
+        if (mio(Destination) || mio(Source)) {
+            if (i == -1)
+                i = linee_.TrovaLineaDaUniqueID(DestUniqueID);
+            if (i == -1)
+                i = linee_.NuovoIndice();
+            StatoLinea& l = linee_[i];
+            l.UniqueID = UniqueID;
+            l.SrcUniqueID = UniqueID;
+            l.DestUniqueID = DestUniqueID;
+            if (mio(Destination)) {
+                emit fermaSpool();
+                const QString avviso = QStringLiteral("<< CHIAMATA IN INGRESSO DA ") + CallerID +
+                                       u' ' + CallerIDName + QStringLiteral(" >> Linea #") +
+                                       QString::number(state_.LineaCorrenteAmi + 1);
+                UltimoCallerID = CallerID;
+                UltimoCallerIDName = CallerIDName;
+                const qsizetype p = CallerID.indexOf(u'<');
+                if (p >= 0) {
+                    if (CallerIDName.isEmpty())
+                        CallerIDName = CallerID.left(p).trimmed();
+                    CallerID = CallerID.mid(p + 1).remove(u'<').remove(u'>').trimmed();
+                }
+                l.Tipo = TipoLinea::Inbound;
+                if (Conv::numericValue(CallerID) != 0) {
+                    state_.NumeriDaChiamare.append(CallerID);
+                    emit numeroAggiunto(CallerID);
+                }
+                emit mess(avviso);
+                if (!CallerID.isEmpty())
+                    l.Suo_CallerID = CallerID;
+                if (!CallerIDName.isEmpty())
+                    l.Suo_CallerIDName = CallerIDName;
+                if (!Source.isEmpty())
+                    l.Suo_Channel = Source;
+                if (azioni_)
+                    azioni_->SquilloEntrata(i, CallerID, CallerIDName);
+                emit rigaEventi(avviso);
+            } else {
+                l.Tipo = TipoLinea::Outbound;
+            }
+        } else {
+            State = QStringLiteral("DIAL");
+        }
+        if (peer_.chkMonitor) {
+            State = QStringLiteral("DIAL");
+            aggiornaTabella();
+        }
+    }
+
+    // Common tail.
+    const QString CID_CallingPres = estrai(u"CID-CallingPres:");
+    const QString Cause = estrai(u"Cause:");
+    const QString Cause_txt = estrai(u"Cause-txt:");
+
+    if (i == -1) {
+        if (eFine(Evento)) {
+            State = QStringLiteral("IDLE");
+            if (mio(Channel)) {
+                emit rigaEventi(QStringLiteral("My Evento ") + Evento + QStringLiteral(" per ") +
+                                UniqueID);
+                azzera(state_.LineaCorrenteAmi);
+            }
+        }
+        aggiornaTabella();
+        return;
+    }
+
+    if (mio(Channel) || mio(Channel2)) {
+        if (eFine(Evento)) {
+            State = QStringLiteral("Hangup");
+            azzera(i);
+        }
+        StatoLinea& l = linee_[i];
+        l.LastEvent = Evento;
+        l.Privilege = Privilege;
+        if (!State.isEmpty()) {
+            l.State = State;
+            if (azioni_)
+                azioni_->CambioStato(i, State, CallerID, CallerIDName);
+        }
+        l.CID_CallingPres = CID_CallingPres;
+        l.Cause = Cause;
+        l.Cause_txt = Cause_txt;
+        // Only a Dial carries a destination id; the other events must not wipe it, or the
+        // called own channel's later events would no longer find their line.
+        if (!DestUniqueID.isEmpty())
+            l.DestUniqueID = DestUniqueID;
+        const QString testo =
+            dimezzaSpazi(QStringLiteral("Linea # ") + QString::number(i + 1) + u' ' + Evento +
+                         u' ' + CallerID + u' ' + Channel + u' ' + State + u' ' + CID_CallingPres +
+                         u' ' + Cause + u' ' + Cause_txt + QStringLiteral(" [") + UniqueID + u']');
+        emit testoStato(i, testo.trimmed());
+        QString riga = QStringLiteral("Evento ") + Evento + QStringLiteral(" per ") + UniqueID;
+        if (!State.isEmpty())
+            riga += QStringLiteral(" STATO ") + State;
+        emit rigaEventi(riga);
+        if (eFine(Evento))
+            azzera(i);
+        if (mnuDebug)
+            emit dumpLinea(linee_.DebugStatoLinea(state_.LineaCorrenteAmi,
+                                                  state_.clock->now().toString("hh:mm:ss")));
+        emit settaTasti();
+    } else if (Evento == QLatin1String("Hangup")) {
+        State = QStringLiteral("Hangup");
+    }
+    if (peer_.chkMonitor)
+        aggiornaTabella();
+}

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "ami/AmiFramer.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTcpSocket>
+
+#include <functional>
+
+class AnalizzatoreAmi;
+class AppState;
+class MonitorInterni;
+
+// The TCP connection to the PBX's manager interface: connect, login, the actions sent, the
+// receive path (framing, queue, parser) and the peer-list request. Received messages are
+// handled strictly in order; none is dropped because the parser was busy.
+class CollegamentoAmi : public QObject {
+    Q_OBJECT
+public:
+    CollegamentoAmi(AppState& state, AnalizzatoreAmi& analizzatore,
+                    MonitorInterni* monitor = nullptr, QObject* parent = nullptr);
+
+    void setMonitor(MonitorInterni* monitor) { monitor_ = monitor; }
+
+    // Time limits, in milliseconds; tests shorten them.
+    struct Tempi {
+        int connessioneMs = 5000;
+        int bannerMs = 5000;
+        int loginMs = 5000;
+        int chiusuraMs = 5000;
+        int listaPeerMs = 10000;
+        // Reconnect back-off: the first retry after a failure waits the minimum, each further
+        // failure doubles the wait up to the maximum.
+        int riconnessioneMinMs = 1000;
+        int riconnessioneMaxMs = 60000;
+        // Longest run of message handling before the event loop gets its turn.
+        int fettaMs = 8;
+    };
+    Tempi tempi;
+
+    // The manager login was accepted (cleared when the socket closes).
+    bool FlagAutenticato = false;
+    // The manager's banner was seen on this connection.
+    bool FlagConnesso = false;
+    // The last login was refused by the PBX.
+    bool LoginRifiutato = false;
+
+    // The parser is working through received messages.
+    bool AnalisiInCorso() const { return inElaborazione_; }
+    bool socketConnesso() const;
+    QAbstractSocket::SocketState statoSocket() const { return ws_->state(); }
+    AmiFramer& framer() { return framer_; }
+
+    // The connect/disconnect action.
+    void cmdConnetti_Click();
+    // Opens the connection and waits for it and for the banner.
+    bool Connetti();
+    // True when logged in; otherwise sends the login and returns false without waiting.
+    bool Autenticato();
+    // Writes one complete action to the socket when it is connected; otherwise drops it.
+    void send(const QString& cosa);
+    // Logs the action (secrets masked) and sends it.
+    void Out(const QString& cosa);
+    // Asks the PBX for its SIP and IAX peers (or leaves the monitor to the database).
+    void InviaRichiestaListaPeers();
+    // Waits `secondi` while pumping events; ends early when the program is closing.
+    void Attesa(double secondi);
+    // The one-second tick: reconnects while ConnettiMonitorAsterisk is set and the link is
+    // down, backing off while the PBX stays away.
+    void tickRiconnessione();
+
+    quint64 messaggiScartati = 0;
+    int tentativiRiconnessione = 0;
+
+signals:
+    // The main trace (Mess) and the receive trace (Inn).
+    void mess(const QString& riga);
+    void ricevuto(const QString& testo);
+    // The tray icon: connected or not, and its tooltip.
+    void trayConnesso(bool connesso, const QString& tooltip);
+    // A presence broadcast ("login", "logout").
+    void presenza(const QString& azione);
+    void settaTasti();
+    void loginRifiutato();
+    // The main window's status label.
+    void testoStato(const QString& testo);
+    // Something a wait may be waiting for has changed.
+    void condizione();
+
+private:
+    enum class Esito { Fatto, Scaduto, Chiusura };
+    Esito attendi(int ms, const std::function<bool()>& fatto);
+    void elabora();
+    void svuota();
+    void gestisci(const AmiFramer::Pezzo& p);
+    void chiuso();
+
+    AppState& state_;
+    AnalizzatoreAmi& analizzatore_;
+    MonitorInterni* monitor_;
+    QTcpSocket* ws_;
+    AmiFramer framer_;
+    bool inElaborazione_ = false;
+    bool continuazione_ = false;
+    bool erroreConnessione_ = false;
+    bool riconnessioneInCorso_ = false;
+    QElapsedTimer ultimoTentativo_;
+    int attesaRiconnessioneMs_ = 0;
+};

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <cstdint>
+
+class AppState;
+class MonitorInterni;
+class RinfrescoMonitor;
+
+// The extension table (AppState::TabellaInterni) as the PBX fills it: the SIP peers' PeerEntry
+// events, the IAX peers table ("Name/Username" header) and the channels of every call event.
+class ElencoPeer : public QObject {
+    Q_OBJECT
+public:
+    ElencoPeer(AppState& state, RinfrescoMonitor& rinfresco, MonitorInterni* monitor = nullptr,
+               QObject* parent = nullptr);
+
+    void setMonitor(MonitorInterni* monitor) { monitor_ = monitor; }
+
+    // The main window's monitor check box: peers fill the table only while it is checked.
+    bool chkMonitor = false;
+    // A peers table was received and its closing "peers" line not seen yet.
+    bool ListaPeerInCorso = false;
+
+    // The table index for a channel or peer name, or -1; on success `channel` becomes the bare
+    // name (the extension without technology and suffix).
+    std::int32_t TrovaInternoDaChannel(QString& channel);
+
+    // A peers table (header "Name/Username", one peer a line, closed by "... peers [...]").
+    void AnalizzaListaPeer(const QString& testo);
+    // One PeerEntry event.
+    void RegistraPeerEntry(const QString& messaggio);
+
+    struct ValoriEvento {
+        QString Channel, Channel2, Source, Destination, State, CallerID, CallerIDName;
+    };
+    // Mirrors the channels of one call event into the table.
+    void AggiornaTabellaInterni(const ValoriEvento& v);
+
+signals:
+    // The receive trace (Inn).
+    void ricevuto(const QString& testo);
+
+private:
+    void registra(const QString& nome, const QString& indirizzo, bool nonMonitorato,
+                  const QString& riga);
+
+    AppState& state_;
+    RinfrescoMonitor& rinfresco_;
+    MonitorInterni* monitor_;
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The extension monitor as the manager link sees it.
+class MonitorInterni {
+public:
+    virtual ~MonitorInterni() = default;
+
+    // Whether the monitor window is shown (asking may load it, and loading shows it).
+    virtual bool visibile() = 0;
+    // The extensions of its tiles, first to last.
+    virtual QStringList idTessere() = 0;
+    // Builds the tile grid and docks the window.
+    virtual void CaricaGraficaInterni() = 0;
+    // Refreshes every tile from the extension table.
+    virtual void DumpMonitor() = 0;
+    // Interval of the monitor's database refresh timer, in milliseconds (0 stops it).
+    virtual void impostaIntervalloAggiornamento(int ms) = 0;
+};

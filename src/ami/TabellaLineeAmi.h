@@ -1,0 +1,60 @@
+#pragma once
+
+#include "ami/StatoLinea.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+// The manager link's three call lines and the tests the event handling makes on them.
+class TabellaLineeAmi : public QObject {
+    Q_OBJECT
+public:
+    explicit TabellaLineeAmi(QObject* parent = nullptr) : QObject(parent) {}
+
+    StatoLinee linee;
+
+    StatoLinea& operator[](std::int32_t i) { return linee.at(static_cast<std::size_t>(i)); }
+    const StatoLinea& operator[](std::int32_t i) const {
+        return linee.at(static_cast<std::size_t>(i));
+    }
+
+    static const QStringList& NomiTipo();
+
+    // Clears line `linea` (0 to 2) and shows "IDLE" on the own extension tile.
+    void AzzeraStatolineaCorrente(std::int32_t linea);
+
+    // -1 for an empty id; else the first line whose SrcUniqueID, UniqueID or DestUniqueID is it.
+    std::int32_t TrovaLineaDaUniqueID(const QString& uniqueId) const;
+    // The first line whose ActionID equals the argument exactly, or -1.
+    std::int32_t TrovaLineaDaActionID(const QString& actionId) const;
+    // The first line without a call; 0 when all three have one.
+    std::int32_t NuovoIndice() const;
+
+    // `canale` contains the own channel text (empty channel: false).
+    static bool MioCanale(const QString& canale, const QString& txtInterno);
+    // `canale` contains the dial field's text (empty channel: false).
+    static bool SuoCanale(const QString& canale, const QString& txtNumeroDaChiamare);
+
+    // The state label of a line without a call: "Inserisci numero [Linea #n]".
+    static QString testoInserisciNumero(std::int32_t linea);
+    // True when the line shows the prompt (neither ActionID nor UniqueID).
+    bool senzaChiamata(std::int32_t linea) const;
+
+    // What the dial and hang-up controls and the own tile's login text should show.
+    struct Tasti {
+        bool dialAbilitato = true;
+        bool hangupAbilitato = false;
+        QString statoLogin;
+    };
+    Tasti SettaTasti(bool flagAutenticato, std::int32_t lineaCorrente) const;
+
+    // The rows of the line dump window for line `linea`, at time `ora` ("hh:mm:ss").
+    QStringList DebugStatoLinea(std::int32_t linea, const QString& ora) const;
+
+signals:
+    // The own extension tile's state text (Stato_Interno).
+    void statoInterno(const QString& stato);
+};
