@@ -1,5 +1,7 @@
 #pragma once
 
+#include "phone/AvvisoPq.h"
+
 #include <QByteArray>
 
 #include <cstdint>
@@ -34,4 +36,14 @@ private:
     AppState& state_;
     Pq71Uscita& uscita_;
     CtMonitor& monitor_;
+};
+
+// The notice as the softphone's lines call it.
+class AvvisoPqLinee : public AvvisoPq {
+public:
+    explicit AvvisoPqLinee(::AvvisaPQ& avvisa) : avvisa_(avvisa) {}
+    void AvvisaPQ(std::int32_t ForzaStato) override { avvisa_(ForzaStato); }
+
+private:
+    ::AvvisaPQ& avvisa_;
 };
