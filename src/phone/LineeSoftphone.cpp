@@ -258,6 +258,15 @@ void LineeSoftphone::InizioInbound(std::int32_t& Linea) {
     }
 }
 
+void LineeSoftphone::segnaRisposta(DatiLinea& L) {
+    L.Connesso = 1;
+    L.Esito = QStringLiteral("Ok");
+    const QDateTime ora = s_.clock->now();
+    L.OraRisposta = ora.toString(kFormatoData);
+    L.OraRispostaData = ora;
+    L.RispostaMs = s_.clock->monotonicMs();
+}
+
 void LineeSoftphone::ConnessoInbound(std::int32_t& Linea) {
     if (!lineaValida(Linea, "ConnessoInbound"))
         return;
@@ -265,13 +274,7 @@ void LineeSoftphone::ConnessoInbound(std::int32_t& Linea) {
         c_.finestra->SettaTimerDurata(1000);
     if (c_.servizi)
         c_.servizi->FermaSuono();
-    DatiLinea& L = linea(Linea);
-    L.Connesso = 1;
-    L.Esito = QStringLiteral("Ok");
-    const QDateTime ora = s_.clock->now();
-    L.OraRisposta = ora.toString(kFormatoData);
-    L.OraRispostaData = ora;
-    L.RispostaMs = s_.clock->monotonicMs();
+    segnaRisposta(linea(Linea));
     SettaDragModePerTastoLinea();
     broadcast(QStringLiteral("talk (in) ") + (c_.finestra ? c_.finestra->dispNum() : QString()));
 }
@@ -283,13 +286,7 @@ void LineeSoftphone::ConnessoOutBound(std::int32_t& Linea) {
         c_.finestra->SettaTimerDurata(1000);
     if (s_.UsaTelefonoInterno && c_.servizi)
         c_.servizi->FermaSuono();
-    DatiLinea& L = linea(Linea);
-    L.Connesso = 1;
-    L.Esito = QStringLiteral("Ok");
-    const QDateTime ora = s_.clock->now();
-    L.OraRisposta = ora.toString(kFormatoData);
-    L.OraRispostaData = ora;
-    L.RispostaMs = s_.clock->monotonicMs();
+    segnaRisposta(linea(Linea));
     SettaDragModePerTastoLinea();
     broadcast(QStringLiteral("talk (out) ") + (c_.finestra ? c_.finestra->dispNum() : QString()));
 }

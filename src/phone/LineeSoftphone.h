@@ -136,6 +136,8 @@ signals:
     void tastoCambiato(int k);
 
 private:
+    // Marks the line connected now: marker, outcome and answer time.
+    void segnaRisposta(DatiLinea& L);
     // Applies the line-argument rule; false for a line outside the table.
     bool lineaValida(std::int32_t& Linea, const char* procedura);
     DatiLinea& linea(std::int32_t Linea);
