@@ -164,3 +164,63 @@ TEST(ChiamataManager, NotLoggedInDialsNothingAndConnects) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ChiamataManager, DialActionChecksBeforeAnythingIsSent) {
+    BancoChiamate b(false);
+    ASSERT_TRUE(b.collega());
+    QStringList etichette, messaggi;
+    QObject::connect(b.azione.get(), &AzioneChiamata::etichettaLinea,
+                     [&](std::int32_t, const QString& t) { etichette << t; });
+    QObject::connect(b.azione.get(), &AzioneChiamata::messaggio,
+                     [&](const QString& t) { messaggi << t; });
+    b.azione->mnuNoCheckPrefissi = true;
+    b.st.TxtNumeroDaChiamare = "*999*";
+    b.azione->cmdDialAsterisk_Click();
+    EXPECT_TRUE(b.st.TxtNumeroDaChiamare.isEmpty());
+    b.st.TxtNumeroDaChiamare = "*97";
+    b.azione->cmdDialAsterisk_Click();
+    EXPECT_EQ(etichette.last(), "Nessun numero da chiamare");
+    // Budget: an extension is dialled with the budget spent, an outside number is not.
+    b.st.Limite = Currency::fromUnits(10);
+    b.azione->TrafficoResiduo = [] { return Currency::fromRaw(5000); };
+    b.st.TxtNumeroDaChiamare = "10000";
+    b.azione->cmdDialAsterisk_Click();
+    ASSERT_EQ(messaggi.size(), 1);
+    EXPECT_TRUE(messaggi[0].startsWith("Traffico Residuo insufficiente ( "));
+    const auto prima = b.pbx.azioni.size();
+    // Line 1, another own channel, no Async line.
+    b.st.pannello.TxtInterno = "IAX2/3003";
+    b.st.LineaCorrenteAmi = 1;
+    b.azione->chkAsync = false;
+    b.st.TxtNumeroDaChiamare = "9999";
+    b.azione->cmdDialAsterisk_Click();
+    ASSERT_TRUE(BancoChiamate::attendi([&] { return b.pbx.azioni.size() > prima; }));
+    EXPECT_EQ(b.pbx.azioni.last(), QByteArray("Action: Originate\r\nChannel: IAX2/3003\r\n"
+                                              "Context: from-internal\r\nExten: 9999\r\n"
+                                              "Priority: 1\r\nActionID: IAX2/3003-1\r\n"
+                                              "CallerID: 3003\r\n\r\n"));
+    EXPECT_EQ(b.linee[1].ActionID, "IAX2/3003-1");
+    EXPECT_EQ(b.linee[1].Tipo, TipoLinea::Outbound);
+}
+
+TEST(ChiamataManager, UnknownHangupAndEmptyChannelsTouchNoLiveCall) {
+    BancoChiamate b(false);
+    ASSERT_TRUE(b.collega());
+    b.pbxInvia(CopioniAmi::newchannel("SIP/201-aaaa", "Down", "9.1"));
+    ASSERT_EQ(b.linee[0].UniqueID, "9.1");
+    // A hang-up or failed originate on an own channel whose id matches no line leaves the
+    // current line's live call alone.
+    b.pbxInvia(CopioniAmi::hangup("SIP/201-zzzz", "9.99", "16", "Normal Clearing"));
+    EXPECT_EQ(b.linee[0].UniqueID, "9.1");
+    EXPECT_EQ(b.linee[0].Mio_Channel, "SIP/201-aaaa");
+    // A line whose own channel is unknown is never hung up with an empty channel.
+    b.linee[0].Mio_Channel.clear();
+    const auto prima = b.pbx.azioni.size();
+    b.azione->cmdHangUP_Click();
+    BancoChiamate::attendi([] { return false; }, 50);
+    EXPECT_EQ(b.pbx.azioni.size(), prima);
+}
+
+} // namespace
