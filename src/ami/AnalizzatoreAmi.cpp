@@ -245,7 +245,10 @@ void AnalizzatoreAmi::GestisciEvento(const QString& s) {
             if (mio(Channel)) {
                 emit rigaEventi(QStringLiteral("My Evento ") + Evento + QStringLiteral(" per ") +
                                 UniqueID);
-                azzera(state_.LineaCorrenteAmi);
+                // Only a line still waiting for its call's id (an Originate not yet answered)
+                // is given up; a line that holds another live call is left alone.
+                if (linee_[state_.LineaCorrenteAmi].UniqueID.isEmpty())
+                    azzera(state_.LineaCorrenteAmi);
             }
         }
         aggiornaTabella();

@@ -1,0 +1,181 @@
+// Manager-mode latencies: a "DIAL:" datagram from PQ71 to the Originate action leaving the
+// manager socket, and a call-state event from the PBX to the "STAT:" datagram reaching PQ71.
+#include "ami/AnalizzatoreAmi.h"
+#include "ami/AvvisaPQ.h"
+#include "ami/AzioneChiamata.h"
+#include "ami/AzioniLineaManager.h"
+#include "ami/CollegamentoAmi.h"
+#include "ami/CtMonitor.h"
+#include "ami/ElencoPeer.h"
+#include "ami/RinfrescoMonitor.h"
+#include "ami/SpoolPredictive.h"
+#include "ami/TabellaLineeAmi.h"
+#include "ami/UdpPq71Uscita.h"
+#include "crmlink/AzioniComandi.h"
+#include "crmlink/CollegamentoComandi.h"
+#include "phone/AvvisoPq.h"
+#include "phone/LineeSoftphone.h"
+#include "shell/AppState.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QNetworkDatagram>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUdpSocket>
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+
+namespace {
+
+bool pompa(const std::function<bool()>& fatto, int ms = 2000) {
+    QElapsedTimer t;
+    t.start();
+    while (!fatto() && t.elapsed() < ms)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    return fatto();
+}
+
+struct Azioni : AzioniComandi {
+    AppState& s;
+    AzioneChiamata* a = nullptr;
+    explicit Azioni(AppState& st) : s(st) {}
+    void TxtNumeroDaChiamare(const QString& n) override { s.TxtNumeroDaChiamare = n; }
+    void cmdDialAsterisk_Click() override { a->cmdDialAsterisk_Click(); }
+    void cmdHangUP_Click() override { a->cmdHangUP_Click(); }
+    void mnuRiposiziona_Click(int) override {}
+    void mnuEsci_Click() override {}
+    void AggiornamentoForzato() override {}
+    void AvvisaPQ(std::int32_t) override {}
+    void ChiamataDaPq() override {}
+    void SettaCampagna(const QString&) override {}
+    void SettaIDPratica(std::int32_t, const QString&) override {}
+    double TrafficoResiduo() override { return 100; }
+    void Mess(const QString&) override {}
+    void InviaVersioneBroadcast(const QString&) override {}
+    QString Versione() override { return QStringLiteral("1.0"); }
+    void GestisciMessaggioIstanze(const QString&, const QString&, const QStringList&) override {}
+    bool mnuDebug() override { return false; }
+    void AggiungiDebugStatoLinea(const QString&) override {}
+    void AvviaSpegnimento(bool) override {}
+};
+
+struct Avviso : AvvisoPq {
+    ::AvvisaPQ& a;
+    explicit Avviso(::AvvisaPQ& x) : a(x) {}
+    void AvvisaPQ(std::int32_t f) override { a(f); }
+};
+
+// The whole manager-mode path against a PBX stand-in on a loopback socket.
+struct Banco {
+    AppState st;
+    QTcpServer pbx;
+    QTcpSocket* client = nullptr;
+    QByteArray ricevuto;
+    QUdpSocket pq71;
+    Azioni azioni{st};
+    CollegamentoComandi comandi{st, &azioni, nullptr};
+    CtMonitor monitor{st};
+    ::AvvisaPQ avvisa{st, comandi, monitor};
+    Avviso avviso{avvisa};
+    LineeSoftphone telefono{st, CollegamentiLinee{&avviso, nullptr, nullptr, nullptr, nullptr}};
+    RinfrescoMonitor rinfresco{nullptr};
+    TabellaLineeAmi linee;
+    ElencoPeer peer{st, rinfresco, nullptr};
+    AzioniLineaManager azioniLinea{st, linee, telefono, avviso};
+    AnalizzatoreAmi an{st, linee, peer, rinfresco, &azioniLinea};
+    CollegamentoAmi link{st, an};
+    SpoolPredictive spool{st};
+    AzioneChiamata azione{st, link, linee, spool, &telefono};
+
+    bool avvia() {
+        st.SenzaDB = true;
+        st.IdTileInterno = QStringLiteral("201");
+        st.pannello.TxtInterno = QStringLiteral("SIP/201");
+        st.pannello.TxtContext = QStringLiteral("from-internal");
+        st.pannello.wsRemoteHost = QStringLiteral("127.0.0.1");
+        st.pannello.TxtLogin = QStringLiteral("brevox");
+        azioni.a = &azione;
+        azione.mnuNoCheckPrefissi = true;
+        if (!pq71.bind(QHostAddress::LocalHost, 0) || !pbx.listen(QHostAddress::LocalHost, 0))
+            return false;
+        st.PortaPq71 = pq71.localPort();
+        st.pannello.wsRemotePort = pbx.serverPort();
+        QObject::connect(&pbx, &QTcpServer::newConnection, [this] {
+            client = pbx.nextPendingConnection();
+            client->write("Asterisk Call Manager/1.0\r\n");
+            QObject::connect(client, &QTcpSocket::readyRead, [this] {
+                ricevuto += client->readAll();
+                if (ricevuto.contains("Action: login")) {
+                    ricevuto.clear();
+                    client->write("Response: Success\r\nMessage: Authentication accepted\r\n\r\n");
+                }
+            });
+        });
+        link.cmdConnetti_Click();
+        return pompa([this] { return link.FlagAutenticato; });
+    }
+};
+
+void BM_DialAOriginate(benchmark::State& state) {
+    Banco b;
+    if (!b.avvia()) {
+        state.SkipWithError("no loopback");
+        return;
+    }
+    for (auto _ : state) {
+        b.ricevuto.clear();
+        b.linee.AzzeraStatolineaCorrente(0);
+        b.comandi.gestisciDatagramma("DIAL:0612345678", QHostAddress::LocalHost);
+        if (!pompa([&] { return b.ricevuto.contains("Action: Originate"); }))
+            state.SkipWithError("no Originate");
+    }
+}
+BENCHMARK(BM_DialAOriginate)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+void BM_EventoAStat(benchmark::State& state) {
+    Banco b;
+    if (!b.avvia()) {
+        state.SkipWithError("no loopback");
+        return;
+    }
+    int n = 0;
+    for (auto _ : state) {
+        const QByteArray uid = QByteArray::number(++n);
+        const QByteArray script =
+            "Event: Newchannel\r\nPrivilege: call,all\r\nChannel: SIP/201-a\r\nState: Down\r\n"
+            "Uniqueid: " +
+            uid +
+            "\r\n\r\nEvent: Newstate\r\nPrivilege: call,all\r\n"
+            "Channel: SIP/201-a\r\nState: Dialing\r\nCallerID: 201\r\nUniqueid: " +
+            uid +
+            "\r\n\r\nEvent: Hangup\r\nPrivilege: call,all\r\nChannel: SIP/201-a\r\n"
+            "Uniqueid: " +
+            uid + "\r\nCause: 16\r\n\r\n";
+        b.client->write(script);
+        // Dialing (16) and the freed line (1).
+        int arrivati = 0;
+        if (!pompa([&] {
+                while (b.pq71.hasPendingDatagrams()) {
+                    b.pq71.receiveDatagram();
+                    ++arrivati;
+                }
+                return arrivati >= 2;
+            }))
+            state.SkipWithError("no STAT");
+    }
+    state.SetLabel("per event: half the time shown (two notices per round)");
+}
+BENCHMARK(BM_EventoAStat)->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

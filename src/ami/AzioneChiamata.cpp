@@ -1,0 +1,161 @@
+#include "ami/AzioneChiamata.h"
+
+#include "ami/CollegamentoAmi.h"
+#include "ami/SpoolPredictive.h"
+#include "ami/TabellaLineeAmi.h"
+#include "ami/TestoAmi.h"
+#include "phone/LineeSoftphone.h"
+#include "phone/RegoleNumero.h"
+#include "shell/AppState.h"
+#include "shell/Conv.h"
+
+AzioneChiamata::AzioneChiamata(AppState& state, CollegamentoAmi& link, TabellaLineeAmi& linee,
+                               SpoolPredictive& spool, LineeSoftphone* softphone, QObject* parent)
+    : QObject(parent), state_(state), link_(link), linee_(linee), spool_(spool),
+      softphone_(softphone) {}
+
+void AzioneChiamata::impostaNumero(const QString& numero) {
+    state_.TxtNumeroDaChiamare = numero;
+    emit numeroDaChiamareCambiato(numero);
+}
+
+QString AzioneChiamata::testoOriginate(const QString& actionId, const QString& callerId) const {
+    const PannelloManager& p = state_.pannello;
+    QString t = QStringLiteral("Action: Originate\r\nChannel: ") +
+                TestoAmi::valoreAzione(p.TxtInterno) + QStringLiteral("\r\nContext: ") +
+                TestoAmi::valoreAzione(p.TxtContext) + QStringLiteral("\r\nExten: ") +
+                TestoAmi::valoreAzione(state_.TxtNumeroDaChiamare) +
+                QStringLiteral("\r\nPriority: 1\r\nActionID: ") + TestoAmi::valoreAzione(actionId) +
+                QStringLiteral("\r\nCallerID: ") + TestoAmi::valoreAzione(callerId) +
+                QStringLiteral("\r\n");
+    if (chkAsync)
+        t += QStringLiteral("Async: yes\r\n");
+    return t + QStringLiteral("\r\n");
+}
+
+QString AzioneChiamata::testoHangup(const QString& canale) {
+    return QStringLiteral("Action: Hangup\r\nChannel: ") + TestoAmi::valoreAzione(canale) +
+           QStringLiteral("\r\n\r\n");
+}
+
+void AzioneChiamata::cmdDialAsterisk_Click() {
+    const std::int32_t linea = state_.LineaCorrenteAmi;
+    const QString campo = state_.TxtNumeroDaChiamare;
+    if (campo == QLatin1String("*999*")) {
+        impostaNumero(QString());
+        emit AbilitaTastoMini();
+        return;
+    }
+    if (campo == QLatin1String("*998*")) {
+        impostaNumero(QString());
+        state_.chkMini = false;
+        emit chkMiniDeselezionato();
+        return;
+    }
+    if (Conv::numericValue(campo) == 0) {
+        emit etichettaLinea(linea, QStringLiteral("Nessun numero da chiamare"));
+        return;
+    }
+    if (state_.UsaTelefonoInterno) {
+        emit dispNum(campo);
+        if (softphone_)
+            softphone_->Chiama();
+        return;
+    }
+    if (!mnuNoCheckPrefissi) {
+        QString numero = campo;
+        impostaNumero(RegoleNumero::NormalizzaNumero(state_, numero));
+    }
+    const QString numero = state_.TxtNumeroDaChiamare;
+    if (!SpoolPredictive::numeroComponibile(numero)) {
+        emit etichettaLinea(linea, QStringLiteral("Numero non componibile"));
+        emit mess(QStringLiteral("Numero non componibile: ammesse solo cifre, *, # e +"));
+        return;
+    }
+    if (RegoleNumero::ValoreNumero(numero) > Currency::fromUnits(RegoleNumero::SogliaInterni) &&
+        state_.Limite != Currency() && TrafficoResiduo) {
+        const Currency residuo = TrafficoResiduo();
+        if (residuo < Currency::fromUnits(1)) {
+            emit messaggio(QStringLiteral("Traffico Residuo insufficiente ( ") +
+                           residuo.toCurrencyText() + QStringLiteral(")"));
+            return;
+        }
+    }
+    if (state_.pannello.chkPredictive) {
+        spool_.CreaFilePerPredictive();
+        emit numeroDaChiamareCambiato(state_.TxtNumeroDaChiamare);
+        return;
+    }
+    if (!link_.FlagAutenticato) {
+        emit mess(QStringLiteral("ERRORE = Non ancora autenticato - Riprova"));
+        emit etichettaLinea(linea, QStringLiteral("ERRORE \r\nNon ancora autenticato - Riprova"));
+        link_.cmdConnetti_Click();
+        return;
+    }
+    state_.debugLog.AzzeraFileLog();
+    const QString& interno = state_.pannello.TxtInterno;
+    const QString actionId = interno + u'-' + QString::number(linea);
+    const qsizetype barra = interno.indexOf(u'/');
+    const QString callerId = barra >= 0 ? interno.mid(barra + 1) : interno;
+    linee_[linea].Tipo = TipoLinea::Outbound;
+    emit dispMex(numero);
+    const QString testo = testoOriginate(actionId, callerId);
+    // The line is ready before the action leaves: the PBX's answer can arrive while it is sent.
+    linee_.AzzeraStatolineaCorrente(linea);
+    StatoLinea& l = linee_[linea];
+    l.ActionID = actionId;
+    l.Suo_CallerID_or = callerId;
+    l.Tipo = TipoLinea::Outbound;
+    emit testoStato(QStringLiteral("Originate ") + actionId + QStringLiteral(" to: ") + numero);
+    link_.Out(testo);
+}
+
+void AzioneChiamata::cmdHangUP_Click() {
+    if (state_.UsaTelefonoInterno) {
+        if (softphone_)
+            softphone_->Hangup();
+        return;
+    }
+    // A call file still waiting in the spool is withdrawn whether or not the link is up.
+    if (state_.pannello.chkPredictive && spool_.RitiraFileCorrente()) {
+        emit hangupAbilitato(false);
+        emit etichettaLinea(state_.LineaCorrenteAmi, QString());
+    }
+    if (link_.statoSocket() == QAbstractSocket::UnconnectedState)
+        return;
+    const std::int32_t i = linee_.TrovaLineaDaUniqueID(linee_[state_.LineaCorrenteAmi].UniqueID);
+    if (i >= 0 && !linee_[i].Mio_Channel.trimmed().isEmpty())
+        link_.Out(testoHangup(linee_[i].Mio_Channel));
+    emit settaTasti();
+}
+
+void AzioneChiamata::TxtNumeroDaChiamare_KeyPress(std::int16_t& KeyAscii) {
+    if (KeyAscii != 13)
+        return;
+    KeyAscii = 0;
+    cmdDialAsterisk_Click();
+}
+
+void AzioneChiamata::lblNumero_DblClick(const QString& caption) {
+    const double valore = Conv::numericValue(caption);
+    if (!(valore > 0))
+        return;
+    impostaNumero(QString::number(valore, 'f', 0));
+    cmdDialAsterisk_Click();
+}
+
+void AzioneChiamata::mnuAzione_Click(const QString& caption) {
+    const QString c = caption.toLower();
+    if (c == QLatin1String("chiama") || c == QLatin1String("rispondi")) {
+        if (state_.UsaTelefonoInterno && softphone_) {
+            if (c == QLatin1String("rispondi"))
+                softphone_->Rispondi(0);
+            else
+                softphone_->Chiama();
+            return;
+        }
+        cmdDialAsterisk_Click();
+    } else if (c == QLatin1String("hangup")) {
+        cmdHangUP_Click();
+    }
+}

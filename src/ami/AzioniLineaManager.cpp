@@ -1,0 +1,250 @@
+#include "ami/AzioniLineaManager.h"
+
+#include "ami/AnalizzatoreAmi.h"
+#include "ami/PopupChiamata.h"
+#include "ami/TabellaLineeAmi.h"
+#include "phone/AvvisoPq.h"
+#include "phone/LineeSoftphone.h"
+#include "phone/Presenza.h"
+#include "shell/AppState.h"
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// A caller name worth showing: not empty and not the PBX's "unknown" mark.
+bool nomeUsabile(const QString& nome) {
+    return !nome.isEmpty() && !nome.toLower().contains(QLatin1String("unknow"));
+}
+
+} // namespace
+
+AzioniLineaManager::AzioniLineaManager(AppState& state, TabellaLineeAmi& linee,
+                                       LineeSoftphone& telefono, AvvisoPq& avviso,
+                                       PopupChiamata* popup, Presenza* presenza, QObject* parent)
+    : QObject(parent), state_(state), linee_(linee), telefono_(telefono), avviso_(avviso),
+      popup_(popup), presenza_(presenza) {}
+
+const QString& AzioniLineaManager::lblStatoLINEA(std::int32_t linea) const {
+    return stato_.at(static_cast<std::size_t>(linea));
+}
+const QString& AzioniLineaManager::lblNumeroCaption(std::int32_t linea) const {
+    return numero_.at(static_cast<std::size_t>(linea));
+}
+const QString& AzioniLineaManager::lblNumeroTag(std::int32_t linea) const {
+    return nome_.at(static_cast<std::size_t>(linea));
+}
+
+void AzioniLineaManager::avvisa(std::int32_t codice) {
+    if (codice == ultimoAvviso_)
+        return;
+    ultimoAvviso_ = codice;
+    avviso_.AvvisaPQ(codice);
+}
+
+void AzioniLineaManager::traccia(const QString& riga) {
+    if (!VisualizzazioneMini)
+        emit rigaEventi(riga);
+}
+
+void AzioniLineaManager::broadcast(const QString& azione) {
+    if (presenza_)
+        presenza_->InviaVersioneBroadcast(azione);
+}
+
+void AzioniLineaManager::setEtichetta(std::int32_t linea, const QString& testo) {
+    stato_[static_cast<std::size_t>(linea)] = testo;
+    emit etichettaLinea(linea, testo);
+    emit settaToolTip();
+}
+
+void AzioniLineaManager::appendiEtichetta(std::int32_t linea, const QString& testo) {
+    setEtichetta(linea, stato_[static_cast<std::size_t>(linea)] + testo);
+}
+
+void AzioniLineaManager::impostaEtichettaLinea(std::int32_t linea, const QString& testo) {
+    if (lineaValida(linea))
+        stato_[static_cast<std::size_t>(linea)] = testo;
+}
+
+void AzioniLineaManager::CambioStato(std::int32_t linea, const QString& state,
+                                     const QString& callerId, const QString& /*callerIdName*/) {
+    if (!lineaValida(linea))
+        return;
+    StatoLinea& l = linee_[linea];
+    l.State = state;
+    setEtichetta(linea, state + kCrLf);
+    const QString numero =
+        l.Tipo == TipoLinea::Outbound ? state_.TxtNumeroDaChiamare : l.Suo_CallerID;
+    emit eventoNuovoStato(state, numero);
+
+    const QString s = state.toLower();
+    if (s == QLatin1String("hangup")) {
+        AggiornaEtichetteLinea(linea);
+        traccia(QStringLiteral("Chiudo Log "));
+        ultimoAvviso_ = 0;
+        lineaAvviata_ = false;
+        telefono_.LineaLibera(0, QString());
+        emit captionAzione(QStringLiteral("Chiama"));
+        if (state_.ChiamatePerse != 0 && popup_) {
+            const QString id = analizzatore ? analizzatore->UltimoCallerID : QString();
+            const QString nome = analizzatore ? analizzatore->UltimoCallerIDName : QString();
+            popup_->Mostra(QStringLiteral("chiamate perse"),
+                           QString::number(state_.ChiamatePerse) + QStringLiteral(" (") + id +
+                               u' ' + nome + u')',
+                           QStringLiteral("missedcall"), 0);
+        }
+    } else if (s == QLatin1String("dialing")) {
+        ComposizioneUscita(linea);
+        emit captionAzione(QStringLiteral("Hangup"));
+    } else if (s == QLatin1String("ringing") || s == QLatin1String("ring")) {
+        emit settaTasti();
+        if (l.Tipo != TipoLinea::Inbound)
+            SquilloUscita(linea, state);
+        else if (callerId != state_.IdTileInterno)
+            SquilloEntrata(linea, callerId, QString());
+        emit captionAzione(QStringLiteral("Hangup"));
+    } else if (s == QLatin1String("up")) {
+        AggiornaEtichetteLinea(linea);
+        if (l.Tipo == TipoLinea::Outbound)
+            SquilloUscita(linea, state);
+    } else if (s == QLatin1String("link")) {
+        ConnessioneStabilita(linea);
+        if (linee_[linea].Tipo == TipoLinea::Outbound) {
+            traccia(QStringLiteral(" Log Connesso OUTBOUND "));
+            emit dispNum(numero);
+            telefono_.ConnessoOutBound(0);
+        } else {
+            traccia(QStringLiteral(" Log Connesso INBOUND "));
+            emit dispNum(numero);
+            telefono_.ConnessoInbound(0);
+        }
+        avvisa(256);
+    }
+}
+
+void AzioniLineaManager::SquilloEntrata(std::int32_t linea, const QString& callerIdIn,
+                                        const QString& callerIdName) {
+    if (!lineaValida(linea))
+        return;
+    if (popup_ && popup_->entrataAperta())
+        return;
+    setEtichetta(linea, QStringLiteral("Ring Inbound ") + kCrLf);
+    AggiornaEtichetteLinea(linea);
+    StatoLinea& l = linee_[linea];
+    l.Tipo = TipoLinea::Inbound;
+    QString callerId = callerIdIn;
+    if (!VisualizzazioneMini) {
+        if (l.Suo_CallerID != state_.IdTileInterno)
+            callerId = l.Suo_CallerID;
+        traccia(QStringLiteral(" Log SettaCallerid  [") + callerId + u']');
+        traccia(QStringLiteral(" Log InizioINBOUND  [") + callerId + u']');
+    }
+    telefono_.SettaDatiCallerID(0, callerId, callerIdName);
+    avvisa(2);
+    if (!lineaAvviata_) {
+        lineaAvviata_ = true;
+        telefono_.InizioInbound(0);
+    }
+    if (popup_) {
+        bool ok = false;
+        const std::int32_t n = callerId.trimmed().toInt(&ok);
+        QString secondo = callerId;
+        if (callerId.size() <= 25)
+            secondo = callerId + u' ' + callerIdName.left(25 - callerId.size());
+        popup_->Mostra(QStringLiteral("Chiamata in entrata"), secondo, std::nullopt,
+                       ok ? std::optional<std::int32_t>(n) : std::nullopt);
+    }
+    broadcast(QStringLiteral("ring in ") + callerId);
+}
+
+void AzioniLineaManager::SquilloUscita(std::int32_t linea, const QString& state) {
+    if (!lineaValida(linea))
+        return;
+    setEtichetta(linea, QStringLiteral("Ring Outbound") + kCrLf);
+    AggiornaEtichetteLinea(linea);
+    const StatoLinea& l = linee_[linea];
+    if (!l.Suo_CallerID.isEmpty() || l.Tipo == TipoLinea::Outbound) {
+        if (!l.Suo_CallerID.isEmpty() && l.Suo_CallerID != state_.InternoLocale) {
+            state_.TxtNumeroDaChiamare = l.Suo_CallerID;
+            emit numeroDaChiamareCambiato(l.Suo_CallerID);
+        }
+        const QString testo = state_.TxtNumeroDaChiamare;
+        telefono_.SettaDatiCallerID(0, testo, testo);
+        emit dispNum(testo);
+        if (!lineaAvviata_) {
+            lineaAvviata_ = true;
+            telefono_.InizioOutbound(0);
+        }
+        traccia(QStringLiteral(" Log SettaCallerid  [") + testo + u']');
+        traccia(QStringLiteral(" Log InizioOUTBOUND [") + testo + u']');
+        if (popup_)
+            popup_->Mostra(QStringLiteral("Chiamata in uscita (") + state + u')', testo,
+                           std::nullopt, 0);
+    } else {
+        broadcast(QStringLiteral("ring out ") + state_.TxtNumeroDaChiamare);
+    }
+    avvisa(32);
+}
+
+void AzioniLineaManager::ComposizioneUscita(std::int32_t linea) {
+    if (!lineaValida(linea))
+        return;
+    setEtichetta(linea, QStringLiteral("Dialing Outbound") + kCrLf);
+    AggiornaEtichetteLinea(linea);
+    linee_[linea].Tipo = TipoLinea::Outbound;
+    emit dispNum(state_.TxtNumeroDaChiamare);
+    if (!lineaAvviata_) {
+        lineaAvviata_ = true;
+        telefono_.InizioOutbound(0);
+    }
+    avvisa(16);
+}
+
+void AzioniLineaManager::ConnessioneStabilita(std::int32_t linea) {
+    if (!lineaValida(linea))
+        return;
+    setEtichetta(linea, QStringLiteral("connessione stabilita") + kCrLf);
+    AggiornaEtichetteLinea(linea);
+    const auto k = static_cast<std::size_t>(linea);
+    if (popup_)
+        popup_->Mostra(QStringLiteral("Comunicazione in corso"), numero_[k] + u' ' + nome_[k],
+                       std::nullopt, std::nullopt);
+    state_.ChiamatePerse = 0;
+    broadcast(QStringLiteral("talk ") + nome_[k]);
+}
+
+void AzioniLineaManager::AggiornaEtichetteLinea(std::int32_t linea) {
+    if (!lineaValida(linea))
+        return;
+    const StatoLinea& l = linee_[linea];
+    const auto k = static_cast<std::size_t>(linea);
+    if (l.Suo_CallerID.isEmpty()) {
+        if (nomeUsabile(l.Mio_CallerIDName)) {
+            appendiEtichetta(linea, l.Mio_CallerIDName);
+            numero_[k] = l.Mio_CallerID;
+            nome_[k] = l.Mio_CallerIDName;
+            emit numeroLinea(linea, numero_[k], nome_[k]);
+        } else {
+            appendiEtichetta(linea, l.Mio_CallerID);
+        }
+    } else {
+        if (nomeUsabile(l.Suo_CallerIDName))
+            appendiEtichetta(linea, l.Suo_CallerIDName);
+        else if (!l.Suo_CallerID_or.isEmpty())
+            appendiEtichetta(linea, l.Suo_CallerID_or);
+        else
+            appendiEtichetta(linea, l.Suo_CallerID);
+        numero_[k] = l.Suo_CallerID;
+        nome_[k] = l.Suo_CallerIDName;
+        emit numeroLinea(linea, numero_[k], nome_[k]);
+    }
+    if (finestraNascosta && finestraNascosta() && state_.mnuVisibilesuAttivita &&
+        !state_.UsaTelefonoInterno)
+        emit mnuIconizza();
+}
+
+void AzioniLineaManager::MostraAvviso(const QString& etichetta0, const QString& etichetta1) {
+    if (popup_)
+        popup_->Mostra(etichetta0, etichetta1, std::nullopt, std::nullopt);
+}
