@@ -42,8 +42,9 @@ bool uguale(const QString& a, const char* b) {
 
 RegistroChiamate::RegistroChiamate(AppState& s, CollegamentiLog c, QObject* parent)
     : QObject(parent), s_(s), c_(std::move(c)), giornaliero_(this) {
-    connect(&giornaliero_, &LogGiornaliero::errore, this,
-            [this](int codice) { messErrore(QStringLiteral("LogG Err ") + QString::number(codice)); });
+    connect(&giornaliero_, &LogGiornaliero::errore, this, [this](int codice) {
+        messErrore(QStringLiteral("LogG Err ") + QString::number(codice));
+    });
 }
 
 QString RegistroChiamate::pulito(const QString& testo) {
@@ -70,9 +71,9 @@ bool RegistroChiamate::modoZazevi() const {
 }
 
 QString RegistroChiamate::percorsoLogGiornaliero() const {
-    const QString nome =
-        QStringLiteral("\\Call_") + s_.clock->now().toString(QStringLiteral("yyMMdd")) +
-        QStringLiteral(".txt");
+    const QString nome = QStringLiteral("\\Call_") +
+                         s_.clock->now().toString(QStringLiteral("yyMMdd")) +
+                         QStringLiteral(".txt");
     return s_.percorso((modoZazevi() ? kCartellaLogLocale : kCartellaLog) + nome);
 }
 
@@ -94,8 +95,8 @@ QString RegistroChiamate::RigaChiamata(const DatiLinea& L, const QString& motivo
     QString esito = L.Esito;
     if (!motivo.isEmpty())
         esito += QLatin1Char('-') + motivo;
-    const QStringList campi = {data(L.OraFine), nome,        L.NumeroLog,     esito,
-                               L.Direzione,     L.DataOraInizio, data(L.OraInizio)};
+    const QStringList campi = {
+        data(L.OraFine), nome, L.NumeroLog, esito, L.Direzione, L.DataOraInizio, data(L.OraInizio)};
     QStringList puliti;
     for (const QString& c : campi)
         puliti << pulito(c);
@@ -103,12 +104,11 @@ QString RegistroChiamate::RigaChiamata(const DatiLinea& L, const QString& motivo
 }
 
 QString RegistroChiamate::RigaLogChiamate(const DatiLinea& L, const QString& motivo) const {
-    const QString interno = s_.UsaTelefonoInterno ? (c_.utenteIax ? c_.utenteIax() : QString())
-                                                  : s_.InternoLocale;
-    const QString pratica = L.IDPratica < 0
-                                ? QString::number(L.IDPratica) + QLatin1Char(' ')
-                                : QLatin1Char(' ') + QString::number(L.IDPratica) +
-                                      QLatin1Char(' ');
+    const QString interno =
+        s_.UsaTelefonoInterno ? (c_.utenteIax ? c_.utenteIax() : QString()) : s_.InternoLocale;
+    const QString pratica =
+        L.IDPratica < 0 ? QString::number(L.IDPratica) + QLatin1Char(' ')
+                        : QLatin1Char(' ') + QString::number(L.IDPratica) + QLatin1Char(' ');
     const QStringList altri = {pulito(interno),
                                pulito(identita()),
                                pulito(s_.DescrizioneUtente),
@@ -146,8 +146,7 @@ void RegistroChiamate::LogChiamate(std::int32_t Linea, const QString& motivo) {
         s_.PathChiamate.isEmpty() ? s_.percorso(QStringLiteral("chiamate.txt")) : s_.PathChiamate;
     const QByteArray riga = Cp1252::encode(RigaChiamata(L, motivo) + QStringLiteral("\r\n"));
     const IniFile::Esito esitoChiamate = IniFile::modify(
-        percorsoChiamate, [&](const QByteArray& prima) { return riga + prima; },
-        kAttesaChiamateMs);
+        percorsoChiamate, [&](const QByteArray& prima) { return riga + prima; }, kAttesaChiamateMs);
     if (esitoChiamate != IniFile::Esito::Fatto)
         qCWarning(lcRegistro).noquote() << "chiamate.txt not written:" << percorsoChiamate;
 
@@ -159,9 +158,8 @@ void RegistroChiamate::LogChiamate(std::int32_t Linea, const QString& motivo) {
         QDir::cleanPath(s_.percorsi.programFolder()))
         ripiego = s_.percorso(kCartellaLogLocale + QStringLiteral("\\") +
                               QFileInfo(giornaliero).fileName());
-    giornaliero_.appendi(giornaliero,
-                         Cp1252::encode(RigaLogChiamate(L, motivo) + QStringLiteral("\r\n")),
-                         ripiego);
+    giornaliero_.appendi(
+        giornaliero, Cp1252::encode(RigaLogChiamate(L, motivo) + QStringLiteral("\r\n")), ripiego);
 
     if (uguale(L.Direzione, "tx")) {
         qint64 durataMs = DurataChiamataMs(L);
@@ -173,15 +171,15 @@ void RegistroChiamate::LogChiamate(std::int32_t Linea, const QString& motivo) {
         }
         QString esito = L.Esito.toLower();
         std::int32_t secondi = 0;
-        const Currency costo = AggiornaDB_PQ71_Stat_PC(L.IDPratica, esito, durataMs, L.Numero,
-                                                       secondi);
+        const Currency costo =
+            AggiornaDB_PQ71_Stat_PC(L.IDPratica, esito, durataMs, L.Numero, secondi);
         if (c_.pq71)
-            c_.pq71->minimess(
-                QStringLiteral("AggiornaDB_PQ71_Stat_PC P=") + QString::number(L.IDPratica) +
-                QLatin1Char(' ') + L.Esito.toLower() + QStringLiteral(" D=") +
-                QTime(0, 0).addSecs(secondi).toString(QStringLiteral("HH:mm:ss")) +
-                QStringLiteral(" N=") + L.Numero + QStringLiteral(" D=") +
-                QString::number(secondi));
+            c_.pq71->minimess(QStringLiteral("AggiornaDB_PQ71_Stat_PC P=") +
+                              QString::number(L.IDPratica) + QLatin1Char(' ') + L.Esito.toLower() +
+                              QStringLiteral(" D=") +
+                              QTime(0, 0).addSecs(secondi).toString(QStringLiteral("HH:mm:ss")) +
+                              QStringLiteral(" N=") + L.Numero + QStringLiteral(" D=") +
+                              QString::number(secondi));
         if (c_.saldo)
             c_.saldo->AddebitaChiamata(s_.UtenteAttuale, costo, secondi, L.NumeroLog);
     }
@@ -196,8 +194,8 @@ void RegistroChiamate::LogChiamate(std::int32_t Linea, const QString& motivo) {
     emit chiamateAggiornate();
 }
 
-Currency RegistroChiamate::AggiornaDB_PQ71_Stat_PC(std::int32_t id, QString& Esito,
-                                                   qint64 durataMs, QString& numeroChiamato,
+Currency RegistroChiamate::AggiornaDB_PQ71_Stat_PC(std::int32_t id, QString& Esito, qint64 durataMs,
+                                                   QString& numeroChiamato,
                                                    std::int32_t& durataSecondi) {
     std::int32_t secondi = 0;
     if (uguale(Esito, "ok")) {
@@ -210,7 +208,8 @@ Currency RegistroChiamate::AggiornaDB_PQ71_Stat_PC(std::int32_t id, QString& Esi
     }
     Currency costo;
     if (RegoleNumero::IsEsterno(numeroChiamato) && Esito == QLatin1String("+")) {
-        const auto c = CostoChiamate::CostoChiamata(s_, s_.TariffaChiamate, numeroChiamato, secondi);
+        const auto c =
+            CostoChiamate::CostoChiamata(s_, s_.TariffaChiamate, numeroChiamato, secondi);
         if (c)
             costo = *c;
         else
@@ -228,11 +227,12 @@ Currency RegistroChiamate::AggiornaDB_PQ71_Stat_PC(std::int32_t id, QString& Esi
 
     auto campo = [&db](const char* nome) { return db.campo(QString::fromLatin1(nome)); };
     QSqlQuery q(db.connessione());
-    q.prepare(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = ?, %5 = ? WHERE %6 = ? AND %7 >= ? "
-                             "AND %2 IS NULL AND %3 IS NULL AND %5 IS NULL AND %8 = ?")
-                  .arg(db.tabella(QStringLiteral("Stat_PC")), campo("Flag2"), campo("Durata"),
-                       campo("costo"), campo("Interno"), campo("contatore"), campo("Data"),
-                       campo("Flag1")));
+    q.prepare(
+        QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = ?, %5 = ? WHERE %6 = ? AND %7 >= ? "
+                       "AND %2 IS NULL AND %3 IS NULL AND %5 IS NULL AND %8 = ?")
+            .arg(db.tabella(QStringLiteral("Stat_PC")), campo("Flag2"), campo("Durata"),
+                 campo("costo"), campo("Interno"), campo("contatore"), campo("Data"),
+                 campo("Flag1")));
     q.addBindValue(Esito);
     q.addBindValue(secondi);
     // NUMERIC(19,4) takes the amount back to its four places exactly.
@@ -249,7 +249,6 @@ Currency RegistroChiamate::AggiornaDB_PQ71_Stat_PC(std::int32_t id, QString& Esi
     if (c_.pq71)
         c_.pq71->minimess(QStringLiteral("AGG_DB  K=") + QString::number(righe) +
                           QStringLiteral(" D= ") + QString::number(secondi) +
-                          QStringLiteral(" C=") + costo.toText() + QStringLiteral(" E= ") +
-                          Esito);
+                          QStringLiteral(" C=") + costo.toText() + QStringLiteral(" E= ") + Esito);
     return costo;
 }

@@ -74,7 +74,8 @@ RicercaChiamante::Condizione RicercaChiamante::CreaSqlPerCercareTelInDB(const QS
     if (!s_.SqlCercaTelefoni.isEmpty()) {
         QString sql = s_.SqlCercaTelefoni;
         int usi = 0;
-        for (const QLatin1String segnaposto : {QLatin1String("@callerid"), QLatin1String("@CallerID")}) {
+        for (const QLatin1String segnaposto :
+             {QLatin1String("@callerid"), QLatin1String("@CallerID")}) {
             usi += static_cast<int>(sql.count(segnaposto));
             sql.replace(segnaposto, QStringLiteral("?"));
         }
@@ -196,13 +197,9 @@ void RicercaChiamante::SettaIDPratica(std::int32_t IDPratica, const QString& DIR
     const QString direzione = DIREZIONE.isEmpty() ? QStringLiteral("OUT") : DIREZIONE;
     const QDate affido = dataDi(q.value(3));
     const QString mese = affido.isValid() ? affido.toString(QStringLiteral("MMyyyy")) : QString();
-    descrizionePratica_ = QStringList{direzione,
-                                      q.value(6).toString(),
-                                      codice,
-                                      mese,
-                                      posizione,
-                                      ragione}
-                              .join(QLatin1Char('_'));
+    descrizionePratica_ =
+        QStringList{direzione, q.value(6).toString(), codice, mese, posizione, ragione}.join(
+            QLatin1Char('_'));
 }
 
 void RicercaChiamante::VediSeZazeviStaChiamando(const QString& Numero, const QString& Nome,
@@ -259,9 +256,8 @@ void RicercaChiamante::AddCacheZazevi(const QString& Numero, const QString& Nome
         return;
     indiceCache_ = indiceCache_ >= SlotCache ? 1 : indiceCache_ + 1;
     cache_[static_cast<std::size_t>(indiceCache_)] = {Numero, Nome, QString::number(k)};
-    minimess(QStringLiteral("Carico in cache ") + QString::number(indiceCache_) +
-             QLatin1Char(' ') + Numero + QLatin1Char(' ') + Nome + QLatin1Char(' ') +
-             QString::number(k));
+    minimess(QStringLiteral("Carico in cache ") + QString::number(indiceCache_) + QLatin1Char(' ') +
+             Numero + QLatin1Char(' ') + Nome + QLatin1Char(' ') + QString::number(k));
 }
 
 RicercaChiamante::DatiClid RicercaChiamante::SmistaTestoClid(const QString& testo) {
