@@ -1,0 +1,307 @@
+#include "phone/RicercaChiamante.h"
+
+#include "crmlink/Pq71Uscita.h"
+#include "phone/FinestraTelefono.h"
+#include "phone/RotteAutomatiche.h"
+#include "shell/AppState.h"
+#include "shell/Conv.h"
+#include "shell/Cp1252.h"
+#include "shell/DatabasePq71.h"
+
+#include <QDateTime>
+#include <QLoggingCategory>
+#include <QSqlError>
+#include <QSqlQuery>
+
+Q_LOGGING_CATEGORY(lcRicerca, "brevoxtel.lookup")
+
+namespace {
+
+QString senzaControlli(QString t) {
+    for (QChar& c : t) {
+        const auto cat = c.category();
+        if (cat == QChar::Other_Control || cat == QChar::Separator_Line ||
+            cat == QChar::Separator_Paragraph)
+            c = QLatin1Char(' ');
+    }
+    return t;
+}
+
+// A date column as the drivers return it: a date/time, or ISO text on SQLite.
+QDate dataDi(const QVariant& v) {
+    if (v.isNull() || !v.isValid())
+        return QDate();
+    if (v.metaType().id() == QMetaType::QDateTime)
+        return v.toDateTime().date();
+    if (v.metaType().id() == QMetaType::QDate)
+        return v.toDate();
+    const QString t = v.toString().trimmed();
+    QDateTime dt = QDateTime::fromString(t, Qt::ISODateWithMs);
+    if (!dt.isValid())
+        dt = QDateTime::fromString(t, Qt::ISODate);
+    if (dt.isValid())
+        return dt.date();
+    const QDate d = QDate::fromString(t.left(10), Qt::ISODate);
+    return d;
+}
+
+} // namespace
+
+RicercaChiamante::RicercaChiamante(AppState& s, const RotteAutomatiche& rotte,
+                                   CollegamentiRicerca c)
+    : s_(s), rotte_(rotte), c_(std::move(c)) {}
+
+void RicercaChiamante::messPhone(const QString& cosa, std::int32_t label) {
+    if (c_.finestra)
+        c_.finestra->MessPhone(cosa, label);
+}
+
+void RicercaChiamante::minimess(const QString& s) {
+    if (c_.pq71)
+        c_.pq71->minimess(s);
+}
+
+bool RicercaChiamante::apriDb() {
+    if (s_.SenzaDB || !s_.ConnPq71)
+        return false;
+    if (!s_.ConnPq71->aperta())
+        s_.ConnPq71->LeggiPq71Connstring();
+    return s_.ConnPq71->aperta();
+}
+
+RicercaChiamante::Condizione RicercaChiamante::CreaSqlPerCercareTelInDB(const QString& CallerID) {
+    Condizione c;
+    if (!s_.SqlCercaTelefoni.isEmpty()) {
+        QString sql = s_.SqlCercaTelefoni;
+        int usi = 0;
+        for (const QLatin1String segnaposto :
+             {QLatin1String("@callerid"), QLatin1String("@CallerID")}) {
+            usi += static_cast<int>(sql.count(segnaposto));
+            sql.replace(segnaposto, QStringLiteral("?"));
+        }
+        if (!sql.contains(QLatin1Char('@'))) {
+            // Placeholders are counted left to right: bind the number once per "?".
+            c.sql = sql;
+            for (int i = 0; i < usi; ++i)
+                c.valori << CallerID;
+            return c;
+        }
+        if (c_.finestra)
+            c_.finestra->Mess(QStringLiteral("Stringa SqlCercaTelefoni ERRATA"));
+        s_.SqlCercaTelefoni.clear();
+    }
+    const DatabasePq71* db = s_.ConnPq71.get();
+    auto campo = [db](const char* nome) {
+        return db ? db->campo(QString::fromLatin1(nome)) : QString::fromLatin1(nome);
+    };
+    c.sql = QStringLiteral("%1 = ? OR %2 = ? OR %3 = ? OR %4 = ?")
+                .arg(campo("Telefono1"), campo("Telefono2"), campo("Tel recapito"),
+                     campo("Tel_Garante"));
+    c.valori = {CallerID, CallerID, CallerID, CallerID};
+    return c;
+}
+
+QString RicercaChiamante::TrovaDestinazione(const QString& ZazeVI, QString& Cliente,
+                                            std::int32_t k) {
+    const double valore = Conv::numericValue(ZazeVI);
+    if (valore == 0 || valore < 999 || !apriDb())
+        return QString();
+    DatabasePq71& db = *s_.ConnPq71;
+    const QString colonne = QStringList{db.campo(QStringLiteral("contatore")),
+                                        db.campo(QStringLiteral("ragione sociale")),
+                                        db.campo(QStringLiteral("tipo mandato")),
+                                        db.campo(QStringLiteral("codice esattore"))}
+                                .join(QStringLiteral(", "));
+    const QString tabella = db.tabella(QStringLiteral("tabella pratiche"));
+    QString sql;
+    QVariantList valori;
+    if (k < 1) {
+        const Condizione c = CreaSqlPerCercareTelInDB(ZazeVI);
+        sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(colonne, tabella, c.sql);
+        valori = c.valori;
+    } else {
+        sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                  .arg(colonne, tabella, db.campo(QStringLiteral("contatore")));
+        valori << k;
+    }
+    messPhone(QStringLiteral("Ricerca telefono  ") + ZazeVI, 0);
+    Cliente.clear();
+
+    QSqlQuery q(db.connessione());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        qCWarning(lcRicerca).noquote() << "lookup not prepared:" << q.lastError().text();
+        db.dopoErrore(q.lastError());
+        return QString();
+    }
+    for (const QVariant& v : valori)
+        q.addBindValue(v);
+    if (!q.exec()) {
+        qCWarning(lcRicerca).noquote() << "lookup failed:" << q.lastError().text();
+        db.dopoErrore(q.lastError());
+        return QString();
+    }
+    if (!q.next())
+        return QString();
+    const QString tipo = q.value(2).toString().trimmed();
+    if (tipo.isEmpty())
+        return QString();
+    Cliente = QLatin1Char('[') + tipo + QStringLiteral("] ") + q.value(1).toString() +
+              QStringLiteral("-K=") + QString::number(q.value(0).toLongLong());
+    return rotte_.destinazione(tipo);
+}
+
+void RicercaChiamante::SettaIDPratica(std::int32_t IDPratica, const QString& DIREZIONE) {
+    descrizionePratica_.clear();
+    if (s_.LineaCorrente == 0)
+        s_.LineaCorrente = 1;
+    if (s_.LineaCorrente < 1 || s_.LineaCorrente > 6)
+        return;
+    DatiLinea& L = s_.Linee[static_cast<std::size_t>(s_.LineaCorrente)];
+    L.IDPratica = IDPratica;
+    minimess(QStringLiteral("SettaIDPratica p=") + QString::number(IDPratica) +
+             QStringLiteral(" M=") + L.Campagna);
+    if (IDPratica == 0 || !apriDb())
+        return;
+
+    DatabasePq71& db = *s_.ConnPq71;
+    QStringList colonne;
+    for (const char* n : {"posizione", "ragione sociale", "tipo mandato", "Data Affido",
+                          "tipo intervento", "altroriferimento", "user_t3"})
+        colonne << db.campo(QString::fromLatin1(n));
+    QSqlQuery q(db.connessione());
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                  .arg(colonne.join(QStringLiteral(", ")),
+                       db.tabella(QStringLiteral("tabella pratiche")),
+                       db.campo(QStringLiteral("contatore"))));
+    q.addBindValue(IDPratica);
+    if (!q.exec()) {
+        messPhone(QStringLiteral("Er_Set_IDP=") + q.lastError().text(), -1);
+        db.dopoErrore(q.lastError());
+        return;
+    }
+    if (!q.next())
+        return;
+    const QString posizione = q.value(0).toString();
+    const QString ragione = q.value(1).toString();
+    const QString tipoMandato = q.value(2).toString();
+    descrizionePratica_ = posizione;
+    const QString inizio = tipoMandato.left(2).toUpper();
+    if (inizio != QLatin1String("AG") && inizio != QLatin1String("CD"))
+        return;
+    const QString intervento = q.value(4).toString().toUpper();
+    const QString codice = (intervento == QLatin1String("CA") || intervento == QLatin1String("CC"))
+                               ? QStringLiteral("CA")
+                               : QStringLiteral("CO");
+    const QString direzione = DIREZIONE.isEmpty() ? QStringLiteral("OUT") : DIREZIONE;
+    const QDate affido = dataDi(q.value(3));
+    const QString mese = affido.isValid() ? affido.toString(QStringLiteral("MMyyyy")) : QString();
+    descrizionePratica_ =
+        QStringList{direzione, q.value(6).toString(), codice, mese, posizione, ragione}.join(
+            QLatin1Char('_'));
+}
+
+void RicercaChiamante::VediSeZazeviStaChiamando(const QString& Numero, const QString& Nome,
+                                                std::int32_t k) {
+    if (s_.LineaCorrente == 0)
+        s_.LineaCorrente = 1;
+    const double valore = Conv::numericValue(Numero);
+    if (valore == 0)
+        return; // not a number: nothing to match nor to cache
+    if (s_.LineaCorrente >= 1 && s_.LineaCorrente <= 6) {
+        DatiLinea& L = s_.Linee[static_cast<std::size_t>(s_.LineaCorrente)];
+        if (L.Stato == StatoLineaSoftphone::InArrivo && valore == Conv::numericValue(L.Numero)) {
+            L.Nome = Nome;
+            if (c_.popup && c_.popup->aggiornaChiamante(valore, Nome, k) && c_.modoPq71 &&
+                c_.modoPq71()) {
+                const QString testo = QStringLiteral("INBO:K=") + QString::number(k);
+                minimess(testo);
+                if (c_.pq71)
+                    c_.pq71->inviaAPq71(Cp1252::encode(testo + QStringLiteral("\r\n")));
+            }
+            if (k > 999) {
+                SettaIDPratica(k, QStringLiteral("IN"));
+                messPhone(QStringLiteral("K=") + QString::number(k), 0);
+            }
+        }
+    }
+    if (valore > 999)
+        AddCacheZazevi(Numero, Nome, k);
+}
+
+bool RicercaChiamante::CercaInCache(const QString& Numero, QString& Nome, std::int32_t& k) const {
+    const double valore = Conv::numericValue(Numero);
+    for (int i = 1; i <= SlotCache; ++i) {
+        const Slot& slot = cache_[static_cast<std::size_t>(i)];
+        const double v = Conv::numericValue(slot.numero);
+        if (v == 0)
+            return false;
+        if (v == valore) {
+            Nome = slot.nome;
+            k = Conv::toLong(slot.k).value_or(0);
+            return true;
+        }
+    }
+    return false;
+}
+
+void RicercaChiamante::AddCacheZazevi(const QString& Numero, const QString& Nome, std::int32_t k) {
+    // A number without value would end every later search at its slot.
+    if (Conv::numericValue(Numero) == 0)
+        return;
+    QString nome;
+    std::int32_t chiave = 0;
+    if (CercaInCache(Numero, nome, chiave))
+        return;
+    indiceCache_ = indiceCache_ >= SlotCache ? 1 : indiceCache_ + 1;
+    cache_[static_cast<std::size_t>(indiceCache_)] = {Numero, Nome, QString::number(k)};
+    minimess(QStringLiteral("Carico in cache ") + QString::number(indiceCache_) + QLatin1Char(' ') +
+             Numero + QLatin1Char(' ') + Nome + QLatin1Char(' ') + QString::number(k));
+}
+
+RicercaChiamante::DatiClid RicercaChiamante::SmistaTestoClid(const QString& testo) {
+    DatiClid d;
+    const QString t = senzaControlli(testo);
+    const qsizetype primo = t.indexOf(QLatin1Char('-'));
+    if (primo < 0) {
+        d.numero = t;
+        return d;
+    }
+    d.numero = t.left(primo);
+    const QString resto = t.mid(primo + 1);
+    // The key follows the last "-K="; "K=" right at the start means an empty description.
+    qsizetype chiave = resto.lastIndexOf(QLatin1String("-K="));
+    qsizetype lunghezza = 3;
+    if (chiave < 0 && resto.startsWith(QLatin1String("K="))) {
+        chiave = 0;
+        lunghezza = 2;
+    }
+    if (chiave < 0) {
+        d.nome = resto;
+        return d;
+    }
+    d.nome = resto.left(chiave);
+    d.k = Conv::toLong(resto.mid(chiave + lunghezza)).value_or(0);
+    return d;
+}
+
+std::optional<RicercaChiamante::DatiClid> RicercaChiamante::SmistaClid(const QStringList& campi) {
+    if (campi.size() < 8)
+        return std::nullopt;
+    return SmistaTestoClid(campi.at(3));
+}
+
+QString RicercaChiamante::PerNomeFile(const QString& descrizione) {
+    QString t = descrizione;
+    for (QChar& c : t) {
+        const auto cat = c.category();
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') ||
+            cat == QChar::Other_Control || cat == QChar::Separator_Line ||
+            cat == QChar::Separator_Paragraph)
+            c = QLatin1Char('_');
+    }
+    while (t.contains(QLatin1String("..")))
+        t.replace(QLatin1String(".."), QLatin1String("_"));
+    return t;
+}

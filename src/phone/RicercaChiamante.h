@@ -1,0 +1,111 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+class AppState;
+class FinestraTelefono;
+class Pq71Uscita;
+class RotteAutomatiche;
+
+// The incoming-call pop-ups of the voice-engine layer, as the caller lookup updates them.
+class PopupEntranti {
+public:
+    virtual ~PopupEntranti() = default;
+    // When exactly one incoming-call pop-up is open and its caller's number has the value
+    // `numero`: appends a blank and `Nome` to its second label, puts `Nome` in its third label
+    // when that is empty, gives it the case key `k`, and returns true. False otherwise.
+    virtual bool aggiornaChiamante(double numero, const QString& Nome, std::int32_t k) = 0;
+};
+
+// What the caller lookup uses outside itself; any of them may be missing (null / empty).
+struct CollegamentiRicerca {
+    FinestraTelefono* finestra = nullptr;
+    Pq71Uscita* pq71 = nullptr;
+    PopupEntranti* popup = nullptr;
+    // The PQ71 run modes (started by PQ71, or as its caller-ID service).
+    std::function<bool()> modoPq71;
+};
+
+// Caller lookup in the case table, the case of the current call, automatic routing and the
+// cache of callers recognised by the operators' programs.
+// - The caller number always goes into the query as a bound parameter; the lookup template
+//   (datiserver/SqlCercaTelefoni) is trusted site configuration in which "@callerid" and
+//   "@CallerID" stand for that parameter.
+// - The cache is a ring of 99 callers, filled in order and overwritten oldest first; an entry is
+//   never updated. Numbers are compared by numeric value.
+class RicercaChiamante {
+public:
+    static constexpr int SlotCache = 99;
+
+    RicercaChiamante(AppState& s, const RotteAutomatiche& rotte, CollegamentiRicerca c = {});
+    void collega(const CollegamentiRicerca& c) { c_ = c; }
+
+    // The condition that selects the cases of a telephone number, with "?" for each use of the
+    // number, and the values to bind in order.
+    struct Condizione {
+        QString sql;
+        QVariantList valori;
+    };
+    Condizione CreaSqlPerCercareTelInDB(const QString& CallerID);
+
+    // The route destination of a caller, looked up by number (k < 1) or by case key; Cliente
+    // receives the case description "[tipo] ragione sociale-K=contatore". Empty when the number
+    // is below 999, there is no database, no case, no mandate type or no matching route.
+    QString TrovaDestinazione(const QString& ZazeVI, QString& Cliente, std::int32_t k);
+
+    // Sets the current call's case and DescrizionePratica.
+    void SettaIDPratica(std::int32_t IDPratica, const QString& DIREZIONE);
+
+    // A caller recognised by an operator's program ("CLID:"): updates the ringing current line
+    // and pop-up, gives the ringing call its case, and caches the caller.
+    void VediSeZazeviStaChiamando(const QString& Numero, const QString& Nome, std::int32_t k);
+
+    void AddCacheZazevi(const QString& Numero, const QString& Nome, std::int32_t k);
+    bool CercaInCache(const QString& Numero, QString& Nome, std::int32_t& k) const;
+    std::int32_t IndiceCache() const { return indiceCache_; }
+
+    // The tag of the current call's case, the base of its recording names.
+    const QString& DescrizionePratica() const { return descrizionePratica_; }
+
+    // The number, description and case key of a "CLID:" message's text
+    // ("numero-descrizione-K=chiave"): the number ends at the first "-", the key follows the
+    // last "-K=" (a description may hold "-"); line breaks and control characters become
+    // blanks.
+    struct DatiClid {
+        QString numero;
+        QString nome;
+        std::int32_t k = 0;
+    };
+    static DatiClid SmistaTestoClid(const QString& testo);
+    // The same from the "|"-separated fields of a "CLID:" operator message (the text is the
+    // fourth); nothing when the message has fewer than eight fields.
+    static std::optional<DatiClid> SmistaClid(const QStringList& campi);
+
+    // A case tag made fit to begin a file name: no path separators, no "..", no drive colon,
+    // no control characters.
+    static QString PerNomeFile(const QString& descrizione);
+
+private:
+    struct Slot {
+        QString numero;
+        QString nome;
+        QString k;
+    };
+    void messPhone(const QString& cosa, std::int32_t label);
+    void minimess(const QString& s);
+    bool apriDb();
+
+    AppState& s_;
+    const RotteAutomatiche& rotte_;
+    CollegamentiRicerca c_;
+    std::array<Slot, SlotCache + 1> cache_{}; // slots 1 to 99
+    std::int32_t indiceCache_ = 0;
+    QString descrizionePratica_;
+};
