@@ -58,13 +58,29 @@ void AvvisaPQ::operator()(std::int32_t ForzaStato) {
                 : libera;
         bool connessa = false;
         code = codiceDaLinea(voce, &connessa);
-        if (connessa && state_.AutoRecord && TogRecord)
-            TogRecord();
+        if (connessa && state_.AutoRecord && TogRecord) {
+            // Automatic recording starts once per call: the record key is a toggle, and a
+            // call is reported connected more than once.
+            const bool softphone = state_.UsaTelefonoInterno && linea >= 1 && linea <= 6;
+            const DatiLinea& chiamata =
+                softphone ? state_.Linee[static_cast<std::size_t>(linea)] : voce;
+            const ChiamataRegistrata questa{linea, chiamata.InizioMs, chiamata.OraInizio};
+            if (!registrata_ || !(*registrata_ == questa)) {
+                registrata_ = questa;
+                TogRecord();
+            }
+        }
     }
     const QByteArray avviso = testoAvviso(code);
     uscita_.minimess(QStringLiteral("-->") + Cp1252::decode(avviso));
     uscita_.inviaAPq71(avviso + "\r\n");
 
+    if (monitor_.scritturaSeparata()) {
+        // The row is written on its own thread and connection.
+        if (!state_.SenzaDB)
+            monitor_.AggiornaDB(code);
+        return;
+    }
     DatabasePq71& db = *state_.ConnPq71;
     if (!db.aperta() && !state_.SenzaDB)
         db.LeggiPq71Connstring();

@@ -3,9 +3,11 @@
 #include "phone/AvvisoPq.h"
 
 #include <QByteArray>
+#include <QDateTime>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class AppState;
 class CtMonitor;
@@ -33,7 +35,15 @@ public:
     std::function<void()> TogRecord;
 
 private:
+    struct ChiamataRegistrata {
+        std::int32_t linea;
+        qint64 inizioMs;
+        QDateTime inizio;
+        bool operator==(const ChiamataRegistrata&) const = default;
+    };
+
     AppState& state_;
+    std::optional<ChiamataRegistrata> registrata_;
     Pq71Uscita& uscita_;
     CtMonitor& monitor_;
 };

@@ -1,10 +1,12 @@
 #include "ami/CtMonitor.h"
 
+#include "ami/ScrittoreCtMonitor.h"
 #include "shell/AppState.h"
 #include "shell/Conv.h"
 #include "shell/DatabasePq71.h"
 
 #include <QLoggingCategory>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -37,72 +39,95 @@ QString CtMonitor::statoACD(std::int32_t code) {
     return code == -1 ? QStringLiteral("OFF") : QStringLiteral("AST");
 }
 
+bool CtMonitor::scrivi(QSqlDatabase db, const RigaMonitor& riga, QSqlError* errore) {
+    const QSqlDriver* driver = db.driver();
+    auto tabella = [&](const QString& n) {
+        return driver ? driver->escapeIdentifier(n, QSqlDriver::TableName) : n;
+    };
+    auto campo = [&](const QString& n) {
+        return driver ? driver->escapeIdentifier(n, QSqlDriver::FieldName) : n;
+    };
+    const QString nomeTabella = tabella(QStringLiteral("CT_Monitor"));
+    const QString cInterno = campo(QStringLiteral("Interno"));
+    QSqlQuery q(db);
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(nomeTabella, cInterno));
+    q.addBindValue(riga.interno);
+    if (!q.exec() || !q.next()) {
+        if (errore)
+            *errore = q.lastError();
+        return false;
+    }
+    const bool esiste = q.value(0).toLongLong() > 0;
+    q.finish();
+
+    QStringList colonne = {QStringLiteral("ID_Agent"), QStringLiteral("Descrizione"),
+                           QStringLiteral("statolog"), QStringLiteral("statoLinea")};
+    QVariantList valori = {riga.utente.isNull() ? QStringLiteral("") : riga.utente,
+                           riga.descrizione.isNull() ? QStringLiteral("") : riga.descrizione,
+                           QStringLiteral("LOGGED_IN"), statoLinea(riga.codice)};
+    if (!riga.oraLogin.isEmpty()) {
+        colonne << QStringLiteral("OraLogin");
+        valori << riga.oraLogin;
+    }
+    colonne << QStringLiteral("statoACD");
+    valori << statoACD(riga.codice);
+
+    QStringList nomi;
+    for (const QString& c : colonne)
+        nomi << campo(c);
+    QSqlQuery w(db);
+    if (esiste) {
+        QStringList set;
+        for (const QString& n : nomi)
+            set << n + QStringLiteral(" = ?");
+        w.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                      .arg(nomeTabella, set.join(QStringLiteral(", ")), cInterno));
+        for (const QVariant& v : valori)
+            w.addBindValue(v);
+        w.addBindValue(riga.interno);
+    } else {
+        w.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?%4)")
+                      .arg(nomeTabella, cInterno, nomi.join(QStringLiteral(", ")),
+                           QStringLiteral(", ?").repeated(nomi.size())));
+        w.addBindValue(riga.interno);
+        for (const QVariant& v : valori)
+            w.addBindValue(v);
+    }
+    if (!w.exec()) {
+        if (errore)
+            *errore = w.lastError();
+        return false;
+    }
+    return true;
+}
+
 void CtMonitor::AggiornaDB(std::int32_t LineState) {
     if (state_.SenzaDB)
         return;
     const QString interno = state_.IdTileInterno;
     if (Conv::numericValue(interno) == 0)
         return;
+    RigaMonitor riga{interno, state_.UtenteAttuale, state_.DescrizioneUtente, LineState, {}};
+    const QString ora = state_.clock->now().toString(QStringLiteral("hh:mm:ss"));
+    if (scrittore_) {
+        riga.oraLogin = ora; // the writer keeps track of the first successful write
+        scrittore_->accoda(riga);
+        return;
+    }
     DatabasePq71& db = *state_.ConnPq71;
     if (!db.aperta())
         return;
-
-    const QString tabella = db.tabella(QStringLiteral("CT_Monitor"));
-    const QString cInterno = db.campo(QStringLiteral("Interno"));
-    QSqlQuery q(db.connessione());
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(tabella, cInterno));
-    q.addBindValue(interno);
-    if (!q.exec() || !q.next()) {
-        const QSqlError e = q.lastError();
+    if (!OraLoginScritta)
+        riga.oraLogin = ora;
+    QSqlError errore;
+    if (!scrivi(db.connessione(), riga, &errore)) {
         if (MessPhone)
-            MessPhone(QStringLiteral("AggDB err ") + e.text());
-        db.dopoErrore(e);
-        return;
-    }
-    const bool esiste = q.value(0).toLongLong() > 0;
-    q.finish();
-
-    const bool oraLogin = !OraLoginScritta;
-    QStringList colonne = {QStringLiteral("ID_Agent"), QStringLiteral("Descrizione"),
-                           QStringLiteral("statolog"), QStringLiteral("statoLinea")};
-    QVariantList valori = {
-        state_.UtenteAttuale.isNull() ? QStringLiteral("") : state_.UtenteAttuale,
-        state_.DescrizioneUtente.isNull() ? QStringLiteral("") : state_.DescrizioneUtente,
-        QStringLiteral("LOGGED_IN"), statoLinea(LineState)};
-    if (oraLogin) {
-        colonne << QStringLiteral("OraLogin");
-        valori << state_.clock->now().toString(QStringLiteral("hh:mm:ss"));
-    }
-    colonne << QStringLiteral("statoACD");
-    valori << statoACD(LineState);
-
-    QStringList nomi;
-    for (const QString& c : colonne)
-        nomi << db.campo(c);
-    QSqlQuery w(db.connessione());
-    if (esiste) {
-        QStringList set;
-        for (const QString& n : nomi)
-            set << n + QStringLiteral(" = ?");
-        w.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                      .arg(tabella, set.join(QStringLiteral(", ")), cInterno));
-        for (const QVariant& v : valori)
-            w.addBindValue(v);
-        w.addBindValue(interno);
-    } else {
-        w.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?%4)")
-                      .arg(tabella, cInterno, nomi.join(QStringLiteral(", ")),
-                           QStringLiteral(", ?").repeated(nomi.size())));
-        w.addBindValue(interno);
-        for (const QVariant& v : valori)
-            w.addBindValue(v);
-    }
-    if (!w.exec()) {
+            MessPhone(QStringLiteral("AggDB err ") + errore.text());
         // The row keeps what the database had; the next notice tries again.
-        db.dopoErrore(w.lastError());
+        db.dopoErrore(errore);
         return;
     }
-    if (oraLogin)
+    if (!riga.oraLogin.isEmpty())
         OraLoginScritta = true;
 }

@@ -183,3 +183,12 @@ QString ConnString::senzaPassword(const QString& connstring) {
         cut = b;
     return cut < 0 ? connstring : connstring.left(cut);
 }
+
+bool ConnString::apri(QSqlDatabase& db, int loginTimeoutSec) const {
+    db.setDatabaseName(databaseName);
+    if (driver == QLatin1String("QODBC"))
+        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginTimeoutSec));
+    else if (driver == QLatin1String("QSQLITE"))
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(loginTimeoutSec * 1000));
+    return db.open();
+}

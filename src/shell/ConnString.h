@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSqlDatabase>
 #include <QString>
 
 class PathMapper;
@@ -24,6 +25,9 @@ struct ConnString {
     bool valida() const { return !driver.isEmpty(); }
 
     static ConnString traduci(const QString& adoConnstring, const PathMapper& paths);
+
+    // Opens `db` (a connection of this driver) with these parameters and a login timeout.
+    bool apri(QSqlDatabase& db, int loginTimeoutSec) const;
 
     // The connection string up to, not including, its first password entry ("pwd" or
     // "password", without regard to case); the whole string when it has none.

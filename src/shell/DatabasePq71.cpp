@@ -60,13 +60,7 @@ void DatabasePq71::LeggiPq71Connstring() {
         QSqlDatabase db = QSqlDatabase::contains(nome_)
                               ? connessione()
                               : QSqlDatabase::addDatabase(cs.driver, nome_);
-        db.setDatabaseName(cs.databaseName);
-        if (cs.driver == QLatin1String("QODBC"))
-            db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginTimeoutSec));
-        else if (cs.driver == QLatin1String("QSQLITE"))
-            db.setConnectOptions(
-                QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(loginTimeoutSec * 1000));
-        ok = db.open();
+        ok = cs.apri(db, loginTimeoutSec);
         if (!ok)
             ultimoErrore_ = DebugLog::mascheraSegreti(db.lastError().text());
     }

@@ -166,4 +166,30 @@ TEST(DbAvvisaPQ, FirstNoticeOpensTheConnectionAndWritesTheRow) {
     EXPECT_EQ(r[0], QVariantList({"201", "OFF", "OFF"}));
 }
 
+TEST(AvvisaPQ, AutomaticRecordingStartsOncePerCall) {
+    TempProgramFolder tmp;
+    AppState& s = tmp.state();
+    s.UsaTelefonoInterno = true;
+    s.AutoRecord = true;
+    s.LineaCorrente = 2;
+    s.TabellaInterni[2].Stato = 4;
+    s.Linee[2].InizioMs = 1000;
+    QStringList eventi;
+    UscitaOrdinata uscita;
+    uscita.eventi = &eventi;
+    CtMonitor monitor(s);
+    AvvisaPQ avvisa(s, uscita, monitor);
+    avvisa.TogRecord = [&] { eventi << "rec"; };
+    // The same connected call reported three times: the toggle runs once.
+    avvisa(0);
+    avvisa(0);
+    avvisa(0);
+    EXPECT_EQ(eventi.count("rec"), 1);
+    EXPECT_EQ(uscita.inviati.size(), 3);
+    // The next call on the same line records again.
+    s.Linee[2].InizioMs = 90000;
+    avvisa(0);
+    EXPECT_EQ(eventi.count("rec"), 2);
+}
+
 } // namespace
