@@ -1,17 +1,20 @@
 // Brevoxtel: telephony client beside PQ71.
+#include "app/Applicazione.h"
 #include "shell/AppState.h"
 #include "shell/DataFolder.h"
-#include "shell/Frm_Main_Asterisk.h"
-#include "shell/MainSettings.h"
+#include "shell/SiteSettings.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
 
-Q_LOGGING_CATEGORY(lcStart, "brevoxtel.start")
+Q_LOGGING_CATEGORY(lcProgramma, "brevoxtel.start")
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("brevoxtel"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    // The main window lives hidden in the tray: closing the last window does not end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
 
     AppState state;
     QStringList args = QApplication::arguments();
@@ -19,20 +22,11 @@ int main(int argc, char** argv) {
     state.RigaComando = args.join(QLatin1Char(' '));
 
     if (!DataFolder::prepara(state))
-        qCWarning(lcStart) << "program folder not ready:" << state.percorsi.programFolder();
+        qCWarning(lcProgramma) << "program folder not ready:" << state.percorsi.programFolder();
     state.sito = SiteSettings::load(SiteSettings::defaultPath(state.percorsi));
 
-    MainSettings::ScegliPathIni(state);
-    qCInfo(lcStart) << "main settings file:" << state.PathIni;
-    MainSettings::ImpostazioniDiRiserva(state);
-    MainSettings::ImpostazioniPrincipali(state, false);
-    if (state.UsaTelefonoInterno)
-        MainSettings::LeggiMotoreVoce(state);
-    qCInfo(lcStart) << "mode:" << (state.UsaTelefonoInterno ? "softphone" : "manager")
-                    << "manager link:" << state.pannello.wsRemoteHost
-                    << state.pannello.wsRemotePort;
-
-    Frm_Main_Asterisk main(state);
-    main.show();
+    Applicazione programma(state);
+    if (const std::optional<int> fine = programma.avvia())
+        return *fine;
     return QApplication::exec();
 }

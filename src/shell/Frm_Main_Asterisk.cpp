@@ -1,51 +1,353 @@
 #include "shell/Frm_Main_Asterisk.h"
 
 #include "shell/AppState.h"
+#include "shell/Twips.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCursor>
+#include <QIcon>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
-#include <QMenuBar>
-#include <QVBoxLayout>
+#include <QLoggingCategory>
+#include <QMenu>
+#include <QPainter>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QWindow>
+
+namespace {
+// The tray pictures: a round lamp, grey when not connected, green when connected.
+QIcon lampada(const QColor& colore) {
+    QPixmap p(32, 32);
+    p.fill(Qt::transparent);
+    QPainter g(&p);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setBrush(colore);
+    g.setPen(QPen(Qt::black, 2));
+    g.drawEllipse(3, 3, 26, 26);
+    return QIcon(p);
+}
+} // namespace
 
 Frm_Main_Asterisk::Frm_Main_Asterisk(AppState& state, QWidget* parent)
-    : QMainWindow(parent), state_(state) {
+    : QMainWindow(parent, Qt::Tool | Qt::FramelessWindowHint), state_(state) {
+    setObjectName(QStringLiteral("Frm_Main_Asterisk"));
     setWindowTitle(QStringLiteral("BREVOXTEL"));
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    stato_ = new QLabel(central);
-    stato_->setObjectName(QStringLiteral("lblStato"));
-    List1 = new QListWidget(central);
-    List1->setObjectName(QStringLiteral("List1"));
-    List2 = new QListWidget(central);
-    List2->setObjectName(QStringLiteral("List2"));
-    layout->addWidget(stato_);
-    layout->addWidget(List1);
-    layout->addWidget(List2);
-    setCentralWidget(central);
-
-    QMenu* menu = menuBar()->addMenu(QStringLiteral("Menu"));
-    mnuEsci = menu->addAction(QStringLiteral("Termina"));
-    mnuEsci->setObjectName(QStringLiteral("mnuEsci"));
-    connect(mnuEsci, &QAction::triggered, this, [this] {
-        state_.InChiusura = true;
-        close();
-        QApplication::quit();
+    iconaNonConnesso_ = new QIcon(lampada(QColor(150, 150, 150)));
+    iconaConnesso_ = new QIcon(lampada(QColor(0, 190, 0)));
+    setWindowIcon(*iconaNonConnesso_);
+    costruisci();
+    costruisciMenu();
+    Tray = new QSystemTrayIcon(*iconaNonConnesso_, this);
+    connect(Tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
+        if (r == QSystemTrayIcon::Context)
+            return; // the context menu is shown by the tray itself
+        if (r == QSystemTrayIcon::Trigger)
+            mnuIconizza_Click();
     });
-    resize(640, 360);
+    Tray->setContextMenu(Menu);
+    const double tpp = Twips::perPixel(this);
+    resize(Twips::inPixel(13140, tpp), Twips::inPixel(6180, tpp));
     aggiornaStato();
+}
+
+Frm_Main_Asterisk::~Frm_Main_Asterisk() {
+    delete iconaNonConnesso_;
+    delete iconaConnesso_;
+}
+
+void Frm_Main_Asterisk::costruisci() {
+    centro_ = new QWidget(this);
+    centro_->setAutoFillBackground(true);
+    QPalette pal = centro_->palette();
+    pal.setColor(QPalette::Window, QColor(128, 128, 128));
+    centro_->setPalette(pal);
+    setCentralWidget(centro_);
+    QWidget* c = centro_;
+    auto nome = [](QWidget* w, const char* n) {
+        w->setObjectName(QString::fromLatin1(n));
+        return w;
+    };
+
+    Label1_0 = new QLabel(QStringLiteral("Numero da chiamare"), c);
+    nome(Label1_0, "Label1_0");
+    Label1_0->setStyleSheet(QStringLiteral("color: yellow; background: rgb(128,128,255);"));
+    Twips::posiziona(Label1_0, 90, 0, 2145, 255);
+    TxtNumeroDaChiamare = new QComboBox(c);
+    nome(TxtNumeroDaChiamare, "TxtNumeroDaChiamare");
+    TxtNumeroDaChiamare->setEditable(true);
+    QFont grassetto = TxtNumeroDaChiamare->font();
+    grassetto.setBold(true);
+    TxtNumeroDaChiamare->setFont(grassetto);
+    Twips::posiziona(TxtNumeroDaChiamare, 30, 210, 2895, 360);
+    connect(TxtNumeroDaChiamare, &QComboBox::editTextChanged, this,
+            &Frm_Main_Asterisk::TxtNumeroDaChiamare_Change);
+    if (TxtNumeroDaChiamare->lineEdit())
+        connect(TxtNumeroDaChiamare->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+            if (azioniChiamata)
+                azioniChiamata->cmdDialAsterisk_Click();
+        });
+
+    const int topLinea[3] = {660, 870, 1080};
+    for (int i = 0; i < 3; ++i) {
+        cmdLinea[i] = new QPushButton(QString::number(i + 1), c);
+        cmdLinea[i]->setObjectName(QStringLiteral("cmdLinea_%1").arg(i));
+        Twips::posiziona(cmdLinea[i], 30, topLinea[i], 380, 225);
+        connect(cmdLinea[i], &QPushButton::clicked, this, [this, i] {
+            state_.LineaCorrenteAmi = i;
+            SettaToolTip();
+        });
+        lblStatoLINEA[i] = new QLabel(c);
+        lblStatoLINEA[i]->setObjectName(QStringLiteral("lblStatoLINEA_%1").arg(i));
+        lblStatoLINEA[i]->setWordWrap(true);
+        Twips::posiziona(lblStatoLINEA[i], 450, 630, 2505, 465);
+        lblNumero[i] = new QLabel(c);
+        lblNumero[i]->setObjectName(QStringLiteral("lblNumero_%1").arg(i));
+        Twips::posiziona(lblNumero[i], 450, 1080, 2505, 225);
+        lblStatoLINEA[i]->setVisible(i == 0);
+        lblNumero[i]->setVisible(i == 0);
+    }
+    cmdDialAsterisk = new QPushButton(QStringLiteral("☎"), c);
+    nome(cmdDialAsterisk, "cmdDialAsterisk");
+    cmdDialAsterisk->setToolTip(QStringLiteral("Chiama"));
+    cmdDialAsterisk->setStyleSheet(QStringLiteral("color: green; font-size: 20px;"));
+    Twips::posiziona(cmdDialAsterisk, 3090, 60, 615, 615);
+    connect(cmdDialAsterisk, &QPushButton::clicked, this, [this] {
+        if (azioniChiamata)
+            azioniChiamata->cmdDialAsterisk_Click();
+        else
+            Mess(QStringLiteral("Chiamata non disponibile"));
+    });
+    cmdHangUp = new QPushButton(QStringLiteral("☎"), c);
+    nome(cmdHangUp, "cmdHangUp");
+    cmdHangUp->setToolTip(QStringLiteral("Riattacca"));
+    cmdHangUp->setStyleSheet(QStringLiteral("color: red; font-size: 20px;"));
+    Twips::posiziona(cmdHangUp, 3690, 60, 585, 615);
+    connect(cmdHangUp, &QPushButton::clicked, this, [this] {
+        if (azioniChiamata)
+            azioniChiamata->cmdHangUP_Click();
+        else
+            Mess(QStringLiteral("Riaggancio non disponibile"));
+    });
+    auto* l1 = new QLabel(QStringLiteral("Interno "), c);
+    nome(l1, "Label1_1");
+    Twips::posiziona(l1, 3090, 690, 825, 195);
+    TxtInterno = new QLineEdit(c);
+    nome(TxtInterno, "TxtInterno");
+    Twips::posiziona(TxtInterno, 3060, 870, 855, 315);
+    auto* l11 = new QLabel(QStringLiteral("Coda"), c);
+    nome(l11, "Label1_11");
+    Twips::posiziona(l11, 3960, 690, 555, 195);
+    TxtCoda = new QLineEdit(c);
+    nome(TxtCoda, "TxtCoda");
+    Twips::posiziona(TxtCoda, 3930, 870, 615, 315);
+    user_Monitor = new QLabel(c);
+    nome(user_Monitor, "user_Monitor");
+    user_Monitor->setAlignment(Qt::AlignCenter);
+    user_Monitor->setFrameShape(QFrame::Box);
+    user_Monitor->setStyleSheet(QStringLiteral("background: rgb(200,230,200); font-size: 9px;"));
+    Twips::posiziona(user_Monitor, 4350, 60, 555, 585);
+
+    chkMini = new QCheckBox(QStringLiteral("mini"), c);
+    nome(chkMini, "chkMini");
+    Twips::posiziona(chkMini, 4950, 30, 555, 285);
+    chkMini->setVisible(false);
+    connect(chkMini, &QCheckBox::clicked, this, [this] {
+        Visualizza();
+        if (salvaProfilo)
+            salvaProfilo();
+    });
+    chkPredictive = new QCheckBox(QStringLiteral("PD"), c);
+    nome(chkPredictive, "chkPredictive");
+    chkPredictive->setToolTip(QStringLiteral("Chiamata in Predictive Dial"));
+    Twips::posiziona(chkPredictive, 4950, 330, 435, 285);
+    connect(chkPredictive, &QCheckBox::toggled, this,
+            [this](bool v) { state_.pannello.chkPredictive = v; });
+    chkMonitor = new QCheckBox(QStringLiteral("Mon"), c);
+    nome(chkMonitor, "chkMonitor");
+    chkMonitor->setToolTip(QStringLiteral("Monitor Interni"));
+    Twips::posiziona(chkMonitor, 5370, 330, 495, 285);
+    connect(chkMonitor, &QCheckBox::clicked, this, &Frm_Main_Asterisk::chkMonitor_Click);
+    cmdConnetti = new QPushButton(QStringLiteral("conn"), c);
+    nome(cmdConnetti, "cmdConnetti");
+    cmdConnetti->setToolTip(QStringLiteral("Connetti ad Asterisk Monitor"));
+    Twips::posiziona(cmdConnetti, 5490, 30, 615, 285);
+    connect(cmdConnetti, &QPushButton::clicked, this, [this] {
+        if (cmdConnetti_Click)
+            cmdConnetti_Click();
+    });
+    cmdLanciaAgenda = new QPushButton(QStringLiteral("agenda"), c);
+    nome(cmdLanciaAgenda, "cmdLanciaAgenda");
+    Twips::posiziona(cmdLanciaAgenda, 5880, 330, 705, 315);
+    connect(cmdLanciaAgenda, &QPushButton::clicked, this, [this] {
+        if (cmdLanciaAgenda_Click)
+            cmdLanciaAgenda_Click();
+    });
+    cmd_TelefonoInterno = new QPushButton(QStringLiteral("tel."), c);
+    nome(cmd_TelefonoInterno, "cmd_TelefonoInterno");
+    Twips::posiziona(cmd_TelefonoInterno, 6570, 330, 405, 315);
+    connect(cmd_TelefonoInterno, &QPushButton::clicked, this,
+            &Frm_Main_Asterisk::cmd_TelefonoInterno_Click);
+
+    const int leftImg[3] = {6120, 6390, 6600};
+    const int widthImg[3] = {255, 315, 315};
+    const QString segni[3] = {QStringLiteral("▼"), QStringLiteral("_"), QStringLiteral("▣")};
+    for (int i = 0; i < 3; ++i) {
+        ImgMinimizza[i] = new QLabel(segni[i], c);
+        ImgMinimizza[i]->setObjectName(QStringLiteral("ImgMinimizza_%1").arg(i));
+        ImgMinimizza[i]->setAlignment(Qt::AlignCenter);
+        ImgMinimizza[i]->setStyleSheet(QStringLiteral("color: white; font-weight: bold;"));
+        Twips::posiziona(ImgMinimizza[i], leftImg[i], 0, widthImg[i], 240);
+    }
+    FileListCodaOutgoing = new QListWidget(c);
+    nome(FileListCodaOutgoing, "FileListCodaOutgoing");
+    Twips::posiziona(FileListCodaOutgoing, 4650, 630, 2355, 675);
+    Command3 = new QPushButton(QStringLiteral("send imbo"), c);
+    nome(Command3, "Command3");
+    Twips::posiziona(Command3, 7140, 60, 885, 315);
+    connect(Command3, &QPushButton::clicked, this, [this] {
+        if (Command3_Click)
+            Command3_Click();
+    });
+    lblstato = new QLabel(c);
+    nome(lblstato, "lblstato");
+    lblstato->setAutoFillBackground(true);
+    lblstato->setStyleSheet(
+        QStringLiteral("color: red; font-weight: bold; background: rgb(192,192,192);"));
+    Twips::posiziona(lblstato, 0, 1320, 12915, 285);
+    List1 = new QListWidget(c);
+    nome(List1, "List1");
+    Twips::posiziona(List1, 0, 1800, 13095, 1620);
+    List2 = new QListWidget(c);
+    nome(List2, "List2");
+    Twips::posiziona(List2, 60, 3780, 13065, 1230);
+    trascinano_ = {Label1_0, l1, l11, user_Monitor, FileListCodaOutgoing->viewport()};
+    for (int i = 0; i < 3; ++i)
+        trascinano_ << lblStatoLINEA[i] << lblNumero[i];
+    for (QObject* o : std::as_const(trascinano_))
+        o->installEventFilter(this);
+    for (QWidget* w : c->findChildren<QWidget*>())
+        w->installEventFilter(this);
+}
+
+void Frm_Main_Asterisk::costruisciMenu() {
+    Menu = new QMenu(QStringLiteral("Menu"), this);
+    Menu->setObjectName(QStringLiteral("Menu"));
+    auto voce = [this](const char* nome, const QString& testo, std::function<void()> f) {
+        QAction* a = Menu->addAction(testo);
+        a->setObjectName(QString::fromLatin1(nome));
+        connect(a, &QAction::triggered, this, [f = std::move(f)] {
+            if (f)
+                f();
+        });
+        return a;
+    };
+    mnuAzione = voce("mnuAzione", QStringLiteral("Chiama"), [this] {
+        if (azioniChiamata)
+            azioniChiamata->cmdDialAsterisk_Click();
+    });
+    mnuNoCheckPrefissi = voce("mnuNoCheckPrefissi", QStringLiteral("Non fissare prefisso"), {});
+    mnuNoCheckPrefissi->setCheckable(true);
+    mnuAgenda = voce("mnuAgenda", QStringLiteral("Agenda"), [this] {
+        if (cmdLanciaAgenda_Click)
+            cmdLanciaAgenda_Click();
+    });
+    mnuMonitor = voce("mnuMonitor", QStringLiteral("Monitor"), [this] {
+        chkMonitor->setChecked(!chkMonitor->isChecked());
+        chkMonitor_Click();
+    });
+    mnuNascondiDTMF = voce("mnuNascondiDTMF", QStringLiteral("Nascondi Tasti DTMF"), [this] {
+        NascondiTastiDTMF = !NascondiTastiDTMF;
+        mnuNascondiDTMF->setChecked(NascondiTastiDTMF);
+    });
+    mnuNascondiDTMF->setCheckable(true);
+    mnuIconizza =
+        voce("mnuIconizza", QStringLiteral("Riduci a Icona"), [this] { mnuIconizza_Click(); });
+    MnuPrimopiano =
+        voce("MnuPrimopiano", QStringLiteral("Primo Piano"), [this] { MnuPrimopiano_Click(); });
+    MnuPrimopiano->setCheckable(true);
+    // The check mark is the setting; a triggered checkable action has already flipped it.
+    disconnect(MnuPrimopiano, &QAction::triggered, nullptr, nullptr);
+    connect(MnuPrimopiano, &QAction::triggered, this, [this] {
+        state_.MnuPrimopiano = MnuPrimopiano->isChecked();
+        GestPrimoPiano();
+    });
+    mnuVisibilesuAttivita =
+        voce("mnuVisibilesuAttivita", QStringLiteral("Visibile su Attività"), {});
+    mnuVisibilesuAttivita->setCheckable(true);
+    connect(mnuVisibilesuAttivita, &QAction::triggered, this, [this](bool v) {
+        state_.mnuVisibilesuAttivita = v;
+        if (salvaProfilo)
+            salvaProfilo();
+    });
+    const QString angoli[3] = {QStringLiteral("Riposiziona alto/dx"),
+                               QStringLiteral("Riposiziona basso/dx"),
+                               QStringLiteral("Riposiziona alto/sx")};
+    for (int i = 0; i < 3; ++i) {
+        mnuRiposiziona[i] =
+            voce("mnuRiposiziona", angoli[i], [this, i] { mnuRiposiziona_Click(i); });
+        mnuRiposiziona[i]->setCheckable(true);
+    }
+    mnuHangup = voce("mnuHangup", QStringLiteral("Riattacca"), [this] {
+        if (azioniChiamata)
+            azioniChiamata->cmdHangUP_Click();
+    });
+    Menu->addSeparator();
+    mnuFrmVortiqAction = voce("mnuFrmVortiq", QStringLiteral("FrmVortiq"), [this] {
+        if (mnuFrmVortiq)
+            mnuFrmVortiq();
+    });
+    mnuDebug = voce("mnuDebug", QStringLiteral("Debug"), {});
+    mnuDebug->setCheckable(true);
+    mnuDebug->setVisible(false);
+    mnuConfigAction = voce("mnuConfig", QStringLiteral("Configurazione"), [this] {
+        if (mnuConfig)
+            mnuConfig();
+    });
+    Menu->addSeparator();
+    mnuHelpAction = voce("mnuHelp", QStringLiteral("Help"), [this] {
+        if (mnuHelp)
+            mnuHelp();
+    });
+    mnuEsci = voce("mnuesci", QStringLiteral("Termina"), [this] { mnuEsci_Click(); });
+    mnu_pwdxchmanAction =
+        voce("mnu_pwdxchman", QStringLiteral("Password per Chiamata Manuale"), [this] {
+            if (mnu_pwdxchman)
+                mnu_pwdxchman();
+        });
+    mnu_registrazioniAction =
+        voce("mnu_registrazioni", QStringLiteral("Registrazioni Vocali"), [this] {
+            if (mnu_registrazioni)
+                mnu_registrazioni();
+        });
 }
 
 void Frm_Main_Asterisk::aggiornaStato() {
     const QString modo =
         state_.UsaTelefonoInterno ? QStringLiteral("softphone") : QStringLiteral("manager");
-    stato_->setText(QStringLiteral("Impostazioni: %1\nModo: %2  Server: %3:%4")
-                        .arg(state_.PathIni, modo, state_.pannello.wsRemoteHost)
-                        .arg(state_.pannello.wsRemotePort));
+    lblstato->setText(QStringLiteral("Modo: %1  Server: %2:%3  Interno: %4")
+                          .arg(modo, state_.pannello.wsRemoteHost)
+                          .arg(state_.pannello.wsRemotePort)
+                          .arg(state_.pannello.TxtInterno));
+    TxtInterno->setText(state_.pannello.TxtInterno);
+    TxtCoda->setText(state_.TxtCoda);
 }
 
-void Frm_Main_Asterisk::Mess(const QString&) {}
+void Frm_Main_Asterisk::Mess(const QString& cosa) {
+    List1->addItem(cosa);
+    if (List1->count() > 1000)
+        List1->clear();
+    List1->setCurrentRow(List1->count() - 1);
+}
+
 void Frm_Main_Asterisk::Inn(const QString&) {}
 void Frm_Main_Asterisk::Debugl(const QString&, long) {}
 
@@ -59,4 +361,345 @@ void Frm_Main_Asterisk::AzzeraFileLog() {
 
 void Frm_Main_Asterisk::Ultimo2() {
     List2->setCurrentRow(List2->count() - 1);
+}
+
+void Frm_Main_Asterisk::tileInterno(const QString& id, const QString& stato) {
+    user_Monitor->setText(id + QLatin1Char('\n') + stato);
+    user_Monitor->setToolTip(stato);
+}
+
+// --- views and tray ---
+
+void Frm_Main_Asterisk::Visualizza() {
+    VisualizzazioneMini = chkMini->isChecked();
+    state_.chkMini = VisualizzazioneMini;
+    const double tpp = Twips::perPixel(this);
+    if (isMinimized())
+        showNormal();
+    if (VisualizzazioneMini) {
+        setGeometry(0, 0, Twips::inPixel(4650 + 2355, tpp), Twips::inPixel(1320, tpp));
+    } else {
+        const QScreen* s = screen();
+        const int alto =
+            s ? s->geometry().height() - Twips::inPixel(1400, tpp) : Twips::inPixel(6180, tpp);
+        setGeometry(0, 0, width(), alto);
+    }
+}
+
+void Frm_Main_Asterisk::AbilitaTastoMini() {
+    chkMini->setVisible(true);
+}
+
+void Frm_Main_Asterisk::SettaToolTip() {
+    const int i = std::clamp(state_.LineaCorrenteAmi, 0, 2);
+    QString t = lblStatoLINEA[i]->text();
+    if (FlagAutenticato)
+        t += QStringLiteral(" Server ASTERISK CONNESSO ");
+    Tray->setToolTip(t);
+}
+
+void Frm_Main_Asterisk::trayConnesso(bool connesso, const QString& tooltip) {
+    Tray->setIcon(connesso ? *iconaConnesso_ : *iconaNonConnesso_);
+    if (!tooltip.isNull())
+        Tray->setToolTip(tooltip);
+}
+
+bool Frm_Main_Asterisk::trayDisponibile() const {
+    return QSystemTrayIcon::isSystemTrayAvailable();
+}
+
+void Frm_Main_Asterisk::mostraTray() {
+    Tray->setIcon(*iconaNonConnesso_);
+    Tray->show();
+}
+
+void Frm_Main_Asterisk::nascondiTray() {
+    Tray->hide();
+}
+
+void Frm_Main_Asterisk::mnuIconizza_Click() {
+    // Without a tray the window is minimised instead of hidden, so it can always be found.
+    auto nascondi = [this](QWidget* w) {
+        if (trayDisponibile() || w != this)
+            w->hide();
+        else
+            w->showMinimized();
+    };
+    const bool visibile = isVisible() && !isMinimized();
+    if (visibile) {
+        nascondi(this);
+        mnuIconizza->setText(QStringLiteral("Ripristina"));
+        if (chkMonitor->isChecked() && finestraMonitor)
+            finestraMonitor->hide();
+        if (AgendaVisibile && finestraAgenda)
+            finestraAgenda->hide();
+        return;
+    }
+    mnuIconizza->setText(QStringLiteral("Riduci ad icona"));
+    if (state_.UsaTelefonoInterno) {
+        if (!finestraTelefono)
+            return;
+        const bool ora = !finestraTelefono->isVisible();
+        finestraTelefono->setVisible(ora);
+        if (AgendaVisibile && finestraAgenda)
+            finestraAgenda->setVisible(ora);
+        if (chkMonitor->isChecked() && finestraMonitor)
+            finestraMonitor->setVisible(ora);
+        mnuIconizza->setText(ora ? QStringLiteral("Riduci ad icona")
+                                 : QStringLiteral("Ripristina"));
+        return;
+    }
+    showNormal();
+    raise();
+    if (chkMonitor->isChecked() && finestraMonitor)
+        finestraMonitor->show();
+}
+
+void Frm_Main_Asterisk::ImgMinimizza_Click(int index) {
+    switch (index) {
+    case 0:
+        mostraMenu(mapToGlobal(QPoint(width(), mapFromGlobal(QCursor::pos()).y())));
+        break;
+    case 1:
+        if (trayDisponibile())
+            hide();
+        else
+            showMinimized();
+        break;
+    case 2:
+        mnuIconizza_Click();
+        break;
+    default:
+        break;
+    }
+}
+
+void Frm_Main_Asterisk::mostraMenu(const QPoint& dove) {
+    Menu->popup(dove);
+}
+
+void Frm_Main_Asterisk::chkMonitor_Click() {
+    if (!finestraMonitor)
+        return;
+    finestraMonitor->setVisible(chkMonitor->isChecked());
+}
+
+void Frm_Main_Asterisk::cmd_TelefonoInterno_Click() {
+    state_.UsaTelefonoInterno = true;
+    if (avviaSoftphone)
+        avviaSoftphone();
+    hide();
+    GestPrimoPiano();
+}
+
+void Frm_Main_Asterisk::TxtNumeroDaChiamare_Change(const QString& testo) {
+    state_.TxtNumeroDaChiamare = testo;
+    for (ParoleNascoste::Azione a : parole.azioni(testo)) {
+        auto esegui = [](const std::function<void()>& f) {
+            if (f)
+                f();
+        };
+        switch (a) {
+        case ParoleNascoste::Azione::Config:
+            esegui(VisualizzaConfig);
+            break;
+        case ParoleNascoste::Azione::Inbo:
+            esegui(Command3_Click);
+            break;
+        case ParoleNascoste::Azione::Versioni:
+            esegui(mostraVersioni);
+            break;
+        case ParoleNascoste::Azione::Limiti:
+            esegui(mostraLimiti);
+            break;
+        case ParoleNascoste::Azione::NoSaldivox:
+            esegui(chiudiCoda);
+            break;
+        case ParoleNascoste::Azione::ApriProfilo:
+            esegui(apriProfilo);
+            break;
+        case ParoleNascoste::Azione::Debug:
+            LivelloDebug = 2;
+            AzzeraFileLog();
+            break;
+        }
+    }
+}
+
+void Frm_Main_Asterisk::mnuEsci_Click() {
+    state_.InChiusura = true;
+    if (esci) {
+        esci();
+        return;
+    }
+    close();
+    QApplication::quit();
+}
+
+// --- placement and always-on-top ---
+
+void Frm_Main_Asterisk::applicaPrimoPiano(QWidget* w, bool sopra) {
+    if (!w)
+        return;
+    if (QWindow* h = w->windowHandle()) {
+        h->setFlag(Qt::WindowStaysOnTopHint, sopra);
+        return;
+    }
+    const bool visibile = w->isVisible();
+    w->setWindowFlag(Qt::WindowStaysOnTopHint, sopra);
+    if (visibile)
+        w->show();
+}
+
+void Frm_Main_Asterisk::GestPrimoPiano() {
+    const bool sopra = MnuPrimopiano->isChecked();
+    applicaPrimoPiano(this, sopra);
+    if (chkMonitor->isChecked())
+        applicaPrimoPiano(finestraMonitor, sopra);
+    if (state_.UsaTelefonoInterno)
+        applicaPrimoPiano(finestraTelefono, sopra);
+    if (salvaProfilo)
+        salvaProfilo();
+}
+
+void Frm_Main_Asterisk::MnuPrimopiano_Click() {
+    MnuPrimopiano->setChecked(!MnuPrimopiano->isChecked());
+    state_.MnuPrimopiano = MnuPrimopiano->isChecked();
+    GestPrimoPiano();
+}
+
+void Frm_Main_Asterisk::mnuRiposiziona_Click(int index) {
+    if (!state_.UsaTelefonoInterno)
+        return;
+    for (QAction* a : mnuRiposiziona)
+        a->setChecked(false);
+    if (index >= 0 && index < 3)
+        mnuRiposiziona[index]->setChecked(true);
+    QWidget* tel = finestraTelefono;
+    if (!tel)
+        return;
+    const double tpp = Twips::perPixel(tel);
+    const QScreen* s = tel->screen();
+    if (s) {
+        const QRect g = s->geometry();
+        const auto p =
+            Twips::angolo(index, Twips::daPixel(g.width(), tpp), Twips::daPixel(g.height(), tpp),
+                          Twips::daPixel(tel->frameGeometry().width(), tpp),
+                          Twips::daPixel(tel->frameGeometry().height(), tpp));
+        if (p)
+            tel->move(g.left() + Twips::inPixel(p->x(), tpp),
+                      g.top() + Twips::inPixel(p->y(), tpp));
+    }
+    tel->showNormal();
+}
+
+void Frm_Main_Asterisk::SeguiMouse() {
+    if (QWindow* h = windowHandle())
+        h->startSystemMove();
+}
+
+bool Frm_Main_Asterisk::BlockControlAlt() {
+    if (state_.UsaTelefonoInterno) {
+        if (finestraTelefono) {
+            const bool ora = !finestraTelefono->isVisible();
+            finestraTelefono->setVisible(ora);
+            if (AgendaVisibile && finestraAgenda)
+                finestraAgenda->setVisible(ora);
+            if (chkMonitor->isChecked() && finestraMonitor)
+                finestraMonitor->setVisible(ora);
+            if (ora)
+                applicaPrimoPiano(finestraTelefono, true);
+        }
+    } else {
+        setVisible(!isVisible());
+    }
+    return true;
+}
+
+// --- events ---
+
+void Frm_Main_Asterisk::keyPressEvent(QKeyEvent* e) {
+    if (!tastiera(e))
+        QMainWindow::keyPressEvent(e);
+}
+
+bool Frm_Main_Asterisk::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::MouseButtonPress) {
+        for (int i = 0; i < 3; ++i)
+            if (o == ImgMinimizza[i]) {
+                ImgMinimizza_Click(i);
+                return true;
+            }
+        // Labels, the call-file list and the own tile drag the window with any button.
+        if (trascinano_.contains(o)) {
+            SeguiMouse();
+            return false;
+        }
+    }
+    if (e->type() == QEvent::KeyPress && tastiera(static_cast<QKeyEvent*>(e)))
+        return true;
+    return QMainWindow::eventFilter(o, e);
+}
+
+bool Frm_Main_Asterisk::tastiera(QKeyEvent* k) {
+    if (k->key() == Qt::Key_Delete) {
+        TxtNumeroDaChiamare->setEditText(QString());
+        TxtNumeroDaChiamare->setFocus();
+        return false;
+    }
+    if (k->key() == Qt::Key_F7) {
+        if (chkMonitor_F7)
+            chkMonitor_F7();
+        return false;
+    }
+    const QString t = k->text();
+    if (t.isEmpty() || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
+        return false;
+    QWidget* f = QApplication::focusWidget();
+    const bool campo = f && (f == TxtNumeroDaChiamare || f == TxtNumeroDaChiamare->lineEdit() ||
+                             f == TxtInterno || f == TxtCoda);
+    if (campo || (pannelloAperto && pannelloAperto()))
+        return false;
+    if (k->key() == Qt::Key_Backspace)
+        TxtNumeroDaChiamare->setEditText(QString());
+    else if (t.at(0).isPrint())
+        TxtNumeroDaChiamare->setEditText(t);
+    else
+        return false;
+    TxtNumeroDaChiamare->setFocus();
+    return true;
+}
+
+void Frm_Main_Asterisk::mousePressEvent(QMouseEvent* e) {
+    if (e->button() == Qt::RightButton) {
+        mostraMenu(e->globalPosition().toPoint());
+        return;
+    }
+    SeguiMouse();
+}
+
+void Frm_Main_Asterisk::mouseDoubleClickEvent(QMouseEvent*) {
+    mnuIconizza_Click();
+}
+
+void Frm_Main_Asterisk::resizeEvent(QResizeEvent* e) {
+    QMainWindow::resizeEvent(e);
+    if (isMinimized() || VisualizzazioneMini || !List1 || !List2)
+        return;
+    const int w = centro_->width();
+    const int h = centro_->height();
+    const int alto1 = h - List1->y() - List2->height();
+    if (alto1 > 0)
+        List1->setGeometry(0, List1->y(), w, alto1);
+    List2->setGeometry(List2->x(), h - List2->height(), w, List2->height());
+}
+
+void Frm_Main_Asterisk::closeEvent(QCloseEvent* e) {
+    // Closing the window only hides it; the program ends from "Termina".
+    if (!state_.InChiusura) {
+        e->ignore();
+        mnuIconizza_Click();
+        return;
+    }
+    QMainWindow::closeEvent(e);
 }

@@ -1,19 +1,44 @@
 #pragma once
 
+#include "shell/KeyboardHook.h"
+#include "shell/ParoleNascoste.h"
+
 #include <QMainWindow>
+#include <QSet>
+
+#include <functional>
 
 class AppState;
 class QAction;
+class QCheckBox;
+class QComboBox;
 class QLabel;
+class QLineEdit;
+class QKeyEvent;
 class QListWidget;
+class QMenu;
+class QPushButton;
+class QSystemTrayIcon;
 
-// The main window: for now the trace lists, a status line and the menu with "Termina".
-class Frm_Main_Asterisk : public QMainWindow {
+// The dial and hang-up actions of the main window; the manager link's call actions plug in
+// here. Until then the window traces that nothing is wired.
+class AzioniChiamataMain {
+public:
+    virtual ~AzioniChiamataMain() = default;
+    virtual void cmdDialAsterisk_Click() = 0;
+    virtual void cmdHangUP_Click() = 0;
+};
+
+// The main window: a borderless strip with the dial field, the manager-mode call controls, the
+// current line's state, the two trace lists, the tray icon and the popup menu through which
+// every operator function is reached. Positions are design values in twips.
+class Frm_Main_Asterisk : public QMainWindow, public KeyboardHook {
     Q_OBJECT
 public:
     explicit Frm_Main_Asterisk(AppState& state, QWidget* parent = nullptr);
+    ~Frm_Main_Asterisk() override;
 
-    // Trace hooks of the manager link. Mess and Inn keep nothing; Debugl does nothing.
+    // Trace hooks of the manager link.
     void Mess(const QString& cosa);
     void Inn(const QString& cosa);
     void Debugl(const QString& cosa, long livello);
@@ -21,14 +46,136 @@ public:
     void AzzeraFileLog();
     // Scrolls the event trace to its last line.
     void Ultimo2();
-
-    QListWidget* List1 = nullptr;
-    QListWidget* List2 = nullptr;
-    QAction* mnuEsci = nullptr;
-
     void aggiornaStato();
 
+    // Views and tray.
+    void Visualizza();
+    void AbilitaTastoMini();
+    void SettaToolTip();
+    void mnuIconizza_Click();
+    void ImgMinimizza_Click(int index);
+    void trayConnesso(bool connesso, const QString& tooltip);
+    void mostraTray();
+    void nascondiTray();
+    bool trayDisponibile() const;
+    void chkMonitor_Click();
+    void cmd_TelefonoInterno_Click();
+    void TxtNumeroDaChiamare_Change(const QString& testo);
+    void mnuEsci_Click();
+    void GestPrimoPiano();
+    void MnuPrimopiano_Click();
+    void mnuRiposiziona_Click(int index);
+    // The popup menu at a screen position.
+    void mostraMenu(const QPoint& dove);
+
+    // KeyboardHook.
+    bool BlockControlAlt() override;
+    bool BlockControlEscape() override { return true; }
+    bool BlockAltEscape() override { return true; }
+    bool BlockAltTab() override { return true; }
+
+    int LivelloDebug = 1;
+    bool VisualizzazioneMini = false;
+    bool FlagAutenticato = false;
+    bool NascondiTastiDTMF = false;
+    bool AgendaVisibile = false;
+    ParoleNascoste parole;
+    AzioniChiamataMain* azioniChiamata = nullptr;
+
+    // Companion windows: the phone window (softphone mode), the monitor and the agenda.
+    QWidget* finestraTelefono = nullptr;
+    QWidget* finestraMonitor = nullptr;
+    QWidget* finestraAgenda = nullptr;
+
+    // Hooks the application wires.
+    std::function<void()> esci;
+    std::function<void()> salvaProfilo;
+    std::function<void()> VisualizzaConfig;
+    std::function<void()> mnuConfig;
+    std::function<void()> Command3_Click;
+    std::function<void()> mostraVersioni;
+    std::function<void()> mostraLimiti;
+    std::function<void()> chiudiCoda;
+    std::function<void()> apriProfilo;
+    std::function<void()> mnuFrmVortiq;
+    std::function<void()> mnuHelp;
+    std::function<void()> mnu_pwdxchman;
+    std::function<void()> mnu_registrazioni;
+    std::function<void()> cmdConnetti_Click;
+    std::function<void()> cmdLanciaAgenda_Click;
+    std::function<void()> avviaSoftphone;
+    // F7: the extension monitor shown and its search box focused.
+    std::function<void()> chkMonitor_F7;
+    // The settings panel is shown (typed keys then stay where they are).
+    std::function<bool()> pannelloAperto;
+
+    // Controls.
+    QLabel* Label1_0 = nullptr;
+    QComboBox* TxtNumeroDaChiamare = nullptr;
+    QPushButton* cmdLinea[3] = {};
+    QLabel* lblStatoLINEA[3] = {};
+    QLabel* lblNumero[3] = {};
+    QPushButton* cmdDialAsterisk = nullptr;
+    QPushButton* cmdHangUp = nullptr;
+    QLineEdit* TxtInterno = nullptr;
+    QLineEdit* TxtCoda = nullptr;
+    QLabel* user_Monitor = nullptr;
+    QCheckBox* chkMini = nullptr;
+    QCheckBox* chkPredictive = nullptr;
+    QCheckBox* chkMonitor = nullptr;
+    QPushButton* cmdConnetti = nullptr;
+    QPushButton* cmdLanciaAgenda = nullptr;
+    QPushButton* cmd_TelefonoInterno = nullptr;
+    QLabel* ImgMinimizza[3] = {};
+    QListWidget* FileListCodaOutgoing = nullptr;
+    QPushButton* Command3 = nullptr;
+    QLabel* lblstato = nullptr;
+    QListWidget* List1 = nullptr;
+    QListWidget* List2 = nullptr;
+    QSystemTrayIcon* Tray = nullptr;
+    QMenu* Menu = nullptr;
+
+    QAction* mnuAzione = nullptr;
+    QAction* mnuNoCheckPrefissi = nullptr;
+    QAction* mnuAgenda = nullptr;
+    QAction* mnuMonitor = nullptr;
+    QAction* mnuNascondiDTMF = nullptr;
+    QAction* mnuIconizza = nullptr;
+    QAction* MnuPrimopiano = nullptr;
+    QAction* mnuVisibilesuAttivita = nullptr;
+    QAction* mnuRiposiziona[3] = {};
+    QAction* mnuHangup = nullptr;
+    QAction* mnuFrmVortiqAction = nullptr;
+    QAction* mnuDebug = nullptr;
+    QAction* mnuConfigAction = nullptr;
+    QAction* mnuHelpAction = nullptr;
+    QAction* mnuEsci = nullptr;
+    QAction* mnu_pwdxchmanAction = nullptr;
+    QAction* mnu_registrazioniAction = nullptr;
+
+    // The own extension tile.
+    void tileInterno(const QString& id, const QString& stato);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
 private:
+    void costruisci();
+    void costruisciMenu();
+    void SeguiMouse();
+    void applicaPrimoPiano(QWidget* w, bool sopra);
+    // The window's key preview; true when the key was taken.
+    bool tastiera(QKeyEvent* k);
+
+    QSet<QObject*> trascinano_;
+
     AppState& state_;
-    QLabel* stato_ = nullptr;
+    QWidget* centro_ = nullptr;
+    QIcon* iconaNonConnesso_ = nullptr;
+    QIcon* iconaConnesso_ = nullptr;
 };

@@ -1,0 +1,480 @@
+#include "app/Applicazione.h"
+
+#include "crmlink/ComandoUdp.h"
+#include "crmlink/SpegnimentoSistema.h"
+#include "phone/Frm_Limiti_Telefonici.h"
+#include "phone/RegoleNumero.h"
+#include "shell/AppState.h"
+#include "shell/DatabasePq71.h"
+#include "shell/Frm_Help.h"
+#include "shell/MainSettings.h"
+#include "shell/OperatoriCollegati.h"
+#include "shell/PannelloConfig.h"
+#include "shell/Spegnimento.h"
+#include "shell/frm_Login.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QLoggingCategory>
+#include <QNetworkInterface>
+#include <QTime>
+#include <QUrl>
+
+Q_LOGGING_CATEGORY(lcApp, "brevoxtel.app")
+
+Applicazione::Applicazione(AppState& state)
+    : s_(state), main_(std::make_unique<Frm_Main_Asterisk>(state)), dlg_(main_.get()),
+      conferme_(main_.get()), prot_(ProtezioneSegreto::fileChiavePredefinito()),
+      profilo_(state, prot_), ctMonitor_(state), saldo_(state, listaCoda_), suoni_(player_),
+      rinfresco_(&monitor_), peer_(state, rinfresco_, &monitor_),
+      analizzatore_(state, lineeAmi_, peer_, rinfresco_, &azioniLinea_),
+      ami_(state, analizzatore_, &monitor_) {
+    link_ = std::make_unique<CollegamentoComandi>(state, this, &conferme_);
+    avvisa_ = std::make_unique<::AvvisaPQ>(state, *link_, ctMonitor_);
+    vortiq_ = std::make_unique<Frm_Vortiq>(state, *link_);
+    frmCoda_ = std::make_unique<Frm_Coda>(listaCoda_);
+    main_->parole = ParoleNascoste::carica(SiteSettings::defaultPath(state.percorsi));
+    collega();
+}
+
+Applicazione::~Applicazione() = default;
+
+void Applicazione::collega() {
+    Frm_Main_Asterisk& m = *main_;
+    m.esci = [this] { chiudi(0); };
+    m.salvaProfilo = [this] { profilo_.SalvaProfilo(); };
+    profilo_.GestPrimoPiano = [this] {
+        main_->MnuPrimopiano->setChecked(s_.MnuPrimopiano);
+        main_->GestPrimoPiano();
+    };
+    m.mnuFrmVortiq = [this] { vortiq_->mnuFrmVortiq_Click(); };
+    m.Command3_Click = [this] { comandoCmd3(); };
+    m.mostraLimiti = [this] {
+        if (!limiti_) {
+            limiti_ = new Frm_Limiti_Telefonici(s_, main_.get());
+            limiti_->setAttribute(Qt::WA_DeleteOnClose);
+            limiti_->setWindowFlag(Qt::Window);
+        }
+        limiti_->show();
+    };
+    m.chiudiCoda = [this] { listaCoda_.chiudi(); };
+    m.apriProfilo = [this] {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(s_.percorso(QStringLiteral("Brevox.ini"))));
+    };
+    m.mnuHelp = [this] {
+        if (!help_) {
+            help_ = new Frm_Help(s_, dlg_, main_.get());
+            help_->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        help_->show();
+    };
+    m.cmdConnetti_Click = [this] { ami_.cmdConnetti_Click(); };
+    m.mostraVersioni = [this] { Mess(QStringLiteral("Frm_Versioni non disponibile")); };
+    m.cmdLanciaAgenda_Click = [this] { Mess(QStringLiteral("Agenda non disponibile")); };
+    m.mnu_registrazioni = [this] { Mess(QStringLiteral("Registrazioni non disponibili")); };
+    m.mnu_pwdxchman = [this] {
+        if (!login_)
+            return;
+        login_->FlagSoloPerPassword = true;
+        login_->txtUserName = s_.UtenteAttuale;
+        auto* w = new frm_Login(*login_, main_.get());
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        w->carica();
+        w->show();
+    };
+    pannello_ = new PannelloConfig(s_, profilo_, main_->centralWidget());
+    pannello_->hide();
+    pannello_->chiudiCollegamento = [this] {
+        ami_.FlagConnesso = false;
+        ami_.FlagAutenticato = false;
+        main_->FlagAutenticato = false;
+    };
+    pannello_->pulisciTracce = [this] {
+        main_->List1->clear();
+        main_->List2->clear();
+    };
+    pannello_->ripristinaFinestra = [this] {
+        if (!main_->isVisible())
+            main_->mnuIconizza_Click();
+    };
+    m.VisualizzaConfig = [this] { pannello_->VisualizzaConfig(); };
+    m.mnuConfig = [this] { pannello_->mnuConfig_Click(); };
+    m.pannelloAperto = [this] { return pannello_ && pannello_->isVisible(); };
+
+    // The manager link.
+    connect(&ami_, &CollegamentoAmi::mess, main_.get(), &Frm_Main_Asterisk::Mess);
+    connect(&ami_, &CollegamentoAmi::trayConnesso, main_.get(), [this](bool c, const QString& t) {
+        main_->FlagAutenticato = ami_.FlagAutenticato;
+        main_->trayConnesso(c, t);
+    });
+    connect(&ami_, &CollegamentoAmi::presenza, this, &Applicazione::InviaVersioneBroadcast);
+    connect(&ami_, &CollegamentoAmi::testoStato, main_->lblstato, &QLabel::setText);
+    connect(&analizzatore_, &AnalizzatoreAmi::rigaEventi, main_.get(), [this](const QString& r) {
+        main_->List2->addItem(r);
+        main_->Ultimo2();
+    });
+    connect(&analizzatore_, &AnalizzatoreAmi::mess, main_.get(), &Frm_Main_Asterisk::Mess);
+    connect(&analizzatore_, &AnalizzatoreAmi::testoStato, main_.get(),
+            [this](std::int32_t l, const QString& t) {
+                if (l >= 0 && l < 3)
+                    main_->lblStatoLINEA[l]->setText(t);
+                main_->SettaToolTip();
+            });
+    connect(&analizzatore_, &AnalizzatoreAmi::etichettaLinea, main_.get(),
+            [this](std::int32_t l, const QString& t) {
+                if (l >= 0 && l < 3)
+                    main_->lblNumero[l]->setText(t);
+            });
+    connect(&analizzatore_, &AnalizzatoreAmi::numeroDaChiamareCambiato, main_.get(),
+            [this](const QString& n) { main_->TxtNumeroDaChiamare->setEditText(n); });
+    connect(&analizzatore_, &AnalizzatoreAmi::numeroAggiunto, main_.get(),
+            [this](const QString& n) { main_->TxtNumeroDaChiamare->addItem(n); });
+    connect(&lineeAmi_, &TabellaLineeAmi::statoInterno, main_.get(),
+            [this](const QString& st) { main_->tileInterno(s_.IdTileInterno, st); });
+    connect(main_->chkMonitor, &QCheckBox::toggled, this, [this](bool v) { peer_.chkMonitor = v; });
+
+    // The one-second timer: reconnection of the manager link, and the end of a hung shut-down.
+    timer1_.setInterval(1000);
+    connect(&timer1_, &QTimer::timeout, this, [this] {
+        if (s_.InChiusura) {
+            if (!chiusuraInCorso_)
+                QApplication::exit(0);
+            return;
+        }
+        ami_.tickRiconnessione();
+    });
+    connect(link_.get(), &CollegamentoComandi::tracciaCambiata, this, [] {});
+}
+
+// --- start-up ---
+
+std::optional<int> Applicazione::avvia() {
+    Avvio avvio(s_, dlg_, *this);
+    switch (avvio.Form_Load()) {
+    case Avvio::Esito::Avviato:
+        timer1_.start();
+        return std::nullopt;
+    case Avvio::Esito::SecondaIstanza:
+        chiudi(1);
+        return 1;
+    case Avvio::Esito::LoginFallito:
+        chiudi(2);
+        return 2;
+    }
+    return std::nullopt;
+}
+
+bool Applicazione::altraIstanzaAttiva() {
+    return !istanza_.acquisisci();
+}
+
+void Applicazione::inviaShow() {
+    IstanzaUnica::inviaShow(s_.PortaComandi);
+    link_->minimess(QStringLiteral("SHOW:"));
+}
+
+void Applicazione::LeggiSaldo(const QString& utente) {
+    saldo_.LeggiSaldo(utente);
+}
+
+void Applicazione::CaricaEccezioniPrefisso() {
+    RegoleNumero::CaricaEccezioniPrefisso(s_);
+}
+
+QString Applicazione::indirizzoLocale() {
+    for (const QHostAddress& a : QNetworkInterface::allAddresses())
+        if (a.protocol() == QAbstractSocket::IPv4Protocol && !a.isLoopback())
+            return a.toString();
+    return {};
+}
+
+void Applicazione::mostraTray() {
+    main_->mostraTray();
+}
+
+bool Applicazione::login() {
+    login_ = std::make_unique<LoginPq71>(s_, dlg_);
+    login_->pompaEventi = [] { QCoreApplication::processEvents(); };
+    login_->dopoLogin = [this] {
+        saldo_.LeggiSaldo(s_.UtenteAttuale);
+        if (s_.Limite != Currency()) {
+            saldo_.TitoloLimiti();
+            saldo_.AvvisaResiduo(Currency());
+        }
+    };
+    auto* w = new frm_Login(*login_);
+    splash_ = w;
+    w->carica();
+    w->exec();
+    return login_->LoginSucceeded;
+}
+
+void Applicazione::SettaFormLogin(const QString& testo) {
+    if (!splash_) {
+        if (!login_)
+            login_ = std::make_unique<LoginPq71>(s_, dlg_);
+        splash_ = new frm_Login(*login_);
+    }
+    splash_->lblcaption->setText(
+        testo.isEmpty() ? QStringLiteral("Caricamento in corso ") + Versione() : testo);
+    splash_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    splash_->show();
+    splash_->lblcaption->repaint();
+}
+
+void Applicazione::chiudiSplash() {
+    if (splash_) {
+        splash_->hide();
+        splash_->deleteLater();
+    }
+}
+
+void Applicazione::contaOperatori() {
+    s_.NumOperatoriCollegati = ContaOperatoriCollegati(s_).value_or(s_.NumOperatoriCollegati);
+}
+
+void Applicazione::pompaEventi() {
+    QCoreApplication::processEvents();
+}
+
+bool Applicazione::LeggiProfilo() {
+    const bool ok = profilo_.LeggiProfilo();
+    main_->chkMini->setChecked(s_.chkMini);
+    main_->MnuPrimopiano->setChecked(s_.MnuPrimopiano);
+    main_->mnuVisibilesuAttivita->setChecked(s_.mnuVisibilesuAttivita);
+    main_->chkPredictive->setChecked(s_.pannello.chkPredictive);
+    return ok;
+}
+
+void Applicazione::SalvaProfilo() {
+    profilo_.SalvaProfilo();
+}
+
+void Applicazione::vistaMini() {
+    main_->chkMini->setChecked(true);
+    main_->Visualizza();
+}
+
+void Applicazione::nonVisibileSuAttivita() {
+    s_.mnuVisibilesuAttivita = false;
+    main_->mnuVisibilesuAttivita->setChecked(false);
+}
+
+void Applicazione::tileInterno(const QString& id, const QString& stato) {
+    main_->tileInterno(id, stato);
+    main_->aggiornaStato();
+}
+
+void Applicazione::SettaFileListCodaOutGoing() {
+    // The call-file list belongs to predictive dialling; it is filled there.
+}
+
+void Applicazione::avviaSoftphone() {
+    Mess(QStringLiteral("Telefono interno non disponibile in questa versione"));
+    main_->GestPrimoPiano();
+}
+
+void Applicazione::IniziaIAX() {
+    Mess(QStringLiteral("Motore IAX non disponibile in questa versione"));
+}
+
+void Applicazione::MessPhone(const QString& testo, std::int32_t) {
+    Mess(testo);
+}
+
+void Applicazione::cmdConnetti_Click() {
+    ami_.cmdConnetti_Click();
+}
+
+void Applicazione::captionConfig(const QString& caption) {
+    main_->mnuConfigAction->setText(caption);
+}
+
+void Applicazione::preparaEtichetteLinee() {
+    for (int i = 0; i < 3; ++i) {
+        main_->lblNumero[i]->clear();
+        main_->lblStatoLINEA[i]->clear();
+    }
+}
+
+void Applicazione::SettaLineaCorrente() {
+    for (int i = 0; i < 3; ++i) {
+        main_->lblNumero[i]->setVisible(i == s_.LineaCorrenteAmi);
+        main_->lblStatoLINEA[i]->setVisible(i == s_.LineaCorrenteAmi);
+    }
+    main_->SettaToolTip();
+}
+
+void Applicazione::preparaFrmVortiq() {
+    vortiq_->Form_Load(main_.get());
+}
+
+void Applicazione::ascolta() {
+    if (!link_->ascolta())
+        qCWarning(lcApp) << "command port" << s_.PortaComandi << "not bound";
+}
+
+void Applicazione::nascondiFinestra() {
+    if (main_->trayDisponibile())
+        main_->hide();
+    else
+        main_->showMinimized();
+}
+
+void Applicazione::impostazioniPrincipali(bool profiloLetto) {
+    MainSettings::ImpostazioniPrincipali(s_, profiloLetto);
+    main_->aggiornaStato();
+}
+
+void Applicazione::impostazioniDiRiserva() {
+    MainSettings::ImpostazioniDiRiserva(s_);
+}
+
+void Applicazione::LeggiMotoreVoce() {
+    MainSettings::LeggiMotoreVoce(s_);
+}
+
+void Applicazione::ScegliPathIni() {
+    MainSettings::ScegliPathIni(s_);
+}
+
+bool Applicazione::esisteIni() {
+    return QFileInfo::exists(s_.PathIni);
+}
+
+// --- shut-down ---
+
+void Applicazione::chiudi(int codice) {
+    if (chiusuraInCorso_)
+        return;
+    chiusuraInCorso_ = true;
+    timer1_.start();
+    saldo_.scaricaInSospeso(2000);
+    Spegnimento::Passi p;
+    p.AvvisaPQ = [this](std::int32_t c) { (*avvisa_)(c); };
+    p.RimuoviHook = [this] { hook_.RimuoviHook(); };
+    p.InviaVersioneBroadcast = [this](const QString& a) { InviaVersioneBroadcast(a); };
+    p.nascondiTray = [this] { main_->nascondiTray(); };
+    p.SettaFormLogin = [this](const QString& t) { SettaFormLogin(t); };
+    p.chiudiSplash = [this] { chiudiSplash(); };
+    p.traccia = [this](const QString& t) {
+        qCWarning(lcApp).noquote() << t;
+        s_.debugLog.Debugga(t);
+    };
+    p.finestreAperte = [this] {
+        QList<Spegnimento::Finestra> f;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w == main_.get() || w == splash_.data() || !w->isVisible())
+                continue;
+            QPointer<QWidget> pw = w;
+            f.append({w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
+                                                : w->objectName(),
+                      [pw] { return !pw || pw->close() || (pw->hide(), true); }});
+        }
+        return f;
+    };
+    Spegnimento sp(s_, std::move(p));
+    sp.presenzaAnnunciata = presenzaLogin_;
+    sp.FlagAutenticato = &main_->FlagAutenticato;
+    sp.Form_Unload();
+    s_.InChiusura = true;
+    main_->close();
+    QCoreApplication::exit(codice);
+}
+
+// --- AzioniComandi ---
+
+void Applicazione::TxtNumeroDaChiamare(const QString& numero) {
+    main_->TxtNumeroDaChiamare->setEditText(numero);
+}
+
+void Applicazione::cmdDialAsterisk_Click() {
+    if (main_->azioniChiamata)
+        main_->azioniChiamata->cmdDialAsterisk_Click();
+    else
+        Mess(QStringLiteral("Chiamata non disponibile"));
+}
+
+void Applicazione::cmdHangUP_Click() {
+    if (main_->azioniChiamata)
+        main_->azioniChiamata->cmdHangUP_Click();
+    else
+        Mess(QStringLiteral("Riaggancio non disponibile"));
+}
+
+void Applicazione::mnuRiposiziona_Click(int index) {
+    main_->mnuRiposiziona_Click(index);
+}
+
+void Applicazione::mnuEsci_Click() {
+    main_->mnuEsci_Click();
+}
+
+void Applicazione::AggiornamentoForzato() {
+    ::AggiornamentoForzato agg(s_, dlg_);
+    agg.traccia = [this](const QString& t) { link_->minimess(t); };
+    agg.esci = [this] { mnuEsci_Click(); };
+    agg.esegui();
+}
+
+void Applicazione::AvvisaPQ(std::int32_t ForzaStato) {
+    (*avvisa_)(ForzaStato);
+}
+
+void Applicazione::ChiamataDaPq() {
+    s_.ChiamoDaPq = true;
+}
+
+void Applicazione::SettaCampagna(const QString&) {}
+void Applicazione::SettaIDPratica(std::int32_t, const QString&) {}
+
+double Applicazione::TrafficoResiduo() {
+    return static_cast<double>(saldo_.TrafficoResiduo().raw()) / 10000.0;
+}
+
+void Applicazione::Mess(const QString& cosa) {
+    main_->Mess(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) + QLatin1Char(' ') +
+                cosa);
+}
+
+void Applicazione::InviaVersioneBroadcast(const QString& Azione) {
+    if (Azione == QLatin1String("login"))
+        presenzaLogin_ = true;
+    const QString identita = s_.DescrizioneUtente.isEmpty()
+                                 ? s_.UtenteAttuale
+                                 : s_.UtenteAttuale + QLatin1Char(' ') + s_.DescrizioneUtente;
+    const QString msg = ComandoUdp::MsgVersione(
+        s_.InternoLocale.isEmpty() ? s_.IdTileInterno : s_.InternoLocale, identita, Azione,
+        QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), Versione());
+    link_->AvvisaBroadCast(msg);
+    link_->minimess(msg.trimmed());
+}
+
+QString Applicazione::Versione() {
+    const QStringList p = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
+    return p.size() >= 3 ? p[1] + QLatin1Char('.') + p[2] : QStringLiteral("0.0");
+}
+
+void Applicazione::GestisciMessaggioIstanze(const QString&, const QString&, const QStringList&) {}
+
+bool Applicazione::mnuDebug() {
+    return main_->mnuDebug->isChecked();
+}
+
+void Applicazione::AggiungiDebugStatoLinea(const QString&) {}
+
+void Applicazione::AvviaSpegnimento(bool riavvio) {
+    SpegnimentoSistema::avvia(riavvio);
+}
+
+void Applicazione::comandoCmd3() {
+    const QString t = QStringLiteral("INBO:3331234567");
+    link_->minimess(t);
+    link_->inviaAPq71((t + QStringLiteral("\r\n")).toLatin1());
+}

@@ -1,0 +1,58 @@
+// The program itself, started as PQ71 starts it and closed by PQ71's "QUIT:".
+#include "support/Pq71Listener.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+
+#include <gtest/gtest.h>
+
+namespace {
+quint16 portaLibera() {
+    QUdpSocket s;
+    s.bind(QHostAddress::LocalHost, 0);
+    return s.localPort();
+}
+} // namespace
+
+TEST(Programma, AvviatoDaPq71SiChiudeConQuit) {
+    QTemporaryDir dir;
+    const QString home = dir.filePath(QStringLiteral("home"));
+    QDir().mkpath(home);
+    // A complete operator profile: nothing is asked.
+    QFile profilo(home + QStringLiteral("/Brevox.ini"));
+    ASSERT_TRUE(profilo.open(QIODevice::WriteOnly));
+    profilo.write("127.0.0.1\r\n 5038 \r\nbrevox\r\n\r\nSIP/201\r\n201\r\nfrom-internal\r\n"
+                  "\r\n 0 \r\n 0 \r\nFalse\r\nFalse\r\n\r\n");
+    profilo.close();
+
+    Pq71Listener pq71(QHostAddress::LocalHost);
+    const quint16 porta = portaLibera();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("BREVOXTEL_HOME"), home);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    env.insert(QStringLiteral("BREVOXTEL_PQ71_PORT"), QString::number(pq71.port()));
+    env.insert(QStringLiteral("BREVOXTEL_PORT"), QString::number(porta));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QStringLiteral(BREVOXTEL_EXE), {QStringLiteral("USER:A12|Operatore Uno*PQ71ADO")});
+    ASSERT_TRUE(p.waitForStarted(5000));
+
+    ASSERT_TRUE(pq71.waitFor(1, 10000));
+    EXPECT_TRUE(pq71.dati().front().startsWith("STAT:")) << pq71.dati().front().toStdString();
+    // The command link listens last: "QUIT:" is sent until the program takes it.
+    bool finito = false;
+    for (int i = 0; i < 50 && !finito; ++i) {
+        Pq71Listener::send("QUIT:\r\n", QHostAddress::LocalHost, QHostAddress::LocalHost, porta);
+        finito = p.waitForFinished(200);
+    }
+    ASSERT_TRUE(finito);
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+    pq71.settle(100);
+    ASSERT_FALSE(pq71.dati().isEmpty());
+    EXPECT_EQ(pq71.dati().back(), QByteArray("STAT:-1|LOGOUT\r\n"));
+}
