@@ -317,6 +317,7 @@ void LineeSoftphone::LineaLibera(std::int32_t& Linea, const QString& motivo) {
     if (!lineaValida(Linea, "LineaLibera"))
         return;
     s_.UltimaAttivita = s_.clock->secondsSinceMidnight();
+    s_.UltimaAttivitaMs = s_.clock->monotonicMs();
     s_.FlagBusy = false;
     if (c_.finestra)
         c_.finestra->SettaTimerDurata(0);
