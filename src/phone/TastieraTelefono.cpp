@@ -21,6 +21,7 @@ TastieraTelefono::TastieraTelefono(AppState& stato, LineeSoftphone& linee, ToniT
                                    Suoni& suoni, CollegamentiTastiera collegamenti, QObject* parent)
     : QObject(parent), s_(stato), linee_(linee), toni_(toni), suoni_(suoni), c_(collegamenti) {
     pausaRecord_.setSingleShot(true);
+    pausaRecord_.setTimerType(Qt::PreciseTimer);
 }
 
 // --- helpers ---

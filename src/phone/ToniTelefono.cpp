@@ -22,6 +22,9 @@ ToniTelefono::ToniTelefono(AppState& stato, LineeSoftphone& linee, Suoni& suoni,
     : QObject(parent), s_(stato), linee_(linee), suoni_(suoni), finestra_(finestra),
       compagni_(compagni), coda_(coda) {
     passoBusy_.setSingleShot(true);
+    // Tones keep their cadence to the millisecond the system allows.
+    for (QTimer* t : {&dialTone_, &timerOut_, &timerIn_, &passoBusy_})
+        t->setTimerType(Qt::PreciseTimer);
     connect(&dialTone_, &QTimer::timeout, this, &ToniTelefono::passoDialTone);
     connect(&timerOut_, &QTimer::timeout, this, &ToniTelefono::TimerOut_Timer);
     connect(&timerIn_, &QTimer::timeout, this, &ToniTelefono::TimerIn_Timer);

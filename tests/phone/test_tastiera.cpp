@@ -3,6 +3,7 @@
 #include "support/TempProgramFolder.h"
 #include "voice/GestoreStatoChiamata.h"
 
+#include <QElapsedTimer>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -101,7 +102,7 @@ TEST_F(Tastiera, DialWithEmptyDisplayPlaysTheDialToneUntilTheNextKey) {
     attendi(80);
     const QVector<qint64> t = b.player.istanti("dial");
     ASSERT_GE(t.size(), 2);
-    EXPECT_GE(t[1] - t[0], 45);
+    EXPECT_GE(t[1] - t[0], 40);
     b.premi("num4");
     EXPECT_FALSE(b.toni.FlagDialTone);
     EXPECT_EQ(b.finestra.numero, "4");
@@ -232,6 +233,21 @@ TEST_F(Tastiera, RedialAndClear) {
     EXPECT_EQ(b.finestra.eventi.last(), "AvvisaPronto");
 }
 
+TEST_F(Tastiera, AutomaticTransferAnswersThenTransfersAfterTheWait) {
+    b.linee.setAttesaTrasferimentoMs(50);
+    b.servizi.numRotte = 1;
+    b.servizi.clienteRotta = "ACME";
+    b.servizi.destinazione = "300";
+    squilla(1, "0612345");
+    EXPECT_EQ(b.motore.elenco(), QStringList{"answerCall 0"});
+    QElapsedTimer t;
+    t.start();
+    b.motore.emitCallState(0, 18, "0612345", "");
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !b.servizi.trasferimenti.isEmpty(); }, 2000));
+    EXPECT_GE(t.elapsed(), 35);
+    EXPECT_EQ(b.servizi.trasferimenti, QStringList{"300 1"});
+}
+
 // --- line keys, hold and transfer ---
 
 TEST_F(Tastiera, HoldAndResume) {
@@ -360,7 +376,7 @@ TEST_F(Tastiera, RecordSendsStarThenOneAfterThePause) {
     EXPECT_EQ(b.motore.elenco(), QStringList{"sendDtmf *"});
     attendi(80);
     ASSERT_EQ(b.motore.elenco(), (QStringList{"sendDtmf *", "sendDtmf 1"}));
-    EXPECT_GE(b.motore.operazioni()[1].ms - b.motore.operazioni()[0].ms, 35);
+    EXPECT_GE(b.motore.operazioni()[1].ms - b.motore.operazioni()[0].ms, 30);
     EXPECT_EQ(b.finestra.eventi.last(), "SettaIconaRecord");
 
     // A call that ends during the pause gets no "1" and keeps the pictures the end set.

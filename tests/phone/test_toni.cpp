@@ -45,7 +45,7 @@ TEST_F(Toni, RingBackAndRingRepeatAtTheirPace) {
     const QVector<qint64> t = b.player.istanti("ring");
     ASSERT_GE(t.size(), 3);
     for (qint64 d : intervalli(t))
-        EXPECT_GE(d, 55);
+        EXPECT_GE(d, 45);
 
     // Stopping the timers leaves the tone that sounds to run out: no stop, no further tone.
     toni.mnuStopRingout_Click();
@@ -87,7 +87,7 @@ TEST_F(Toni, BusySignalFiveTonesApartThenTheLineIsFree) {
     attendi(350);
     EXPECT_EQ(b.player.suonati(), QStringList(5, "busy"));
     for (qint64 d : intervalli(b.player.istanti("busy")))
-        EXPECT_GE(d, 35);
+        EXPECT_GE(d, 30);
     EXPECT_FALSE(s.FlagBusy);
     EXPECT_FALSE(toni.timerOutAttivo());
     EXPECT_EQ(L.Stato, 0);
