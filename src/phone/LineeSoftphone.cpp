@@ -9,8 +9,6 @@
 #include "shell/Conv.h"
 #include "shell/Cp1252.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QTimer>
 
 namespace {
@@ -232,25 +230,45 @@ void LineeSoftphone::InizioInbound(std::int32_t& Linea) {
             messPhone(QStringLiteral("Trasf.Automatico a ") + destinazione, 0);
             messPhone(Cliente.toLower(), N - 1);
             Rispondi(0);
-            attendiPompandoEventi(attesaTrasferimentoMs_);
-            if (SonoConnesso(Linea)) {
-                c_.servizi->Trasferisci(destinazione, s_.LineaCorrente);
-                messPhone(QStringLiteral("Trasf.Automatico a ") + destinazione +
-                              QStringLiteral(" OK "),
-                          N);
-                if (c_.finestra)
-                    c_.finestra->Mess(QStringLiteral("XFER Autom> ") + destinazione +
-                                      QLatin1Char(' ') + numero + QLatin1Char(' ') + Cliente);
-                return;
-            }
-            messPhone(QStringLiteral("Non sono connesso per xfer ") + destinazione, 0);
+            // The answer connects the line a moment later; the transfer follows on a timer.
+            // A call that ends (or is replaced) meanwhile cancels the transfer and the notice.
+            const std::int32_t l = Linea;
+            const QString inizio = linea(l).DataOraInizio;
+            const qint64 inizioMs = linea(l).InizioMs;
+            QTimer::singleShot(
+                attesaTrasferimentoMs_, this,
+                [this, l, inizio, inizioMs, destinazione, Cliente, numero, trovato, k, N] {
+                    std::int32_t riga = l;
+                    const DatiLinea& L = linea(riga);
+                    if (L.DataOraInizio != inizio || L.InizioMs != inizioMs || s_.InChiusura) {
+                        if (c_.finestra)
+                            c_.finestra->Mess(QStringLiteral("XFER Autom annullato> ") +
+                                              destinazione + QLatin1Char(' ') + numero);
+                        return;
+                    }
+                    if (SonoConnesso(riga) && c_.servizi) {
+                        c_.servizi->Trasferisci(destinazione, riga + 1);
+                        messPhone(QStringLiteral("Trasf.Automatico a ") + destinazione +
+                                      QStringLiteral(" OK "),
+                                  N);
+                        if (c_.finestra)
+                            c_.finestra->Mess(QStringLiteral("XFER Autom> ") + destinazione +
+                                              QLatin1Char(' ') + numero + QLatin1Char(' ') +
+                                              Cliente);
+                        return;
+                    }
+                    messPhone(QStringLiteral("Non sono connesso per xfer ") + destinazione, 0);
+                    AvvisoInbound(riga, trovato, k);
+                });
+            return;
         }
     }
+    AvvisoInbound(Linea, trovato, k);
+}
 
+void LineeSoftphone::AvvisoInbound(std::int32_t Linea, bool trovato, std::int32_t k) {
     const bool modoPq71 = c_.servizi && (c_.servizi->SonoPq71Ado() || c_.servizi->SonoCallerID());
     if (modoPq71 && c_.pq71) {
-        // The line may have been freed while the transfer wait pumped events; the notice
-        // names the number the line holds now, as it always did.
         const QString testo = trovato ? QStringLiteral("INBO:K=") + QString::number(k)
                                       : QStringLiteral("INBO:") + linea(Linea).Numero;
         c_.pq71->minimess(testo);
@@ -314,6 +332,7 @@ void LineeSoftphone::LineaLibera(std::int32_t& Linea, const QString& motivo) {
     if (!lineaValida(Linea, "LineaLibera"))
         return;
     s_.UltimaAttivita = s_.clock->secondsSinceMidnight();
+    s_.UltimaAttivitaMs = s_.clock->monotonicMs();
     s_.FlagBusy = false;
     if (c_.finestra)
         c_.finestra->SettaTimerDurata(0);
@@ -381,19 +400,6 @@ void LineeSoftphone::LineaLibera(std::int32_t& Linea, const QString& motivo) {
         }
         s_.SonoInRecord = false;
     }
-}
-
-void LineeSoftphone::attendiPompandoEventi(int ms) {
-    QElapsedTimer trascorso;
-    trascorso.start();
-    QEventLoop ciclo;
-    QTimer controllo;
-    QObject::connect(&controllo, &QTimer::timeout, &ciclo, [&] {
-        if (trascorso.elapsed() > ms || s_.InChiusura)
-            ciclo.quit();
-    });
-    controllo.start(10);
-    ciclo.exec();
 }
 
 // --- call entry points ---

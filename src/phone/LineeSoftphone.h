@@ -125,7 +125,8 @@ public:
     // Number for redial: the other party's number of the last call, or the last dialled.
     const QString& NumeroRichiamata() const { return numeroRichiamata_; }
     void setNumeroRichiamata(const QString& numero) { numeroRichiamata_ = numero; }
-    // How long the automatic transfer waits for the answered call to connect (500 ms).
+    // How long the automatic transfer waits, on a timer, for the answered call to connect
+    // (500 ms).
     void setAttesaTrasferimentoMs(int ms) { attesaTrasferimentoMs_ = ms; }
 
     // "hh:mm:ss" of a duration.
@@ -145,7 +146,8 @@ private:
     void setTooltip(std::int32_t k, const QString& testo);
     void messPhone(const QString& cosa, std::int32_t label);
     void broadcast(const QString& azione);
-    void attendiPompandoEventi(int ms);
+    // The "INBO:" notice of an incoming call in the PQ71 run modes.
+    void AvvisoInbound(std::int32_t Linea, bool trovato, std::int32_t k);
 
     AppState& s_;
     CollegamentiLinee c_;

@@ -61,3 +61,12 @@ void TastiTelefono::setTooltip(std::int32_t k, const QString& testo) {
     if (esiste(k))
         tooltip_[k] = testo;
 }
+
+QString TastiTelefono::tag(std::int32_t k) const {
+    return esiste(k) ? tag_.at(k) : QString();
+}
+
+void TastiTelefono::setImmagine(std::int32_t k, const ImmagineTasto& immagine) {
+    if (esiste(k))
+        immagini_[static_cast<std::size_t>(k)] = immagine;
+}

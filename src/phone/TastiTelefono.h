@@ -56,6 +56,11 @@ public:
     // index, 0 when the line has no key or the code has no picture (nothing changes then).
     std::int32_t SettaIconaLinea(std::int32_t linea, std::int32_t icona);
 
+    // Tag word of key `k` as the skin gives it; empty outside the skin.
+    QString tag(std::int32_t k) const;
+    // Gives key `k` a picture; keys outside the skin are ignored.
+    void setImmagine(std::int32_t k, const ImmagineTasto& immagine);
+
     ImmagineTasto immagine(std::int32_t k) const;
     QString tooltip(std::int32_t k) const;
     // Keys outside the skin are ignored.

@@ -123,6 +123,13 @@ public:
     // Manual dialling needs the manual-call password; one manual call has been authorised.
     bool ChiamataManualeNonPermessa = false;
     bool ChiamataManualeAutorizzata = false;
+    // Monotonic clock (ms) of the operator's last activity, beside UltimaAttivita: the
+    // inactivity lock measures idle time with it, across midnight and clock changes.
+    qint64 UltimaAttivitaMs = 0;
+    // Typed keys show as "?" while a call is connected.
+    bool NascondiTastiDTMF = false;
+    // Folder of the PBX's call recordings ("" = none).
+    QString DirMonitor;
 
     // --- manager link ---
     // The main window's current AMI line, 0 to 2.

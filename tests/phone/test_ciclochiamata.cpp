@@ -2,6 +2,7 @@
 #include "support/ManualClock.h"
 #include "support/TempProgramFolder.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -249,6 +250,7 @@ TEST_F(CicloChiamata, IncomingLookupRoutingAndNotice) {
 
         banco.linee.SettaDatiCallerID(0, c.numero, "");
         banco.linee.InizioInbound(0);
+        QTest::qWait(60); // the automatic transfer follows the answer on a timer
 
         EXPECT_EQ(banco.servizi.cercatiInCache.join(","), c.cercato);
         EXPECT_EQ(banco.servizi.ricerche.join(","), c.ricerca);
@@ -270,6 +272,24 @@ TEST_F(CicloChiamata, IncomingLookupRoutingAndNotice) {
             EXPECT_EQ(banco.pq71.traccia, QStringList{c.inbo});
         }
     }
+}
+
+TEST_F(CicloChiamata, ACallEndedDuringTheTransferWaitIsNeitherTransferredNorNotified) {
+    b.servizi.pq71Ado = true;
+    b.servizi.numRotte = 1;
+    b.servizi.clienteRotta = "ACME";
+    b.servizi.destinazione = "300";
+    b.servizi.suTasto = [&](std::int32_t tasto) {
+        if (tasto == 13)
+            s.Linee[1].Stato = 4;
+    };
+    b.linee.SettaDatiCallerID(0, "0612345", "");
+    b.linee.InizioInbound(0);
+    b.linee.LineaLibera(0, QString());
+    QTest::qWait(60);
+    EXPECT_TRUE(b.servizi.trasferimenti.isEmpty());
+    EXPECT_TRUE(b.pq71.datagrammi.isEmpty());
+    EXPECT_TRUE(b.finestra.traccia.contains("XFER Autom annullato> 300 0612345"));
 }
 
 TEST_F(CicloChiamata, NoInboNoticeOutsideThePq71RunModes) {

@@ -4,6 +4,7 @@
 #include "support/TempProgramFolder.h"
 #include "voice/GestoreStatoChiamata.h"
 
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -200,6 +201,7 @@ TEST_F(Chiamate, AutomaticTransferWaitsForTheAnswerEvent) {
     };
     motore.emitCallState(0, 10, "0612345", "");
     EXPECT_EQ(motore.elenco(), QStringList{"answerCall 0"});
+    EXPECT_TRUE(QTest::qWaitFor([this] { return !b.servizi.trasferimenti.isEmpty(); }, 2000));
     EXPECT_EQ(b.servizi.trasferimenti, QStringList{"300 1"});
     EXPECT_EQ(s.Linee[1].Stato, 4);
 }

@@ -1,0 +1,720 @@
+#include "phone/TastieraTelefono.h"
+
+#include "phone/CompagniTelefono.h"
+#include "phone/FinestraTastiera.h"
+#include "phone/LineeSoftphone.h"
+#include "phone/Presenza.h"
+#include "phone/RegistrazioneIax.h"
+#include "phone/RegoleNumero.h"
+#include "phone/Saldo.h"
+#include "shell/AppState.h"
+#include "shell/Conv.h"
+#include "shell/Suoni.h"
+#include "shell/ToneBank.h"
+#include "voice/MotoreIax.h"
+
+#include <exception>
+
+namespace S = StatoLineaSoftphone;
+
+TastieraTelefono::TastieraTelefono(AppState& stato, LineeSoftphone& linee, ToniTelefono& toni,
+                                   Suoni& suoni, CollegamentiTastiera collegamenti, QObject* parent)
+    : QObject(parent), s_(stato), linee_(linee), toni_(toni), suoni_(suoni), c_(collegamenti) {
+    pausaRecord_.setSingleShot(true);
+    pausaRecord_.setTimerType(Qt::PreciseTimer);
+}
+
+// --- helpers ---
+
+DatiLinea& TastieraTelefono::lineaCorrente() {
+    if (s_.LineaCorrente < 1 || s_.LineaCorrente > 6)
+        s_.LineaCorrente = 1;
+    return s_.Linee[static_cast<std::size_t>(s_.LineaCorrente)];
+}
+
+bool TastieraTelefono::connessa() {
+    lineaCorrente();
+    return linee_.SonoConnesso(s_.LineaCorrente - 1);
+}
+
+QString TastieraTelefono::dispNum() const {
+    return c_.finestra ? c_.finestra->dispNum() : QString();
+}
+
+void TastieraTelefono::setDispNum(const QString& testo) {
+    if (c_.finestra)
+        c_.finestra->setDispNum(testo);
+}
+
+void TastieraTelefono::messPhone(const QString& cosa, std::int32_t label) {
+    if (c_.finestra)
+        c_.finestra->MessPhone(cosa, label);
+}
+
+void TastieraTelefono::mess(const QString& cosa) {
+    if (c_.finestra)
+        c_.finestra->Mess(cosa);
+}
+
+void TastieraTelefono::broadcast(const QString& azione) {
+    if (c_.presenza)
+        c_.presenza->InviaVersioneBroadcast(azione);
+}
+
+bool TastieraTelefono::registra() {
+    return c_.registrazione && c_.registrazione->RegisterIAX();
+}
+
+bool TastieraTelefono::dllRegistrato() const {
+    return c_.registrazione && c_.registrazione->DllRegistrato();
+}
+
+bool TastieraTelefono::activeX() const {
+    return s_.UsaActiveX && c_.motore;
+}
+
+bool TastieraTelefono::dll() const {
+    return !s_.UsaActiveX && s_.UsaDLL && c_.motore;
+}
+
+// --- dispatch ---
+
+void TastieraTelefono::imgTasti_Click(std::int32_t Index) {
+    toni_.FlagStopDialTone = true;
+    const QString tag = linee_.tasti().tag(Index).toLower();
+    if (toni_.FlagDialTone) {
+        toni_.FaiDialTone();
+        if (tag == QStringLiteral("cmd_flash"))
+            return;
+    }
+    try {
+        if (tag == QStringLiteral("tog_record")) {
+            TogRecord();
+        } else if (tag == QStringLiteral("tog_mute")) {
+            tastoMute();
+        } else if (tag == QStringLiteral("tog_conf")) {
+            if (TastoConf.isEmpty() && c_.finestra)
+                c_.finestra->mnuCoda_Click();
+        } else if (tag == QStringLiteral("tog_unpark2")) {
+            tastoUnpark2();
+        } else if (tag == QStringLiteral("tog_unpark")) {
+            tastoUnpark();
+        } else if (tag == QStringLiteral("tog_park")) {
+            tastoPark();
+        } else if (tag == QStringLiteral("tog_dnd")) {
+            if (c_.finestra)
+                c_.finestra->InvertiListDebug();
+        } else if (tag == QStringLiteral("mailbox")) {
+            setDispNum(QStringLiteral("*97"));
+            linee_.Chiama();
+            if (c_.finestra)
+                c_.finestra->NascondiTasto(cTastoMailBox);
+        } else if (tag == QStringLiteral("missedcall")) {
+            if (c_.compagni)
+                c_.compagni->MostraAgenda();
+            if (c_.finestra)
+                c_.finestra->CheckMissedCall();
+        } else if (tag == QStringLiteral("tog_xfer")) {
+            tastoXfer();
+        } else if (tag == QStringLiteral("tog_hold")) {
+            tastoHold();
+        } else if (tag.startsWith(QStringLiteral("line_")) && tag.size() == 6 &&
+                   tag.at(5) >= QLatin1Char('1') && tag.at(5) <= QLatin1Char('6')) {
+            tastoLinea(Index, tag);
+        } else if (tag == QStringLiteral("freccia_a_sx")) {
+            if (c_.finestra)
+                c_.finestra->ApriMonitor();
+        } else if (tag == QStringLiteral("freccia_a_dx")) {
+            if (c_.compagni)
+                c_.compagni->AgganciaAgenda();
+        } else if (tag == QStringLiteral("dial") || tag == QStringLiteral("call")) {
+            tastoChiama();
+        } else if (tag == QStringLiteral("hang")) {
+            tastoHang();
+        } else if (tag == QStringLiteral("cmd_redial")) {
+            if (!linee_.NumeroRichiamata().isEmpty()) {
+                setDispNum(linee_.NumeroRichiamata());
+                linee_.Chiama();
+            }
+        } else if (tag == QStringLiteral("cmd_flash")) {
+            toni_.FlagStopDialTone = false;
+            toni_.FaiDialTone();
+        } else if (tag == QStringLiteral("cmd_popupmenu")) {
+            if (c_.finestra)
+                c_.finestra->MostraMenu();
+        } else if (tag == QStringLiteral("cmd_minimize") || tag == QStringLiteral("cmd_nascondi")) {
+            if (c_.finestra)
+                c_.finestra->NascondiTelefono();
+            if (c_.compagni)
+                c_.compagni->NascondiCompagni();
+        } else if (tag == QStringLiteral("clear")) {
+            if (c_.finestra)
+                c_.finestra->AvvisaPronto();
+        } else if (tag == QStringLiteral("keypad_pound")) {
+            GestTastoPremuto(QStringLiteral("#"));
+        } else if (tag == QStringLiteral("keypad_star")) {
+            GestTastoPremuto(QStringLiteral("*"));
+        } else if (Index >= 0 && Index <= 9) {
+            GestTastoPremuto(QString::number(Index));
+            linee_.ChiamataManuale();
+        }
+    } catch (const std::exception& e) {
+        mess(QStringLiteral(" ERR ImgTasti 0 ") + QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void TastieraTelefono::Richiama() {
+    const std::int32_t k = linee_.tasti().cTastoRedial;
+    if (k == 0)
+        return;
+    linee_.IniziaCall();
+    imgTasti_Click(k);
+}
+
+// --- call keys ---
+
+void TastieraTelefono::tastoChiama() {
+    if (s_.SonoInRecord) {
+        if (c_.finestra)
+            c_.finestra->SettaIconaNORecord();
+        s_.SonoInRecord = false;
+    }
+    toni_.SegnaAttivita();
+
+    if (RegoleNumero::IsEsterno(dispNum()) && !s_.Limite.isZero() && c_.saldo) {
+        const Currency R = c_.saldo->TrafficoResiduo();
+        if (R < Currency::fromUnits(1)) {
+            const QString testo = QStringLiteral("Traffico Residuo insufficiente ( ") +
+                                  R.toCurrencyText() + QLatin1Char(')');
+            messPhone(testo, 0);
+            for (std::int32_t i = 0; i <= linee_.tasti().NumLabelAggiuntive; ++i)
+                messPhone(testo, i);
+            return;
+        }
+    }
+
+    DatiLinea& L = lineaCorrente();
+    SelezionaLinea();
+
+    if (activeX() && L.Stato != S::InArrivo && registra()) {
+        if (static_cast<std::int16_t>(c_.motore->firstFreeCall()) < 0) {
+            if (c_.finestra)
+                c_.finestra->AbilitaIconaHangUp();
+            messPhone(QStringLiteral("Nessuna linea libera. Premere HANGUP"), 0);
+            return;
+        }
+    }
+    if (c_.finestra)
+        c_.finestra->AbilitaIconaHangUp();
+
+    if (connessa()) {
+        messPhone(QStringLiteral("Sono già connesso"), 0);
+        return;
+    }
+    if (L.Stato == S::InArrivo) {
+        RispostaLinea();
+        return;
+    }
+
+    if (!mnuNoCheckPrefissi) {
+        QString numero = dispNum();
+        setDispNum(RegoleNumero::NormalizzaNumero(s_, numero));
+    }
+    const QString numero = dispNum();
+    broadcast(QStringLiteral("dial ") + numero);
+    linee_.setNumeroRichiamata(numero);
+    const std::int32_t redial = linee_.tasti().cTastoRedial;
+    if (redial != 0) {
+        linee_.tasti().setTooltip(redial, QStringLiteral("Richiama ") + numero);
+        emit linee_.tastoCambiato(redial);
+    }
+    L.Icona = CodiceIcona::Attiva;
+    linee_.SettaIconaLineaCorrente();
+
+    if (numero.isEmpty()) {
+        toni_.FlagStopDialTone = false;
+        if (c_.finestra)
+            c_.finestra->AvvisaPronto();
+        toni_.FaiDialTone();
+        return;
+    }
+
+    if (activeX()) {
+        if (registra()) {
+            PreparaChiamata();
+            QString prefisso;
+            if (flagPrefisso_ && RegoleNumero::IsEsterno(numero))
+                prefisso = s_.OverRidePrefissoLinea5;
+            toni_.NuovaChiamata();
+            c_.motore->call(prefisso + numero);
+        } else if (c_.finestra) {
+            c_.finestra->AvvisaPronto();
+        }
+    } else if (dll()) {
+        if (registra()) {
+            PreparaChiamata();
+            toni_.NuovaChiamata();
+            // The account and host were given to the engine once; only the number travels.
+            c_.motore->call(numero);
+        } else {
+            messPhone(QStringLiteral("DIAL - DLL non attivata"), 0);
+        }
+    } else {
+        // No engine placed a call: no ring-back is played for it.
+        messPhone(QStringLiteral("DIAL - ActiveX non attivato"), 0);
+    }
+}
+
+void TastieraTelefono::tastoHang() {
+    toni_.SegnaAttivita();
+    broadcast(QStringLiteral("hangup ") + dispNum());
+    toni_.AzzTimer();
+    s_.ChiamoDaPq = false;
+    s_.ChiamataManualeAutorizzata = false;
+    DatiLinea& L = lineaCorrente();
+    const std::int32_t linea = s_.LineaCorrente - 1;
+
+    if (L.Stato == S::InArrivo) {
+        suoni_.FermaSuono();
+        toni_.AzzTimerIn();
+        if (activeX())
+            c_.motore->rejectCall(linea);
+        else if (dll())
+            c_.motore->dumpCall();
+        else
+            messPhone(QStringLiteral("HANGUP - ActiveX non attivato"), 0);
+        L.Icona = 0;
+        L.Stato = 0;
+        linee_.SettaIconaLineaCorrente();
+    } else {
+        toni_.AzzTimer();
+        suoni_.FermaSuono();
+        if (activeX()) {
+            c_.motore->dumpCall();
+            if (c_.finestra)
+                c_.finestra->DisabilitaIconaHangup();
+        } else if (dll()) {
+            c_.motore->dumpCall();
+        } else {
+            messPhone(QStringLiteral("HANGUP - ActiveX non attivato"), 0);
+        }
+        L.Icona = 0;
+        L.Stato = 0;
+        linee_.SettaIconaLineaCorrente();
+    }
+    if (c_.finestra)
+        c_.finestra->DisabilitaIconaHangup();
+    if (s_.SonoInRecord && c_.finestra) {
+        c_.finestra->SettaIconaNORecord();
+        c_.finestra->LeggiDirMonitor(true, 0);
+    }
+}
+
+// --- sub-steps ---
+
+void TastieraTelefono::PreparaChiamata() {
+    linee_.IniziaCall();
+    DatiLinea& L = lineaCorrente();
+    const QString& n = linee_.NumeroRichiamata();
+    L.Numero = n;
+    L.Nome = n;
+    L.NumeroLog = n;
+    L.NomeLog = n;
+}
+
+void TastieraTelefono::RispostaLinea() {
+    suoni_.FermaSuono();
+    toni_.AzzTimerIn();
+    DatiLinea& L = lineaCorrente();
+    L.Icona = CodiceIcona::Attiva;
+    linee_.SettaIconaLineaCorrente();
+    const std::int32_t linea = s_.LineaCorrente - 1;
+    if (activeX() || dll()) {
+        toni_.NuovaChiamata();
+        c_.motore->answerCall(linea);
+    } else {
+        messPhone(QStringLiteral("Answer - ActiveX/DLL non attivato"), 0);
+    }
+    broadcast(QStringLiteral("answer ") + dispNum());
+}
+
+bool TastieraTelefono::SelezionaLinea() {
+    DatiLinea& L = lineaCorrente();
+    if (!activeX()) {
+        if (dll() && dllRegistrato()) {
+            c_.motore->selectCall(s_.LineaCorrente - 1);
+        } else if (dll()) {
+            messPhone(QStringLiteral("SelectLine - DLL non attivata"), 0);
+            return false;
+        } else {
+            messPhone(QStringLiteral("SelectLine - ActiveX non attivato"), 0);
+            return false;
+        }
+    }
+    if (L.Icona == 0 || L.Icona == 2)
+        L.Icona = 1;
+    else if (L.Icona == 1)
+        L.Icona = 0;
+    linee_.SettaIconaLineaCorrente();
+    return true;
+}
+
+void TastieraTelefono::AnnullaTrasferimento() {
+    if (c_.finestra)
+        c_.finestra->RipristinaLabel();
+    messPhone(QStringLiteral("Trasferimento annullato"), 1);
+    DatiLinea& L = lineaCorrente();
+    L.Stato = L.StatoSalvato;
+    L.Icona = L.IconaSalvata;
+    linee_.SettaIconaLineaCorrente();
+}
+
+void TastieraTelefono::RiprendiAttesa() {
+    DatiLinea& L = lineaCorrente();
+    L.Stato = L.StatoSalvato;
+    L.Connesso = 1;
+    L.Icona = CodiceIcona::Attiva;
+    if (L.Stato == S::InAttesa)
+        L.Stato = S::Connessa;
+    const std::int32_t linea = s_.LineaCorrente - 1;
+    if (activeX()) {
+        c_.motore->unquelch(linea);
+    } else if (dll()) {
+        if (!dllRegistrato()) {
+            messPhone(QStringLiteral("RIPRESA HOLD - DLL non attivata"), 0);
+            return;
+        }
+        c_.motore->unquelch(linea);
+    } else {
+        messPhone(QStringLiteral("RIPRESA HOLD - ActiveX non attivato"), 0);
+        return;
+    }
+    messPhone(QStringLiteral("In linea"), 1);
+    linee_.SettaIconaLineaCorrente();
+}
+
+// --- hold and transfer ---
+
+void TastieraTelefono::tastoHold() {
+    DatiLinea& L = lineaCorrente();
+    switch (L.Stato) {
+    case S::ConnessaUscente:
+    case S::ConnessaEntrante:
+    case S::Connessa: {
+        L.StatoSalvato = L.Stato;
+        L.Stato = S::InAttesa;
+        if (c_.finestra)
+            c_.finestra->SalvaLabel();
+        std::int32_t linea = s_.LineaCorrente - 1;
+        Hold(linea);
+        break;
+    }
+    case S::InAttesa:
+        RiprendiAttesa();
+        break;
+    default:
+        break;
+    }
+}
+
+void TastieraTelefono::Hold(std::int32_t& Linea) {
+    if (Linea < 0)
+        Linea = 0;
+    if (Linea > 5)
+        return;
+    if (activeX()) {
+        c_.motore->quelch(Linea);
+    } else if (dll()) {
+        if (!dllRegistrato()) {
+            messPhone(QStringLiteral("HOLD - DLL non attivata"), 0);
+            return;
+        }
+        c_.motore->quelch(Linea);
+    } else {
+        messPhone(QStringLiteral("HOLD - ActiveX non attivato"), 0);
+        return;
+    }
+    DatiLinea& L = s_.Linee[static_cast<std::size_t>(Linea + 1)];
+    L.Icona = CodiceIcona::Hold;
+    L.Connesso = 2;
+    L.Stato = S::InAttesa;
+    messPhone(QStringLiteral("Linea %1 in attesa").arg(Linea + 1), 1);
+    linee_.SettaIconaLineaCorrente();
+}
+
+void TastieraTelefono::tastoXfer() {
+    DatiLinea& L = lineaCorrente();
+    switch (L.Stato) {
+    case S::ConnessaUscente:
+    case S::ConnessaEntrante:
+    case S::Connessa:
+    case S::InAttesa:
+        L.StatoSalvato = L.Stato;
+        L.IconaSalvata = L.Icona;
+        L.Stato = S::AttesaTrasferimento;
+        L.Icona = CodiceIcona::Trasferimento;
+        linee_.SettaIconaLineaCorrente();
+        if (c_.finestra)
+            c_.finestra->SalvaLabel();
+        setDispNum(QString());
+        messPhone(QStringLiteral("Interno x Trasfer [XFER/INVIO]"), 1);
+        return;
+    case S::AttesaTrasferimento:
+        if (Conv::numericValue(dispNum()) < 10) {
+            AnnullaTrasferimento();
+        } else {
+            std::int32_t linea = s_.LineaCorrente;
+            Trasferisci(dispNum(), linea);
+        }
+        return;
+    default:
+        messPhone(QStringLiteral("Nessuna chiamata da trasferire"), 0);
+        return;
+    }
+}
+
+bool TastieraTelefono::Trasferisci(const QString& achi, std::int32_t& LineaCorr) {
+    if (LineaCorr == 0)
+        LineaCorr = s_.LineaCorrente;
+    const std::int32_t linea = LineaCorr - 1;
+    if (activeX()) {
+        c_.motore->blindTransferCall(linea, achi);
+        messPhone(QStringLiteral("Trasferimento a ") + achi + QStringLiteral(" effettuato"), 1);
+        return true;
+    }
+    if (dll()) {
+        if (dllRegistrato()) {
+            c_.motore->blindTransferCall(linea, achi);
+            return true;
+        }
+        messPhone(QStringLiteral("Trasferisci a ") + achi + QStringLiteral(" - DLL Non Attiva"), 0);
+        return false;
+    }
+    messPhone(QStringLiteral("Trasferisci a ") + achi + QStringLiteral(" - ActiveX Non Attivo"), 0);
+    return false;
+}
+
+// --- line keys ---
+
+void TastieraTelefono::tastoLinea(std::int32_t Index, const QString& tag) {
+    if (tag == QStringLiteral("line_6")) {
+        if (c_.finestra)
+            c_.finestra->CopiaNegliAppunti(dispNum());
+        return;
+    }
+    if (tag == QStringLiteral("line_5")) {
+        flagPrefisso_ = !flagPrefisso_;
+        DatiLinea& L5 = s_.Linee[5];
+        if (flagPrefisso_) {
+            messPhone(QStringLiteral("Prefisso_L5 attivato"), 0);
+            L5.Icona = CodiceIcona::Trasferimento;
+            linee_.tasti().setImmagine(Index, {ImmagineTasto::Origine::Varie,
+                                               TastiTelefono::CercaPosizioneInArray(5, 4, 0)});
+        } else {
+            messPhone(QStringLiteral("Prefisso_L5 disattivato"), 0);
+            linee_.tasti().setImmagine(Index, {ImmagineTasto::Origine::Base, Index});
+            L5.Icona = 0;
+        }
+        emit linee_.tastoCambiato(Index);
+        return;
+    }
+
+    if (s_.LineaCorrente == 0)
+        s_.LineaCorrente = 1;
+    if (s_.UsaDLL) {
+        const std::int32_t n = tag.at(5).digitValue();
+        if (n != s_.LineaCorrente && connessa()) {
+            DatiLinea& vecchia = lineaCorrente();
+            vecchia.StatoSalvato = vecchia.Stato;
+            std::int32_t linea = s_.LineaCorrente - 1;
+            Hold(linea);
+        }
+        s_.LineaCorrente = n;
+    } else {
+        s_.LineaCorrente = 1;
+    }
+
+    DatiLinea& L = lineaCorrente();
+    if (L.Icona == CodiceIcona::Trasferimento) {
+        AnnullaTrasferimento();
+    } else if (L.Icona == CodiceIcona::Hold) {
+        RiprendiAttesa();
+        linee_.SettaIconaLineaCorrente();
+        return;
+    }
+    SelezionaLinea();
+    if (L.Stato == S::InArrivo) {
+        if (c_.finestra)
+            c_.finestra->AbilitaIconaHangUp();
+        RispostaLinea();
+        return;
+    }
+    if (c_.finestra) {
+        if (L.Icona == 0)
+            c_.finestra->DisabilitaIconaHangup();
+        else
+            c_.finestra->AbilitaIconaHangUp();
+    }
+    if (L.Icona == CodiceIcona::Attiva) {
+        linee_.SettaIconaLineaCorrente();
+        if (dispNum().isEmpty()) {
+            toni_.FlagStopDialTone = false;
+            if (c_.finestra)
+                c_.finestra->AvvisaPronto();
+            toni_.FaiDialTone();
+        }
+    }
+}
+
+// --- park, voicemail, mute, record ---
+
+void TastieraTelefono::TogRecord() {
+    s_.SonoInRecord = !s_.SonoInRecord;
+    if (activeX()) {
+        c_.motore->sendDtmf('*');
+        // The feature code's second tone follows after a pause; a call that ends meanwhile
+        // gets neither the tone nor the recording pictures.
+        const ToniTelefono::IdentitaChiamata id = toni_.identitaCorrente();
+        pausaRecord_.disconnect(this);
+        connect(&pausaRecord_, &QTimer::timeout, this, [this, id] {
+            if (!toni_.stessaChiamata(id) || !activeX()) {
+                mess(QStringLiteral("Registrazione: chiamata chiusa durante la pausa"));
+                return;
+            }
+            c_.motore->sendDtmf('1');
+            fineRecord();
+        });
+        pausaRecord_.start(pausaRecordMs_);
+        return;
+    }
+    fineRecord();
+}
+
+void TastieraTelefono::fineRecord() {
+    if (c_.finestra) {
+        if (s_.SonoInRecord)
+            c_.finestra->SettaIconaRecord();
+        else
+            c_.finestra->SettaIconaNORecord();
+        if (!s_.DirMonitor.isEmpty())
+            c_.finestra->LeggiDirMonitor(true, 0);
+    }
+}
+
+void TastieraTelefono::tastoMute() {
+    if (s_.IDLumicarta == 192 || s_.IDLumicarta == 912 || !c_.finestra)
+        return;
+    if (volumeMicSalvato_ == 0) {
+        volumeMicSalvato_ = c_.finestra->valoreSliderMic();
+        c_.finestra->setValoreSliderMic(0);
+        if (activeX())
+            c_.motore->setMicLevel(0);
+        c_.finestra->SettaIconaMuto();
+    } else {
+        c_.finestra->setValoreSliderMic(volumeMicSalvato_);
+        if (activeX())
+            c_.motore->setMicLevel(static_cast<std::int16_t>(volumeMicSalvato_));
+        volumeMicSalvato_ = 0;
+        c_.finestra->SettaIconaNoMuto();
+    }
+}
+
+void TastieraTelefono::tastoPark() {
+    if (!connessa()) {
+        messPhone(QStringLiteral("Nessuna chiamata da parcheggiare"), 0);
+        return;
+    }
+    std::int32_t linea = 0;
+    if (Trasferisci(s_.InternoPARK, linea)) {
+        messPhone(QStringLiteral("Parcheggio chiamata effettuato"), 1);
+        if (c_.finestra)
+            c_.finestra->VisualizzaPicAvvisaInternoPerPark();
+    } else {
+        messPhone(QStringLiteral("Parcheggio a ") + s_.InternoPARK +
+                      QStringLiteral(" NON effettuato"),
+                  0);
+    }
+}
+
+void TastieraTelefono::tastoUnpark() {
+    if (connessa()) {
+        messPhone(QStringLiteral("Sei già connesso"), 0);
+        return;
+    }
+    if (!activeX() && !dll()) {
+        messPhone(QStringLiteral("Chiamata a ") + dispNum() +
+                      QStringLiteral(" - ActiveX non attivato"),
+                  0);
+        return;
+    }
+    bool ok = false;
+    const qlonglong park = s_.InternoPARK.trimmed().toLongLong(&ok);
+    if (!ok) {
+        // No slot number can be worked out: nothing is dialled.
+        mess(QStringLiteral("Interno di parcheggio non numerico: ") + s_.InternoPARK);
+        return;
+    }
+    setDispNum(QString::number(park + 1));
+    linee_.Chiama();
+    messPhone(QStringLiteral("Ripresa Chiamata su  ") + dispNum(), 1);
+}
+
+void TastieraTelefono::tastoUnpark2() {
+    if (connessa()) {
+        messPhone(QStringLiteral("Sei già connesso"), 0);
+        return;
+    }
+    if (!c_.finestra)
+        return;
+    if (c_.finestra->PannelloParkVisibile())
+        c_.finestra->NascondiPannelloPark();
+    else
+        c_.finestra->VisualizzaScegliCasellaPark();
+}
+
+// --- digits and DTMF ---
+
+void TastieraTelefono::GestTastoPremuto(const QString& Cosa) {
+    if (dispNum() == QStringLiteral("non possibile"))
+        return;
+    if (dispNum() == QStringLiteral("puoi chiamare"))
+        setDispNum(QString());
+    if (s_.LineaCorrente == 0)
+        s_.LineaCorrente = 1;
+    suoni_.FermaSuono();
+    if (dispNum().compare(QStringLiteral("benvenuto"), Qt::CaseInsensitive) == 0)
+        setDispNum(QString());
+
+    const bool C = connessa();
+    if (C && (s_.NascondiTastiDTMF || dispNum().startsWith(QStringLiteral("55")))) {
+        setDispNum(dispNum() + QLatin1Char('?'));
+    } else {
+        setDispNum(dispNum() + Cosa);
+        SuonaDTMF(Cosa);
+    }
+
+    if (!connessa() || Cosa.size() != 1)
+        return;
+    const char tasto = Cosa.at(0).toLatin1();
+    if (activeX()) {
+        c_.motore->sendDtmf(tasto);
+    } else if (dll()) {
+        if (dllRegistrato())
+            c_.motore->sendDtmf(tasto);
+        else
+            messPhone(QStringLiteral("SENDDTMF - DLL non attiva. Invierei ") + Cosa, 0);
+    } else {
+        messPhone(QStringLiteral("SENDDTMF - ActiveX non attivo. Invierei ") + Cosa, 0);
+    }
+}
+
+void TastieraTelefono::SuonaDTMF(const QString& Cosa) {
+    if (!s_.FlagSuonaDTMF || Cosa.size() != 1)
+        return;
+    const auto p = ToneBank::KeyOrder.find(Cosa.at(0).toLatin1());
+    if (Cosa.at(0).unicode() > 0x7F || p == std::string_view::npos)
+        return;
+    toni_.AzzTimer();
+    suoni_.FermaSuono();
+    suoni_.SuonaCustom(ToneBank::FirstKeyTone + 1 + static_cast<int>(p));
+}

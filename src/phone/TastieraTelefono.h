@@ -1,0 +1,113 @@
+#pragma once
+
+#include "phone/DatiLinea.h"
+#include "phone/ToniTelefono.h"
+
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <cstdint>
+
+class AppState;
+class CompagniTelefono;
+class FinestraTastiera;
+class LineeSoftphone;
+class MotoreIax;
+class Presenza;
+class RegistrazioneIax;
+class Saldo;
+class Suoni;
+
+// What the keypad calls outside itself; any may be missing (null), and its steps are then
+// skipped. `motore` is the voice engine that AppState::UsaActiveX / UsaDLL select.
+struct CollegamentiTastiera {
+    FinestraTastiera* finestra = nullptr;
+    CompagniTelefono* compagni = nullptr;
+    Presenza* presenza = nullptr;
+    Saldo* saldo = nullptr;
+    MotoreIax* motore = nullptr;
+    RegistrazioneIax* registrazione = nullptr;
+};
+
+// The softphone's keypad: every key of the phone, by its skin tag, and every call action the
+// operator takes (dial, answer, hang-up, redial, dial tone, line keys, hold, transfer, park,
+// voicemail, mute, recording, digits and DTMF), on the voice engine the settings select: the
+// IAX2 control's behaviour while UsaActiveX is set, else the engine DLL's while UsaDLL is set.
+// Lines are 1 to 6 in LineaCorrente and 0-based for the engine.
+class TastieraTelefono : public QObject {
+    Q_OBJECT
+public:
+    TastieraTelefono(AppState& stato, LineeSoftphone& linee, ToniTelefono& toni, Suoni& suoni,
+                     CollegamentiTastiera collegamenti = {}, QObject* parent = nullptr);
+
+    // A key of the phone pressed, by its index in the skin's key array.
+    void imgTasti_Click(std::int32_t Index);
+    // Redial through the redial key, when the skin has one.
+    void Richiama();
+    // Holds line `Linea` (0-based; a negative line becomes 0).
+    void Hold(std::int32_t& Linea);
+    // Blind transfer of line `LineaCorr` (1 to 6; 0 the current line, written back) to `achi`;
+    // true when an engine took it.
+    bool Trasferisci(const QString& achi, std::int32_t& LineaCorr);
+    // Recording on / off: the PBX's "*" then "1" on the IAX2 control, a pause apart.
+    void TogRecord();
+    // One keypad key ("0" to "9", "*", "#"): typed into the display, sent as DTMF while
+    // connected.
+    void GestTastoPremuto(const QString& Cosa);
+    // The local tone of a keypad key.
+    void SuonaDTMF(const QString& Cosa);
+
+    // Options of the phone window: the menu item that skips the dial-number rules, and the
+    // stored TastoConf setting ("0" when missing).
+    bool mnuNoCheckPrefissi = false;
+    QString TastoConf = QStringLiteral("0");
+    // Index of the voicemail key (0 none).
+    std::int32_t cTastoMailBox = 0;
+
+    bool FLagPrefisso() const { return flagPrefisso_; }
+    std::int32_t VolumeMicSalvato() const { return volumeMicSalvato_; }
+    // Pause between the recording feature code's two tones (200 ms).
+    void setPausaRecordMs(int ms) { pausaRecordMs_ = ms; }
+
+private:
+    // Key cases.
+    void tastoChiama();
+    void tastoHang();
+    void tastoHold();
+    void tastoXfer();
+    void tastoLinea(std::int32_t Index, const QString& tag);
+    void tastoMute();
+    void tastoPark();
+    void tastoUnpark();
+    void tastoUnpark2();
+    // Shared sub-steps.
+    void PreparaChiamata();
+    void RispostaLinea();
+    bool SelezionaLinea();
+    void AnnullaTrasferimento();
+    void RiprendiAttesa();
+
+    DatiLinea& lineaCorrente();
+    bool connessa();
+    QString dispNum() const;
+    void setDispNum(const QString& testo);
+    void messPhone(const QString& cosa, std::int32_t label);
+    void mess(const QString& cosa);
+    void broadcast(const QString& azione);
+    bool registra();
+    bool dllRegistrato() const;
+    bool activeX() const;
+    bool dll() const;
+    void fineRecord();
+
+    AppState& s_;
+    LineeSoftphone& linee_;
+    ToniTelefono& toni_;
+    Suoni& suoni_;
+    CollegamentiTastiera c_;
+    bool flagPrefisso_ = false;
+    std::int32_t volumeMicSalvato_ = 0;
+    int pausaRecordMs_ = 200;
+    QTimer pausaRecord_;
+};
