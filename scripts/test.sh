@@ -15,7 +15,14 @@ if command -v pulseaudio >/dev/null && ! pactl info >/dev/null 2>&1; then
     started_pulse=1
   fi
 fi
-cleanup() { if [ -n "$started_pulse" ]; then pulseaudio --kill >/dev/null 2>&1 || true; fi; }
+PGDIR=""
+cleanup() {
+  if [ -n "$started_pulse" ]; then pulseaudio --kill >/dev/null 2>&1 || true; fi
+  if [ -n "$PGDIR" ]; then
+    bash scripts/pg-test-server.sh stop "$PGDIR/pg" || true
+    rm -rf "$PGDIR"
+  fi
+}
 trap cleanup EXIT
 BUILD_DIR=${BUILD_DIR:-build}
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 300
@@ -26,7 +33,6 @@ ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeou
 if [ -z "${BREVOXTEL_TEST_PG:-}" ]; then
   PGDIR=$(mktemp -d /tmp/brevoxtel-pg.XXXXXX)
   chmod 755 "$PGDIR"
-  trap 'bash scripts/pg-test-server.sh stop "$PGDIR/pg"; rm -rf "$PGDIR"' EXIT
   if conn=$(bash scripts/pg-test-server.sh start "$PGDIR/pg"); then
     export BREVOXTEL_TEST_PG="$conn"
   elif [ "${BREVOXTEL_REQUIRE_PG:-0}" = 1 ]; then
@@ -45,3 +51,6 @@ for b in "$BUILD_DIR"/bench/bench_*; do
   [ -x "$b" ] || continue
   "$b" --benchmark_min_time=0.01 >/dev/null
 done
+# A screenshot of the main window under a virtual display, for reviewers (not asserted).
+bash scripts/screenshot.sh "$BUILD_DIR" "$BUILD_DIR/artifacts/main-window.png" \
+  || echo "screenshot: not taken" >&2
