@@ -48,7 +48,7 @@ if [ -n "${BREVOXTEL_TEST_PG:-}" ]; then
   ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 300 -R '^Db'
 fi
 for b in "$BUILD_DIR"/bench/bench_*; do
-  [ -x "$b" ] || continue
+  [ -f "$b" ] && [ -x "$b" ] || continue
   "$b" --benchmark_min_time=0.01 >/dev/null
 done
 # A screenshot of the main window under a virtual display, for reviewers (not asserted).
