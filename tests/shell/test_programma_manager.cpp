@@ -60,6 +60,10 @@ TEST(ProgrammaManager, DialFromPq71PlacedFollowedLoggedAndLoggedOut) {
     TestDatabase db(home);
     ASSERT_TRUE(db.ok()) << db.errore().toStdString();
 
+    // Today's telephone row of case 4711, which the outgoing call on the case fills.
+    ASSERT_TRUE(db.exec(R"(INSERT INTO "Stat_PC" ("contatore", "Data", "Flag1") VALUES (?,?,?))",
+                        {4711, QDateTime(QDate::currentDate(), QTime(0, 0, 1)), "T"}));
+
     ScriptedAmiServer pbx;
     ASSERT_TRUE(pbx.avvia());
     // The desk phone rings for the Originate, the operator picks up, the far end rings.
@@ -168,6 +172,10 @@ TEST(ProgrammaManager, DialFromPq71PlacedFollowedLoggedAndLoggedOut) {
     EXPECT_EQ(giornaliero.count("\r\n"), 1) << giornaliero.toStdString();
     EXPECT_TRUE(giornaliero.contains("0612345678")) << giornaliero.toStdString();
     EXPECT_TRUE(giornaliero.contains(",CAMP7,")) << giornaliero.toStdString();
+
+    const auto stat = db.righe(R"(SELECT "Flag2", "Interno" FROM "Stat_PC")");
+    ASSERT_EQ(stat.size(), 1);
+    EXPECT_EQ(stat[0], (QVariantList{"+", "201"}));
 
     // The operator's row, written on the program's own writer thread, shows the logout.
     const auto righe =
