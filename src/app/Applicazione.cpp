@@ -7,9 +7,11 @@
 #include "shell/AppState.h"
 #include "shell/DatabasePq71.h"
 #include "shell/Frm_Help.h"
+#include "shell/IniFile.h"
 #include "shell/MainSettings.h"
 #include "shell/OperatoriCollegati.h"
 #include "shell/PannelloConfig.h"
+#include "shell/RigaComando.h"
 #include "shell/Spegnimento.h"
 #include "shell/frm_Login.h"
 
@@ -23,6 +25,7 @@
 #include <QListWidget>
 #include <QLoggingCategory>
 #include <QNetworkInterface>
+#include <QPushButton>
 #include <QTime>
 #include <QUrl>
 
@@ -33,10 +36,56 @@ Applicazione::Applicazione(AppState& state)
       conferme_(main_.get()), prot_(ProtezioneSegreto::fileChiavePredefinito()),
       profilo_(state, prot_), ctMonitor_(state), saldo_(state, listaCoda_), suoni_(player_),
       rinfresco_(&monitor_), peer_(state, rinfresco_, &monitor_),
-      analizzatore_(state, lineeAmi_, peer_, rinfresco_, &azioniLinea_),
-      ami_(state, analizzatore_, &monitor_) {
+      finestraTel_([this](const QString& t) { traccia(t); }),
+      popup_([this](const QString& t) { traccia(t); }), spool_(state) {
     link_ = std::make_unique<CollegamentoComandi>(state, this, &conferme_);
+    // The CT_Monitor row is written on its own thread and connection, with the connection
+    // string of the main settings file as it is at each notice.
+    scrittoreCt_ = std::make_unique<ScrittoreCtMonitor>(
+        [&state] {
+            return state.PathIni.isEmpty() ? QString()
+                                           : LeggiIni(state.PathIni, QStringLiteral("datiserver"),
+                                                      QStringLiteral("connstring"), QString());
+        },
+        state.percorsi);
+    ctMonitor_.usaScrittore(scrittoreCt_.get());
+    ctMonitor_.MessPhone = [this](const QString& t) { traccia(t); };
+    connect(scrittoreCt_.get(), &ScrittoreCtMonitor::errore, this,
+            [this](const QString& t) { traccia(QStringLiteral("CT_Monitor: ") + t); });
     avvisa_ = std::make_unique<::AvvisaPQ>(state, *link_, ctMonitor_);
+    avvisoLinee_ = std::make_unique<AvvisoPqLinee>(*avvisa_);
+
+    // Call handling.
+    presenza_ =
+        std::make_unique<PresenzaApp>([this](const QString& a) { InviaVersioneBroadcast(a); },
+                                      [this](const QString& m) { link_->AvvisaBroadCast(m); });
+    ricerca_ = std::make_unique<RicercaChiamante>(
+        state, rotte_, CollegamentiRicerca{&finestraTel_, link_.get(), nullptr, [this] {
+                                               return RigaComando::SonoPq71Ado(s_) ||
+                                                      RigaComando::SonoCallerID(s_);
+                                           }});
+    registro_ = std::make_unique<RegistroChiamate>(state);
+    servizi_ = std::make_unique<ServiziChiamataApp>(
+        *registro_, rotte_, *ricerca_, suoni_, [this] { return RigaComando::SonoPq71Ado(s_); },
+        [this] { return RigaComando::SonoCallerID(s_); }, [this](const QString& t) { traccia(t); });
+    telefono_ = std::make_unique<LineeSoftphone>(
+        state, CollegamentiLinee{avvisoLinee_.get(), &finestraTel_, servizi_.get(), presenza_.get(),
+                                 link_.get()});
+    registro_->collega(CollegamentiLog{&finestraTel_, link_.get(), &saldo_, {}, [this] {
+                                           return telefono_->tasti().NumLabelAggiuntive;
+                                       }});
+    azioniLinea_ = std::make_unique<AzioniLineaManager>(state, lineeAmi_, *telefono_, *avvisoLinee_,
+                                                        &popup_, presenza_.get());
+
+    // The manager link.
+    analizzatore_ =
+        std::make_unique<AnalizzatoreAmi>(state, lineeAmi_, peer_, rinfresco_, azioniLinea_.get());
+    azioniLinea_->analizzatore = analizzatore_.get();
+    ami_ = std::make_unique<CollegamentoAmi>(state, *analizzatore_.get(), &monitor_);
+    azione_ = std::make_unique<AzioneChiamata>(state, *ami_, lineeAmi_, spool_, telefono_.get());
+    azioniMain_ = std::make_unique<AzioniChiamataApp>(*azione_, [this] { opzioniChiamata(); });
+    main_->azioniChiamata = azioniMain_.get();
+
     vortiq_ = std::make_unique<Frm_Vortiq>(state, *link_);
     frmCoda_ = std::make_unique<Frm_Coda>(listaCoda_);
     main_->parole = ParoleNascoste::carica(SiteSettings::defaultPath(state.percorsi));
@@ -74,7 +123,7 @@ void Applicazione::collega() {
         }
         help_->show();
     };
-    m.cmdConnetti_Click = [this] { ami_.cmdConnetti_Click(); };
+    m.cmdConnetti_Click = [this] { ami_->cmdConnetti_Click(); };
     m.mostraVersioni = [this] { Mess(QStringLiteral("Frm_Versioni non disponibile")); };
     m.cmdLanciaAgenda_Click = [this] { Mess(QStringLiteral("Agenda non disponibile")); };
     m.mnu_registrazioni = [this] { Mess(QStringLiteral("Registrazioni non disponibili")); };
@@ -91,8 +140,8 @@ void Applicazione::collega() {
     pannello_ = new PannelloConfig(s_, profilo_, main_->centralWidget());
     pannello_->hide();
     pannello_->chiudiCollegamento = [this] {
-        ami_.FlagConnesso = false;
-        ami_.FlagAutenticato = false;
+        ami_->FlagConnesso = false;
+        ami_->FlagAutenticato = false;
         main_->FlagAutenticato = false;
     };
     pannello_->pulisciTracce = [this] {
@@ -108,33 +157,41 @@ void Applicazione::collega() {
     m.pannelloAperto = [this] { return pannello_ && pannello_->isVisible(); };
 
     // The manager link.
-    connect(&ami_, &CollegamentoAmi::mess, main_.get(), &Frm_Main_Asterisk::Mess);
-    connect(&ami_, &CollegamentoAmi::trayConnesso, main_.get(), [this](bool c, const QString& t) {
-        main_->FlagAutenticato = ami_.FlagAutenticato;
+    CollegamentoAmi* ami = ami_.get();
+    AnalizzatoreAmi* an = analizzatore_.get();
+    connect(ami, &CollegamentoAmi::mess, main_.get(), &Frm_Main_Asterisk::Mess);
+    connect(ami, &CollegamentoAmi::trayConnesso, main_.get(), [this](bool c, const QString& t) {
+        main_->FlagAutenticato = ami_->FlagAutenticato;
         main_->trayConnesso(c, t);
     });
-    connect(&ami_, &CollegamentoAmi::presenza, this, &Applicazione::InviaVersioneBroadcast);
-    connect(&ami_, &CollegamentoAmi::testoStato, main_->lblstato, &QLabel::setText);
-    connect(&analizzatore_, &AnalizzatoreAmi::rigaEventi, main_.get(), [this](const QString& r) {
+    connect(ami, &CollegamentoAmi::presenza, this, &Applicazione::InviaVersioneBroadcast);
+    connect(ami, &CollegamentoAmi::testoStato, main_->lblstato, &QLabel::setText);
+    connect(an, &AnalizzatoreAmi::rigaEventi, main_.get(), [this](const QString& r) {
         main_->List2->addItem(r);
         main_->Ultimo2();
     });
-    connect(&analizzatore_, &AnalizzatoreAmi::mess, main_.get(), &Frm_Main_Asterisk::Mess);
-    connect(&analizzatore_, &AnalizzatoreAmi::testoStato, main_.get(),
+    connect(an, &AnalizzatoreAmi::mess, main_.get(), &Frm_Main_Asterisk::Mess);
+    connect(an, &AnalizzatoreAmi::testoStato, main_.get(),
             [this](std::int32_t l, const QString& t) {
+                main_->lblstato->setText(t);
                 if (l >= 0 && l < 3)
-                    main_->lblStatoLINEA[l]->setText(t);
-                main_->SettaToolTip();
+                    main_->cmdLinea[l]->setToolTip(t);
             });
-    connect(&analizzatore_, &AnalizzatoreAmi::etichettaLinea, main_.get(),
+    connect(an, &AnalizzatoreAmi::etichettaLinea, main_.get(),
             [this](std::int32_t l, const QString& t) {
-                if (l >= 0 && l < 3)
-                    main_->lblNumero[l]->setText(t);
+                azioniLinea_->impostaEtichettaLinea(l, t);
+                etichettaLinea(l, t);
             });
-    connect(&analizzatore_, &AnalizzatoreAmi::numeroDaChiamareCambiato, main_.get(),
+    connect(an, &AnalizzatoreAmi::numeroDaChiamareCambiato, main_.get(),
             [this](const QString& n) { main_->TxtNumeroDaChiamare->setEditText(n); });
-    connect(&analizzatore_, &AnalizzatoreAmi::numeroAggiunto, main_.get(),
+    connect(an, &AnalizzatoreAmi::numeroAggiunto, main_.get(),
             [this](const QString& n) { main_->TxtNumeroDaChiamare->addItem(n); });
+    connect(an, &AnalizzatoreAmi::fermaSpool, &spool_, [this] { spool_.Timer1.stop(); });
+    connect(an, &AnalizzatoreAmi::dumpLinea, main_.get(), [this](const QStringList& righe) {
+        for (const QString& r : righe)
+            main_->Mess(r);
+    });
+    collegaChiamate();
     connect(&lineeAmi_, &TabellaLineeAmi::statoInterno, main_.get(),
             [this](const QString& st) { main_->tileInterno(s_.IdTileInterno, st); });
     connect(main_->chkMonitor, &QCheckBox::toggled, this, [this](bool v) { peer_.chkMonitor = v; });
@@ -147,9 +204,115 @@ void Applicazione::collega() {
                 QApplication::exit(0);
             return;
         }
-        ami_.tickRiconnessione();
+        ami_->tickRiconnessione();
     });
     connect(link_.get(), &CollegamentoComandi::tracciaCambiata, this, [] {});
+}
+
+void Applicazione::collegaChiamate() {
+    Frm_Main_Asterisk* m = main_.get();
+    finestraTel_.captionAzione = [this](const QString& c) { main_->mnuAzione->setText(c); };
+
+    // The dial and hang-up actions.
+    AzioneChiamata* az = azione_.get();
+    az->TrafficoResiduo = [this] { return saldo_.TrafficoResiduo(); };
+    connect(az, &AzioneChiamata::etichettaLinea, this, &Applicazione::etichettaLinea);
+    connect(az, &AzioneChiamata::testoStato, m->lblstato, &QLabel::setText);
+    connect(az, &AzioneChiamata::numeroDaChiamareCambiato, m,
+            [this](const QString& n) { main_->TxtNumeroDaChiamare->setEditText(n); });
+    connect(az, &AzioneChiamata::messaggio, this, [this](const QString& t) { dlg_.msgBox(t); });
+    connect(az, &AzioneChiamata::mess, m, &Frm_Main_Asterisk::Mess);
+    connect(az, &AzioneChiamata::dispNum, this,
+            [this](const QString& t) { finestraTel_.numero = t; });
+    connect(az, &AzioneChiamata::dispMex, this, [this](const QString& t) { traccia(t); });
+    connect(az, &AzioneChiamata::AbilitaTastoMini, m, &Frm_Main_Asterisk::AbilitaTastoMini);
+    connect(az, &AzioneChiamata::chkMiniDeselezionato, m, [this] {
+        main_->chkMini->setChecked(false);
+        main_->Visualizza();
+    });
+    connect(az, &AzioneChiamata::hangupAbilitato, m->cmdHangUp, &QPushButton::setEnabled);
+
+    // The call-state actions of the manager line.
+    AzioniLineaManager* al = azioniLinea_.get();
+    al->finestraNascosta = [this] { return !main_->isVisible(); };
+    connect(al, &AzioniLineaManager::etichettaLinea, this, &Applicazione::etichettaLinea);
+    connect(al, &AzioniLineaManager::numeroLinea, m,
+            [this](std::int32_t l, const QString& caption, const QString& tag) {
+                if (l < 0 || l >= 3)
+                    return;
+                main_->lblNumero[l]->setText(caption);
+                main_->lblNumero[l]->setToolTip(tag);
+            });
+    connect(al, &AzioniLineaManager::settaToolTip, m, &Frm_Main_Asterisk::SettaToolTip);
+    connect(al, &AzioniLineaManager::captionAzione, m,
+            [this](const QString& c) { main_->mnuAzione->setText(c); });
+    connect(al, &AzioniLineaManager::dispNum, this,
+            [this](const QString& t) { finestraTel_.numero = t; });
+    connect(al, &AzioniLineaManager::numeroDaChiamareCambiato, m,
+            [this](const QString& n) { main_->TxtNumeroDaChiamare->setEditText(n); });
+    connect(al, &AzioniLineaManager::rigaEventi, m, [this](const QString& r) {
+        main_->List2->addItem(r);
+        main_->Ultimo2();
+    });
+    connect(al, &AzioniLineaManager::eventoNuovoStato, m,
+            [this](const QString& stato, const QString&) {
+                main_->tileInterno(s_.IdTileInterno, stato);
+            });
+    connect(al, &AzioniLineaManager::mnuIconizza, m, [this] {
+        if (!main_->isVisible())
+            main_->mnuIconizza_Click();
+    });
+
+    // Predictive dialling: the call files and their one-second watch. The manager link is
+    // reconnected by the program's own one-second timer, not by this watch.
+    spool_.finestraAttiva = [this] {
+        return main_->isVisible() && !(pannello_ && pannello_->isVisible());
+    };
+    spool_.SalvaProfilo = [this] { profilo_.SalvaProfilo(); };
+    spool_.TerminaSeExe = [this] {
+        if (!chiusuraInCorso_)
+            QApplication::exit(0);
+    };
+    connect(&spool_, &SpoolPredictive::testoStato, m->lblstato, &QLabel::setText);
+    connect(&spool_, &SpoolPredictive::etichettaLinea, this,
+            [this](std::int32_t l, const QString& t) {
+                if (l >= 0 && l < 3)
+                    main_->lblStatoLINEA[l]->setText(t);
+            });
+    connect(&spool_, &SpoolPredictive::hangupAbilitato, m->cmdHangUp, &QPushButton::setEnabled);
+    connect(&spool_, &SpoolPredictive::settaToolTip, m, &Frm_Main_Asterisk::SettaToolTip);
+    connect(&spool_, &SpoolPredictive::mess, m, &Frm_Main_Asterisk::Mess);
+    connect(m->chkPredictive, &QCheckBox::clicked, &spool_, &SpoolPredictive::chkPredictive_Click);
+    connect(m->FileListCodaOutgoing, &QListWidget::itemClicked, &spool_,
+            [this](QListWidgetItem* i) { spool_.FileListCodaOutgoing_Click(i->text()); });
+
+    // The call log.
+    connect(registro_.get(), &RegistroChiamate::chiamataPersa, this,
+            [this](const QString& t) { traccia(QStringLiteral("Chiamata persa: ") + t); });
+    connect(&registro_->logGiornaliero(), &LogGiornaliero::errore, this,
+            [this](int codice) { traccia(QStringLiteral("LogG Err ") + QString::number(codice)); });
+
+    const int oltre = rotte_.LeggiRispAuto(s_.percorso(QStringLiteral("RotteAutomatiche.ini")));
+    if (oltre > 0)
+        traccia(QStringLiteral("RotteAutomatiche: %1 rotte oltre il massimo ignorate").arg(oltre));
+}
+
+void Applicazione::traccia(const QString& testo) {
+    Mess(testo);
+    s_.debugLog.Debugga(testo);
+}
+
+void Applicazione::opzioniChiamata() {
+    azione_->mnuNoCheckPrefissi = main_->mnuNoCheckPrefissi->isChecked();
+    if (pannello_ && pannello_->chkAsync)
+        azione_->chkAsync = pannello_->chkAsync->isChecked();
+}
+
+void Applicazione::etichettaLinea(std::int32_t linea, const QString& testo) {
+    if (linea < 0 || linea >= 3)
+        return;
+    main_->lblStatoLINEA[linea]->setText(testo);
+    spool_.etichettaImpostata(linea, testo);
 }
 
 // --- start-up ---
@@ -272,7 +435,11 @@ void Applicazione::tileInterno(const QString& id, const QString& stato) {
 }
 
 void Applicazione::SettaFileListCodaOutGoing() {
-    // The call-file list belongs to predictive dialling; it is filled there.
+    spool_.SettaFileListCodaOutGoing();
+    main_->FileListCodaOutgoing->clear();
+    main_->FileListCodaOutgoing->addItems(spool_.fileInCoda());
+    if (s_.pannello.chkPredictive)
+        spool_.Timer1.start(spool_.intervalloMs);
 }
 
 void Applicazione::avviaSoftphone() {
@@ -289,7 +456,7 @@ void Applicazione::MessPhone(const QString& testo, std::int32_t) {
 }
 
 void Applicazione::cmdConnetti_Click() {
-    ami_.cmdConnetti_Click();
+    ami_->cmdConnetti_Click();
 }
 
 void Applicazione::captionConfig(const QString& caption) {
@@ -383,6 +550,8 @@ void Applicazione::chiudi(int codice) {
     sp.presenzaAnnunciata = presenzaLogin_;
     sp.FlagAutenticato = &main_->FlagAutenticato;
     sp.Form_Unload();
+    // Every call record still waiting for the daily log's lock is written before the end.
+    registro_->logGiornaliero().scaricaInSospeso(2000);
     s_.InChiusura = true;
     main_->close();
     QCoreApplication::exit(codice);
@@ -395,17 +564,11 @@ void Applicazione::TxtNumeroDaChiamare(const QString& numero) {
 }
 
 void Applicazione::cmdDialAsterisk_Click() {
-    if (main_->azioniChiamata)
-        main_->azioniChiamata->cmdDialAsterisk_Click();
-    else
-        Mess(QStringLiteral("Chiamata non disponibile"));
+    azioniMain_->cmdDialAsterisk_Click();
 }
 
 void Applicazione::cmdHangUP_Click() {
-    if (main_->azioniChiamata)
-        main_->azioniChiamata->cmdHangUP_Click();
-    else
-        Mess(QStringLiteral("Riaggancio non disponibile"));
+    azioniMain_->cmdHangUP_Click();
 }
 
 void Applicazione::mnuRiposiziona_Click(int index) {
@@ -428,11 +591,16 @@ void Applicazione::AvvisaPQ(std::int32_t ForzaStato) {
 }
 
 void Applicazione::ChiamataDaPq() {
-    s_.ChiamoDaPq = true;
+    telefono_->ChiamataDaPq();
 }
 
-void Applicazione::SettaCampagna(const QString&) {}
-void Applicazione::SettaIDPratica(std::int32_t, const QString&) {}
+void Applicazione::SettaCampagna(const QString& Campagna) {
+    telefono_->SettaCampagna(Campagna);
+}
+
+void Applicazione::SettaIDPratica(std::int32_t IDPratica, const QString& DIREZIONE) {
+    ricerca_->SettaIDPratica(IDPratica, DIREZIONE);
+}
 
 double Applicazione::TrafficoResiduo() {
     return static_cast<double>(saldo_.TrafficoResiduo().raw()) / 10000.0;
@@ -461,7 +629,13 @@ QString Applicazione::Versione() {
     return p.size() >= 3 ? p[1] + QLatin1Char('.') + p[2] : QStringLiteral("0.0");
 }
 
-void Applicazione::GestisciMessaggioIstanze(const QString&, const QString&, const QStringList&) {}
+void Applicazione::GestisciMessaggioIstanze(const QString& parola, const QString&,
+                                            const QStringList& campi) {
+    if (parola != QLatin1String("CLID:"))
+        return;
+    if (const auto clid = RicercaChiamante::SmistaClid(campi))
+        ricerca_->VediSeZazeviStaChiamando(clid->numero, clid->nome, clid->k);
+}
 
 bool Applicazione::mnuDebug() {
     return main_->mnuDebug->isChecked();

@@ -2,17 +2,25 @@
 
 #include "ami/AnalizzatoreAmi.h"
 #include "ami/AvvisaPQ.h"
-#include "ami/AzioniLineaAmi.h"
+#include "ami/AzioneChiamata.h"
+#include "ami/AzioniLineaManager.h"
 #include "ami/CollegamentoAmi.h"
 #include "ami/CtMonitor.h"
 #include "ami/ElencoPeer.h"
 #include "ami/MonitorInterni.h"
 #include "ami/RinfrescoMonitor.h"
+#include "ami/ScrittoreCtMonitor.h"
+#include "ami/SpoolPredictive.h"
 #include "ami/TabellaLineeAmi.h"
+#include "app/ServiziApp.h"
 #include "crmlink/AzioniComandi.h"
 #include "crmlink/CollegamentoComandi.h"
 #include "crmlink/ConfermeOperatoreQt.h"
 #include "crmlink/Frm_Vortiq.h"
+#include "phone/LineeSoftphone.h"
+#include "phone/RegistroChiamate.h"
+#include "phone/RicercaChiamante.h"
+#include "phone/RotteAutomatiche.h"
 #include "phone/Saldo.h"
 #include "shell/AggiornamentoForzato.h"
 #include "shell/Avvio.h"
@@ -39,15 +47,7 @@ class Frm_Limiti_Telefonici;
 class PannelloConfig;
 class frm_Login;
 
-// The manager link's call-state actions and the extension monitor, until their windows exist:
-// nothing happens.
-struct AzioniLineaNulle : AzioniLineaAmi {
-    void CambioStato(std::int32_t, const QString&, const QString&, const QString&) override {}
-    void SquilloEntrata(std::int32_t, const QString&, const QString&) override {}
-    void SquilloUscita(std::int32_t, const QString&) override {}
-    void AggiornaEtichetteLinea(std::int32_t) override {}
-    void MostraAvviso(const QString&, const QString&) override {}
-};
+// The extension monitor, until its window exists: nothing happens.
 struct MonitorNullo : MonitorInterni {
     bool visibile() override { return false; }
     QStringList idTessere() override { return {}; }
@@ -128,7 +128,14 @@ public:
 
 private:
     void collega();
+    void collegaChiamate();
     void comandoCmd3();
+    // A line for the main trace and the debug log.
+    void traccia(const QString& testo);
+    // The dial actions' options from the window's check boxes.
+    void opzioniChiamata();
+    // The state label of a line, as every part that sets it reports it.
+    void etichettaLinea(std::int32_t linea, const QString& testo);
 
     AppState& s_;
     std::unique_ptr<Frm_Main_Asterisk> main_;
@@ -142,20 +149,36 @@ private:
     ProfiloBrevox profilo_;
     std::unique_ptr<LoginPq71> login_;
     QPointer<frm_Login> splash_;
+    // Destroyed after the notices: its destructor still writes the row waiting (the logout).
+    std::unique_ptr<ScrittoreCtMonitor> scrittoreCt_;
     CtMonitor ctMonitor_;
     std::unique_ptr<::AvvisaPQ> avvisa_;
+    std::unique_ptr<AvvisoPqLinee> avvisoLinee_;
     ListaCoda listaCoda_;
     std::unique_ptr<Frm_Coda> frmCoda_;
     Saldo saldo_;
     QtTonePlayer player_;
     Suoni suoni_;
     MonitorNullo monitor_;
-    AzioniLineaNulle azioniLinea_;
     RinfrescoMonitor rinfresco_;
     TabellaLineeAmi lineeAmi_;
     ElencoPeer peer_;
-    AnalizzatoreAmi analizzatore_;
-    CollegamentoAmi ami_;
+    // The call handling: softphone line 0 in manager mode, the call log and the caller lookup.
+    FinestraTelefonoTraccia finestraTel_;
+    PopupTraccia popup_;
+    std::unique_ptr<PresenzaApp> presenza_;
+    RotteAutomatiche rotte_;
+    std::unique_ptr<RicercaChiamante> ricerca_;
+    std::unique_ptr<RegistroChiamate> registro_;
+    std::unique_ptr<ServiziChiamataApp> servizi_;
+    std::unique_ptr<LineeSoftphone> telefono_;
+    std::unique_ptr<AzioniLineaManager> azioniLinea_;
+    // The manager link, the call files and the dial actions.
+    std::unique_ptr<AnalizzatoreAmi> analizzatore_;
+    std::unique_ptr<CollegamentoAmi> ami_;
+    SpoolPredictive spool_;
+    std::unique_ptr<AzioneChiamata> azione_;
+    std::unique_ptr<AzioniChiamataApp> azioniMain_;
     QPointer<PannelloConfig> pannello_;
     QPointer<Frm_Help> help_;
     QPointer<Frm_Limiti_Telefonici> limiti_;

@@ -252,7 +252,7 @@ void Frm_Main_Asterisk::costruisciMenu() {
     };
     mnuAzione = voce("mnuAzione", QStringLiteral("Chiama"), [this] {
         if (azioniChiamata)
-            azioniChiamata->cmdDialAsterisk_Click();
+            azioniChiamata->mnuAzione_Click(mnuAzione->text());
     });
     mnuNoCheckPrefissi = voce("mnuNoCheckPrefissi", QStringLiteral("Non fissare prefisso"), {});
     mnuNoCheckPrefissi->setCheckable(true);
@@ -624,6 +624,12 @@ void Frm_Main_Asterisk::keyPressEvent(QKeyEvent* e) {
 }
 
 bool Frm_Main_Asterisk::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::MouseButtonDblClick && azioniChiamata)
+        for (QLabel* l : lblNumero)
+            if (o == l) {
+                azioniChiamata->lblNumero_DblClick(l->text());
+                return true;
+            }
     if (e->type() == QEvent::MouseButtonPress) {
         for (int i = 0; i < 3; ++i)
             if (o == ImgMinimizza[i]) {

@@ -27,6 +27,15 @@ public:
     virtual ~AzioniChiamataMain() = default;
     virtual void cmdDialAsterisk_Click() = 0;
     virtual void cmdHangUP_Click() = 0;
+    // The popup menu's action item, by its caption ("Chiama" / "Hangup").
+    virtual void mnuAzione_Click(const QString& caption) {
+        if (caption.compare(QLatin1String("hangup"), Qt::CaseInsensitive) == 0)
+            cmdHangUP_Click();
+        else
+            cmdDialAsterisk_Click();
+    }
+    // Double click on a line's number label: that number is dialled again.
+    virtual void lblNumero_DblClick(const QString&) {}
 };
 
 // The main window: a borderless strip with the dial field, the manager-mode call controls, the

@@ -1,0 +1,67 @@
+#include "app/ServiziApp.h"
+
+#include "crmlink/ComandoUdp.h"
+#include "phone/RegistroChiamate.h"
+#include "phone/RicercaChiamante.h"
+#include "phone/RotteAutomatiche.h"
+#include "shell/Suoni.h"
+
+#include <QDateTime>
+
+ServiziChiamataApp::ServiziChiamataApp(RegistroChiamate& registro, const RotteAutomatiche& rotte,
+                                       RicercaChiamante& ricerca, Suoni& suoni,
+                                       std::function<bool()> pq71Ado,
+                                       std::function<bool()> callerId, TracciaApp traccia)
+    : registro_(registro), rotte_(rotte), ricerca_(ricerca), suoni_(suoni),
+      pq71Ado_(std::move(pq71Ado)), callerId_(std::move(callerId)), traccia_(std::move(traccia)) {}
+
+void ServiziChiamataApp::imgTasti_Click(std::int32_t index) {
+    traccia_(QStringLiteral("Tasto %1: nessuna tastiera telefono").arg(index));
+}
+
+void ServiziChiamataApp::LogChiamate(std::int32_t Linea, const QString& motivo) {
+    registro_.LogChiamate(Linea, motivo);
+}
+
+void ServiziChiamataApp::FermaSuono() {
+    suoni_.FermaSuono();
+}
+
+void ServiziChiamataApp::Trasferisci(const QString& destinazione, std::int32_t linea) {
+    traccia_(QStringLiteral("Trasferimento linea %1 a %2: nessuna tastiera telefono")
+                 .arg(linea)
+                 .arg(destinazione));
+}
+
+std::int32_t ServiziChiamataApp::NumRotte() const {
+    return rotte_.NumRotte();
+}
+
+bool ServiziChiamataApp::CercaInCache(const QString& numero, QString& Cliente, std::int32_t& k) {
+    return ricerca_.CercaInCache(numero, Cliente, k);
+}
+
+QString ServiziChiamataApp::TrovaDestinazione(const QString& numero, QString& Cliente,
+                                              std::int32_t k) {
+    return ricerca_.TrovaDestinazione(numero, Cliente, k);
+}
+
+QString PresenzaApp::CreaIDMsg() {
+    // Unique per station and run: the time of day in milliseconds and a running number.
+    return QString::number(QDateTime::currentMSecsSinceEpoch() % 86400000) + QLatin1Char('.') +
+           QString::number(++progressivo_);
+}
+
+QString PresenzaApp::CreaMsg(const QString& tipo, const QString& achi, const QString& dachi,
+                             const QString& dachinome, const QString& Testo,
+                             const QString& DestinazioneRisposta, const QString& IdMsg,
+                             const QString& CallerID, const QString& CallerIDName) {
+    return ComandoUdp::MsgBroadcast(tipo, achi, dachi, dachinome, Testo, DestinazioneRisposta,
+                                    IdMsg, CallerID, CallerIDName);
+}
+
+void PopupTraccia::Mostra(const QString& label0, const QString& label1,
+                          const std::optional<QString>&, const std::optional<std::int32_t>&) {
+    label0_ = label0;
+    traccia_(QStringLiteral("Popup: ") + label0 + QStringLiteral(" - ") + label1);
+}

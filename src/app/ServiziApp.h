@@ -1,0 +1,144 @@
+#pragma once
+
+// The program's own implementations of the services the call handling reaches through
+// interfaces, where no window of their own exists yet: they forward to the subsystems the
+// program runs, or leave a line in the trace.
+
+#include "ami/AzioneChiamata.h"
+#include "ami/PopupChiamata.h"
+#include "phone/FinestraTelefono.h"
+#include "phone/Presenza.h"
+#include "phone/ServiziChiamata.h"
+#include "shell/Frm_Main_Asterisk.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class RegistroChiamate;
+class RicercaChiamante;
+class RotteAutomatiche;
+class Suoni;
+
+// A line for the main trace.
+using TracciaApp = std::function<void(const QString&)>;
+
+// The phone window's part that the lines use, without a phone window: messages go to the trace,
+// the rest has nothing to show.
+class FinestraTelefonoTraccia : public FinestraTelefono {
+public:
+    explicit FinestraTelefonoTraccia(TracciaApp traccia) : traccia_(std::move(traccia)) {}
+    void MessPhone(const QString& Cosa, std::int32_t) override { traccia_(Cosa); }
+    void Mess(const QString& Cosa) override { traccia_(Cosa); }
+    void AvvisaPronto() override {}
+    void AbilitaIconaHangUp() override {}
+    void DisabilitaIconaHangup() override {}
+    void SettaIconaNORecord() override {}
+    void LeggiDirMonitor(bool, std::int32_t) override {}
+    QString dispNum() const override { return numero; }
+    void SettaDispNumGrassetto(bool) override {}
+    void SettaCaptionAzione(const QString& caption) override {
+        if (captionAzione)
+            captionAzione(caption);
+    }
+    void SettaTimerDurata(std::int32_t) override {}
+
+    // What the number display would show (set by the dial action's dispNum).
+    QString numero;
+    // The main window's action menu item.
+    std::function<void(const QString&)> captionAzione;
+
+private:
+    TracciaApp traccia_;
+};
+
+// The rest of call handling as the lines reach it: the call log, the routes, the caller lookup
+// and the tones. There is no keypad without the phone window: key presses and transfers are
+// traced.
+class ServiziChiamataApp : public ServiziChiamata {
+public:
+    ServiziChiamataApp(RegistroChiamate& registro, const RotteAutomatiche& rotte,
+                       RicercaChiamante& ricerca, Suoni& suoni, std::function<bool()> pq71Ado,
+                       std::function<bool()> callerId, TracciaApp traccia);
+    void imgTasti_Click(std::int32_t index) override;
+    void LogChiamate(std::int32_t Linea, const QString& motivo) override;
+    void FermaSuono() override;
+    void Trasferisci(const QString& destinazione, std::int32_t linea) override;
+    std::int32_t NumRotte() const override;
+    bool CercaInCache(const QString& numero, QString& Cliente, std::int32_t& k) override;
+    QString TrovaDestinazione(const QString& numero, QString& Cliente, std::int32_t k) override;
+    bool SonoPq71Ado() const override { return pq71Ado_(); }
+    bool SonoCallerID() const override { return callerId_(); }
+
+private:
+    RegistroChiamate& registro_;
+    const RotteAutomatiche& rotte_;
+    RicercaChiamante& ricerca_;
+    Suoni& suoni_;
+    std::function<bool()> pq71Ado_;
+    std::function<bool()> callerId_;
+    TracciaApp traccia_;
+};
+
+// Presence and operator messages, by broadcast through the command link.
+class PresenzaApp : public Presenza {
+public:
+    PresenzaApp(std::function<void(const QString&)> versione,
+                std::function<void(const QString&)> broadcast)
+        : versione_(std::move(versione)), broadcast_(std::move(broadcast)) {}
+    void InviaVersioneBroadcast(const QString& Azione) override { versione_(Azione); }
+    QString CreaIDMsg() override;
+    QString CreaMsg(const QString& tipo, const QString& achi, const QString& dachi,
+                    const QString& dachinome, const QString& Testo,
+                    const QString& DestinazioneRisposta, const QString& IdMsg,
+                    const QString& CallerID, const QString& CallerIDName) override;
+    void AvvisaBroadCast(const QString& msg) override { broadcast_(msg); }
+
+private:
+    std::function<void(const QString&)> versione_;
+    std::function<void(const QString&)> broadcast_;
+    quint32 progressivo_ = 0;
+};
+
+// The call pop-up has no window yet: what it would show goes to the trace.
+class PopupTraccia : public PopupChiamata {
+public:
+    explicit PopupTraccia(TracciaApp traccia) : traccia_(std::move(traccia)) {}
+    bool entrataAperta() const override { return label0_ == QLatin1String("Chiamata in entrata"); }
+    void Mostra(const QString& label0, const QString& label1,
+                const std::optional<QString>& tagImmagine,
+                const std::optional<std::int32_t>& numeroEntrante) override;
+
+private:
+    TracciaApp traccia_;
+    QString label0_;
+};
+
+// The main window's dial and hang-up controls on the manager-mode actions. `prima` brings the
+// actions' options up to date with the window's check boxes before each action.
+class AzioniChiamataApp : public AzioniChiamataMain {
+public:
+    AzioniChiamataApp(AzioneChiamata& azione, std::function<void()> prima)
+        : azione_(azione), prima_(std::move(prima)) {}
+    void cmdDialAsterisk_Click() override {
+        prima_();
+        azione_.cmdDialAsterisk_Click();
+    }
+    void cmdHangUP_Click() override {
+        prima_();
+        azione_.cmdHangUP_Click();
+    }
+    void mnuAzione_Click(const QString& caption) override {
+        prima_();
+        azione_.mnuAzione_Click(caption);
+    }
+    void lblNumero_DblClick(const QString& caption) override {
+        prima_();
+        azione_.lblNumero_DblClick(caption);
+    }
+
+private:
+    AzioneChiamata& azione_;
+    std::function<void()> prima_;
+};
