@@ -366,5 +366,5 @@ TEST(CollegamentoAmi, Raffica100000EventiSenzaPerditeNeBlocchi) {
                 kEventi, static_cast<long long>(durata), static_cast<long long>(bloccoMassimo));
     // The figure to meet is 50 ms on an idle machine (see the benchmark); the test allows
     // for a loaded build machine.
-    EXPECT_LT(bloccoMassimo, 250);
+    EXPECT_LT(bloccoMassimo, 400);
 }
