@@ -94,8 +94,19 @@ Applicazione::Applicazione(AppState& state)
 
 Applicazione::~Applicazione() = default;
 
+void Applicazione::SettaTasti() {
+    const TabellaLineeAmi::Tasti t =
+        lineeAmi_.SettaTasti(ami_->FlagAutenticato, s_.LineaCorrenteAmi);
+    main_->cmdDialAsterisk->setEnabled(t.dialAbilitato);
+    main_->cmdHangUp->setEnabled(t.hangupAbilitato);
+}
+
 void Applicazione::collega() {
     Frm_Main_Asterisk& m = *main_;
+    connect(ami_.get(), &CollegamentoAmi::settaTasti, this, &Applicazione::SettaTasti);
+    connect(analizzatore_.get(), &AnalizzatoreAmi::settaTasti, this, &Applicazione::SettaTasti);
+    connect(azione_.get(), &AzioneChiamata::settaTasti, this, &Applicazione::SettaTasti);
+    connect(azioniLinea_.get(), &AzioniLineaManager::settaTasti, this, &Applicazione::SettaTasti);
     m.esci = [this] { chiudi(0); };
     m.salvaProfilo = [this] { profilo_.SalvaProfilo(); };
     profilo_.GestPrimoPiano = [this] {

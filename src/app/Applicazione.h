@@ -130,6 +130,8 @@ private:
     void collega();
     void collegaChiamate();
     void comandoCmd3();
+    // Enables the dial and hang-up controls for the current AMI line.
+    void SettaTasti();
     // A line for the main trace and the debug log.
     void traccia(const QString& testo);
     // The dial actions' options from the window's check boxes.
