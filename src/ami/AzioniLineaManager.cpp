@@ -82,9 +82,13 @@ void AzioniLineaManager::CambioStato(std::int32_t linea, const QString& state,
     if (s == QLatin1String("hangup")) {
         AggiornaEtichetteLinea(linea);
         traccia(QStringLiteral("Chiudo Log "));
-        ultimoAvviso_ = 0;
-        lineaAvviata_ = false;
-        telefono_.LineaLibera(0, QString());
+        // Softphone line 0 carries the call of the AMI line that started it: another line's
+        // hang-up (a second call while talking) leaves that call alone.
+        if (lineaAvviata_ < 0 || lineaAvviata_ == linea) {
+            ultimoAvviso_ = 0;
+            lineaAvviata_ = -1;
+            telefono_.LineaLibera(0, QString());
+        }
         emit captionAzione(QStringLiteral("Chiama"));
         if (state_.ChiamatePerse != 0 && popup_) {
             const QString id = analizzatore ? analizzatore->UltimoCallerID : QString();
@@ -142,8 +146,8 @@ void AzioniLineaManager::SquilloEntrata(std::int32_t linea, const QString& calle
     }
     telefono_.SettaDatiCallerID(0, callerId, callerIdName);
     avvisa(2);
-    if (!lineaAvviata_) {
-        lineaAvviata_ = true;
+    if (lineaAvviata_ < 0) {
+        lineaAvviata_ = linea;
         telefono_.InizioInbound(0);
     }
     if (popup_) {
@@ -172,8 +176,8 @@ void AzioniLineaManager::SquilloUscita(std::int32_t linea, const QString& state)
         const QString testo = state_.TxtNumeroDaChiamare;
         telefono_.SettaDatiCallerID(0, testo, testo);
         emit dispNum(testo);
-        if (!lineaAvviata_) {
-            lineaAvviata_ = true;
+        if (lineaAvviata_ < 0) {
+            lineaAvviata_ = linea;
             telefono_.InizioOutbound(0);
         }
         traccia(QStringLiteral(" Log SettaCallerid  [") + testo + u']');
@@ -194,8 +198,8 @@ void AzioniLineaManager::ComposizioneUscita(std::int32_t linea) {
     AggiornaEtichetteLinea(linea);
     linee_[linea].Tipo = TipoLinea::Outbound;
     emit dispNum(state_.TxtNumeroDaChiamare);
-    if (!lineaAvviata_) {
-        lineaAvviata_ = true;
+    if (lineaAvviata_ < 0) {
+        lineaAvviata_ = linea;
         telefono_.InizioOutbound(0);
     }
     avvisa(16);

@@ -99,5 +99,6 @@ private:
     // The last notice these actions sent for the call, and whether the softphone line has
     // been started for it; both clear when the call ends.
     std::int32_t ultimoAvviso_ = 0;
-    bool lineaAvviata_ = false;
+    // The AMI line whose call softphone line 0 carries; -1 for none.
+    std::int32_t lineaAvviata_ = -1;
 };

@@ -25,6 +25,9 @@ std::int32_t TabellaLineeAmi::TrovaLineaDaUniqueID(const QString& uniqueId) cons
 }
 
 std::int32_t TabellaLineeAmi::TrovaLineaDaActionID(const QString& actionId) const {
+    // A reply without an id belongs to no line (an idle line has none either).
+    if (actionId.isEmpty())
+        return -1;
     for (std::int32_t i = 0; i < 3; ++i) {
         if ((*this)[i].ActionID == actionId)
             return i;

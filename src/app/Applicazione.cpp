@@ -563,6 +563,7 @@ void Applicazione::chiudi(int codice) {
     sp.Form_Unload();
     // Every call record still waiting for the daily log's lock is written before the end.
     registro_->logGiornaliero().scaricaInSospeso(2000);
+    registro_->scaricaChiamate(2000);
     s_.InChiusura = true;
     main_->close();
     QCoreApplication::exit(codice);

@@ -3,6 +3,8 @@
 #include "shell/Cp1252.h"
 #include "shell/IniFile.h"
 
+#include <algorithm>
+
 namespace LimitiTelefonici {
 
 QList<RigaLimiti> leggi(const QByteArray& file) {
@@ -70,6 +72,17 @@ QList<RigaLimiti> unisci(const QList<RigaLimiti>& modificate, const QList<RigaLi
             IniFile::readFrom(fileAttuale, op, QStringLiteral("Consumo"), {}, &found);
         if (found)
             r.consumo = adesso;
+    }
+    // Operators that appeared in the file while the editor was open (a first charge) are not
+    // in the grid: keep them as the file has them.
+    for (const RigaLimiti& f : leggi(fileAttuale)) {
+        const QString op = f.operatore.trimmed();
+        if (op.isEmpty())
+            continue;
+        auto stesso = [&](const RigaLimiti& r) { return r.operatore.trimmed() == op; };
+        if (std::none_of(caricate.begin(), caricate.end(), stesso) &&
+            std::none_of(out.begin(), out.end(), stesso))
+            out.append(f);
     }
     return out;
 }

@@ -28,8 +28,6 @@ const QString kFormatoData = QStringLiteral("dd/MM/yyyy HH:mm:ss");
 const QString kCartellaLog = QStringLiteral("Z:\\work\\pq71\\dati\\log");
 const QString kCartellaLogLocale = QStringLiteral("C:\\work\\pq71\\dati\\log");
 const QString kCartellaSviluppo = QStringLiteral("c:\\work\\brevox");
-// How long chiamate.txt waits for its lock (it is this station's own file).
-constexpr int kAttesaChiamateMs = 500;
 
 QString data(const QDateTime& d) {
     return d.isValid() ? d.toString(kFormatoData) : QString();
@@ -45,6 +43,38 @@ RegistroChiamate::RegistroChiamate(AppState& s, CollegamentiLog c, QObject* pare
     connect(&giornaliero_, &LogGiornaliero::errore, this, [this](int codice) {
         messErrore(QStringLiteral("LogG Err ") + QString::number(codice));
     });
+    riprovaChiamate_.setInterval(200);
+    connect(&riprovaChiamate_, &QTimer::timeout, this, [this] {
+        if (scriviChiamate(0))
+            emit chiamateAggiornate();
+    });
+}
+
+bool RegistroChiamate::scriviChiamate(int attesaMs) {
+    const QString percorso =
+        s_.PathChiamate.isEmpty() ? s_.percorso(QStringLiteral("chiamate.txt")) : s_.PathChiamate;
+    const QByteArray righe = chiamateInSospeso_;
+    const IniFile::Esito esito = IniFile::modify(
+        percorso, [&](const QByteArray& prima) { return righe + prima; }, attesaMs);
+    if (esito == IniFile::Esito::Fatto) {
+        chiamateInSospeso_.clear();
+        chiamateErroreSegnalato_ = false;
+        riprovaChiamate_.stop();
+        return true;
+    }
+    // Held by another process or not writable now: the lines wait, in order, for the timer.
+    if (!chiamateErroreSegnalato_)
+        qCWarning(lcRegistro).noquote() << "chiamate.txt not written yet:" << percorso;
+    chiamateErroreSegnalato_ = true;
+    if (!riprovaChiamate_.isActive())
+        riprovaChiamate_.start();
+    return false;
+}
+
+void RegistroChiamate::scaricaChiamate(int attesaMs) {
+    if (!chiamateInSospeso_.isEmpty())
+        scriviChiamate(attesaMs);
+    riprovaChiamate_.stop();
 }
 
 QString RegistroChiamate::pulito(const QString& testo) {
@@ -142,13 +172,9 @@ void RegistroChiamate::LogChiamate(std::int32_t Linea, const QString& motivo) {
     L.NumeroLog = RegoleNumero::TogliPrefissi(L.NumeroLog);
 
     // chiamate.txt: the new line on top of the whole previous file, replaced in one piece.
-    const QString percorsoChiamate =
-        s_.PathChiamate.isEmpty() ? s_.percorso(QStringLiteral("chiamate.txt")) : s_.PathChiamate;
-    const QByteArray riga = Cp1252::encode(RigaChiamata(L, motivo) + QStringLiteral("\r\n"));
-    const IniFile::Esito esitoChiamate = IniFile::modify(
-        percorsoChiamate, [&](const QByteArray& prima) { return riga + prima; }, kAttesaChiamateMs);
-    if (esitoChiamate != IniFile::Esito::Fatto)
-        qCWarning(lcRegistro).noquote() << "chiamate.txt not written:" << percorsoChiamate;
+    chiamateInSospeso_.prepend(Cp1252::encode(RigaChiamata(L, motivo) + QStringLiteral("\r\n")));
+    if (!riprovaChiamate_.isActive())
+        scriviChiamate(0);
 
     // The shared daily log; on the development folder a log that cannot be written at all
     // falls back on the local drive's.

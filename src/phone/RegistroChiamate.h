@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
 #include <cstdint>
 #include <functional>
@@ -59,6 +60,12 @@ public:
     QString percorsoLogGiornaliero() const;
     LogGiornaliero& logGiornaliero() { return giornaliero_; }
 
+    // Lines of chiamate.txt still waiting for the file (another process held it); they are
+    // retried on a timer. scaricaChiamate tries them now, waiting up to `attesaMs` (shut-down).
+    bool chiamateInSospeso() const { return !chiamateInSospeso_.isEmpty(); }
+    void scaricaChiamate(int attesaMs);
+    void setIntervalloRiprovaChiamate(int ms) { riprovaChiamate_.setInterval(ms); }
+
     // A text fit for one field of a log line: control characters and line breaks are blanks.
     static QString pulito(const QString& testo);
 
@@ -74,8 +81,12 @@ private:
     bool modoZazevi() const;
     QString identita() const;
     void messErrore(const QString& testo);
+    bool scriviChiamate(int attesaMs);
 
     AppState& s_;
     CollegamentiLog c_;
     LogGiornaliero giornaliero_;
+    QByteArray chiamateInSospeso_; // newest line first, as the file keeps them
+    QTimer riprovaChiamate_;
+    bool chiamateErroreSegnalato_ = false;
 };

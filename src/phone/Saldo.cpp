@@ -76,11 +76,20 @@ bool Saldo::applica(const Addebito& a, int attesaMs) {
         attesaMs);
     if (esito == IniFile::Esito::Occupato)
         return false;
-    if (esito == IniFile::Esito::Errore || overflow) {
-        // The file cannot be written at all (drive missing, folder read-only): the charge
-        // cannot be kept there; say so and go on, as the budget is then unknown anyway.
+    if (esito == IniFile::Esito::Errore) {
+        // The file cannot be written now (share away, folder read-only): the charge waits and
+        // is tried again, so it is never lost to a passing fault.
+        if (!erroreSegnalato_)
+            qCWarning(lcSaldo) << "charge of" << a.costo.toText() << "for" << a.utente
+                               << "waiting: cannot write" << path;
+        erroreSegnalato_ = true;
+        return false;
+    }
+    erroreSegnalato_ = false;
+    if (overflow) {
+        // The consumption would leave the money range: nothing sensible can be written.
         qCWarning(lcSaldo) << "charge of" << a.costo.toText() << "for" << a.utente
-                           << "not written to" << path;
+                           << "not written: consumption out of range in" << path;
         return true;
     }
     if (a.utente == s_.UtenteAttuale || s_.UtenteAttuale.isEmpty()) {

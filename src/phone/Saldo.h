@@ -16,7 +16,7 @@ class ListaCoda;
 // code with the keys Limite and Consumo. Charges re-read the consumption under the file's lock
 // and write it back in the same step, so no charge and no edit of the limits overwrites
 // another; while another station holds the file, charges wait in order and are retried on a
-// timer.
+// timer, and so do they while the file cannot be written at all.
 class Saldo : public QObject {
     Q_OBJECT
 public:
@@ -61,5 +61,6 @@ private:
     AppState& s_;
     ListaCoda& coda_;
     std::deque<Addebito> inSospeso_;
+    bool erroreSegnalato_ = false;
     QTimer riprova_;
 };

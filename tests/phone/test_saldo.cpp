@@ -90,6 +90,20 @@ TEST_F(SaldoFixture, HeldFileDefersChargesInOrderWithoutLosingThem) {
     EXPECT_EQ(coda.righe().first(), " Ultima chiamata a 0811");
 }
 
+TEST_F(SaldoFixture, ChargeWaitsWhileTheFileCannotBeWritten) {
+    tmp.state().UtenteAttuale = "A12";
+    saldo.setIntervalloRiprova(10);
+    // The share is away: the budget folder does not exist.
+    saldo.AddebitaChiamata("A12", cur("0.40"), 30, "0811");
+    EXPECT_EQ(saldo.addebitiInSospeso(), 1u);
+    QTest::qWait(50);
+    EXPECT_EQ(saldo.addebitiInSospeso(), 1u);
+    // The share comes back: the charge is written.
+    tmp.write(kFile, "[A12]\r\nLimite=5\r\n");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return saldo.addebitiInSospeso() == 0; }, 2000));
+    EXPECT_EQ(LeggiIni(Saldo::percorsoFile(tmp.state()), "A12", "Consumo", ""), "0,4");
+}
+
 TEST_F(SaldoFixture, AvvisaResiduoShowsDateAndResidual) {
     tmp.state().UtenteAttuale = "A12";
     tmp.clock().set(QDateTime(QDate(2026, 12, 17), QTime(9, 5, 3)));
@@ -126,13 +140,16 @@ TEST(LimitiTelefonici, EditorSaveKeepsChargesMadeWhileItWasOpen) {
     editor.F1Book1->item(0, 1)->setText("60");
     editor.F1Book1->item(1, 2)->setText("0");
     // ... while a station charges both operators.
-    tmp.write(kFile, "[A12]\r\nLimite=50\r\nConsumo=13\r\n[B7]\r\nLimite=10\r\nConsumo=2\r\n");
+    // ... and a first charge to an operator the grid does not show.
+    tmp.write(kFile, "[A12]\r\nLimite=50\r\nConsumo=13\r\n[B7]\r\nLimite=10\r\nConsumo=2\r\n"
+                     "[C3]\r\nConsumo=0,5\r\n");
     QSignalSpy saved(&editor, &Frm_Limiti_Telefonici::salvato);
     editor.Salva();
     ASSERT_EQ(saved.count(), 1);
     EXPECT_TRUE(saved.first().first().toBool());
     EXPECT_EQ(tmp.read(kFile),
-              QByteArray("[A12]\r\nLimite=60\r\nConsumo=13\r\n[B7]\r\nLimite=10\r\nConsumo=0\r\n"));
+              QByteArray("[A12]\r\nLimite=60\r\nConsumo=13\r\n[B7]\r\nLimite=10\r\nConsumo=0\r\n"
+                         "[C3]\r\nLimite=\r\nConsumo=0,5\r\n"));
 }
 
 } // namespace
