@@ -102,6 +102,9 @@ TEST(CollegamentoAmi, VariantiDiLogin) {
         int rifiuti = 0;
         QObject::connect(&b.link, &CollegamentoAmi::loginRifiutato, [&] { ++rifiuti; });
         b.st.pannello.wsRemotePort = server.porta();
+        // A refusal must end the login wait long before its limit.
+        if (c.login == ScriptedAmiServer::Login::Rifiuta)
+            b.link.tempi.loginMs = 5000;
         QElapsedTimer tempo;
         tempo.start();
         b.link.cmdConnetti_Click();
@@ -113,7 +116,7 @@ TEST(CollegamentoAmi, VariantiDiLogin) {
             EXPECT_EQ(rifiuti, 1);
             EXPECT_TRUE(b.link.LoginRifiutato);
             // Recognised at once, not at the end of the wait.
-            EXPECT_LT(tempo.elapsed(), b.link.tempi.loginMs);
+            EXPECT_LT(tempo.elapsed(), b.link.tempi.loginMs / 2);
             EXPECT_TRUE(QTest::qWaitFor([&] { return !b.link.socketConnesso(); }, 1000));
         }
         if (!c.banner) {
