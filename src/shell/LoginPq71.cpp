@@ -1,5 +1,7 @@
 #include "shell/LoginPq71.h"
 
+#include <QRegularExpression>
+
 #include "shell/AppState.h"
 #include "shell/CampiSequenziali.h"
 #include "shell/ConnString.h"
@@ -79,8 +81,10 @@ void LoginPq71::cmdCancel_Click() {
 
 LoginPq71::Esito LoginPq71::cmdOK_Click() {
     // An extension that is not a number would log in as extension 0: refused like an empty one.
-    const double interno = Conv::numericValue(TxtInterno);
-    if (TxtInterno.isEmpty() || interno < 1) {
+    static const QRegularExpression soloCifre(QStringLiteral("^[0-9]{1,9}$"));
+    const QString testoInterno = TxtInterno.trimmed();
+    const qint64 interno = soloCifre.match(testoInterno).hasMatch() ? testoInterno.toLongLong() : 0;
+    if (interno < 1) {
         dialoghi_.msgBox(QStringLiteral("Inserire numero interno"));
         fuoco = Fuoco::Interno;
         return Esito::InternoMancante;
@@ -156,7 +160,7 @@ LoginPq71::Esito LoginPq71::cmdOK_Click() {
     }
 
     state_.UtenteAttuale = txtUserName;
-    const QString numero = QString::number(static_cast<qint64>(interno));
+    const QString numero = QString::number(interno);
     state_.IdTileInterno = numero;
 
     if (!state_.Pq71Connstring.isEmpty() && state_.IDLumicarta == 0) {

@@ -74,6 +74,7 @@ bool ProfiloBrevox::LeggiProfilo() {
         testo(p.wsRemoteHost);
         numero([&](std::int32_t n) { p.wsRemotePort = n; });
         testo(p.TxtLogin);
+        segretoIlleggibile_.clear();
         if (const auto v = campi.prossimo(); !v) {
             ok = false;
         } else if (!v->isEmpty()) {
@@ -81,6 +82,7 @@ bool ProfiloBrevox::LeggiProfilo() {
                 p.TxtSecret = *segreto;
             } else {
                 ok = false;
+                segretoIlleggibile_ = *v;
                 qCWarning(lcProfilo) << "the manager secret of the profile cannot be opened";
             }
         }
@@ -117,6 +119,9 @@ bool ProfiloBrevox::SalvaProfilo() {
             return false;
         }
         segreto = *protetto;
+        segretoIlleggibile_.clear();
+    } else {
+        segreto = segretoIlleggibile_;
     }
     auto t = [](const QString& v) { return CampiSequenziali::scrivibile(v); };
     auto cifra = [](bool b) { return b ? QStringLiteral(" 1 ") : QStringLiteral(" 0 "); };

@@ -34,4 +34,7 @@ public:
 private:
     AppState& state_;
     ProtezioneSegreto& protezione_;
+    // A protected secret this user's key cannot open (key file missing or another user's):
+    // written back unchanged until a new secret is typed, so it is never lost.
+    QString segretoIlleggibile_;
 };

@@ -89,7 +89,7 @@ TEST_F(DbLogin, WrongPasswordOrQuotedCodeFailsAndKeepsTheWindowOpen) {
 }
 
 TEST_F(DbLogin, EmptyOrNonNumericExtensionIsRefused) {
-    for (const char* interno : {"", "abc", "0", "x201"}) {
+    for (const char* interno : {"", "abc", "0", "x201", "12abc", "1e30", "-5"}) {
         dialoghi.messaggi.clear();
         EXPECT_EQ(prova("A12", "segreta", interno), LoginPq71::Esito::InternoMancante) << interno;
         EXPECT_EQ(dialoghi.messaggi, QStringList({"Inserire numero interno"}));

@@ -90,6 +90,24 @@ TEST_F(Profilo, ClearSecretIsReadAndProtectedAtTheNextSave) {
     EXPECT_FALSE(tmp.read("Brevox.ini").contains("chiaro"));
 }
 
+TEST_F(Profilo, SecretThisKeyCannotOpenIsKeptUntilANewOneIsTyped) {
+    // Protected with another user's key: this user's key cannot open it.
+    ProtezioneSegreto altra{tmp.root() + "/altro/profile.key"};
+    const QByteArray protetto = altra.proteggi("segreta")->toLatin1();
+    tmp.write("Brevox.ini", "srv\r\n 5039 \r\nmgr\r\n" + protetto +
+                                "\r\n\r\n\r\n\r\n\r\n 0 \r\n 1 \r\nFalse\r\nFalse\r\n\r\n");
+    profilo.LeggiProfilo();
+    EXPECT_TRUE(s().pannello.TxtSecret.isEmpty());
+    ASSERT_TRUE(profilo.SalvaProfilo());
+    EXPECT_TRUE(tmp.read("Brevox.ini").contains(protetto)) << "the unreadable secret survives";
+
+    s().pannello.TxtSecret = "nuova";
+    ASSERT_TRUE(profilo.SalvaProfilo());
+    EXPECT_FALSE(tmp.read("Brevox.ini").contains(protetto));
+    ASSERT_TRUE(profilo.LeggiProfilo());
+    EXPECT_EQ(s().pannello.TxtSecret, "nuova");
+}
+
 TEST_F(Profilo, ReadingRulesAndDamagedFiles) {
     // Missing file: always on top on, visible on activity off, result false.
     s().mnuVisibilesuAttivita = true;
