@@ -227,6 +227,18 @@ void CollegamentoAmi::tickRiconnessione() {
     riconnessioneInCorso_ = false;
 }
 
+void CollegamentoAmi::chiudi() {
+    const bool eraCollegato = socketConnesso() || FlagConnesso || FlagAutenticato;
+    ws_->abort();
+    FlagAutenticato = false;
+    FlagConnesso = false;
+    attesaRiconnessioneMs_ = 0;
+    if (eraCollegato)
+        emit mess(QStringLiteral("Connessione con il server Asterisk chiusa"));
+    emit trayConnesso(false, QString());
+    emit settaTasti();
+}
+
 void CollegamentoAmi::chiuso() {
     // What the PBX sent before closing is still handled, in order.
     elabora();

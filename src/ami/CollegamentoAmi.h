@@ -55,6 +55,9 @@ public:
 
     // The connect/disconnect action.
     void cmdConnetti_Click();
+    // Closes the link at once (its settings changed): the socket is dropped, the connected and
+    // logged-in flags and the tray are cleared, and the next reconnect does not wait.
+    void chiudi();
     // Opens the connection and waits for it and for the banner.
     bool Connetti();
     // True when logged in; otherwise sends the login and returns false without waiting.

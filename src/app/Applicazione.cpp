@@ -151,8 +151,7 @@ void Applicazione::collega() {
     pannello_ = new PannelloConfig(s_, profilo_, main_->centralWidget());
     pannello_->hide();
     pannello_->chiudiCollegamento = [this] {
-        ami_->FlagConnesso = false;
-        ami_->FlagAutenticato = false;
+        ami_->chiudi();
         main_->FlagAutenticato = false;
     };
     pannello_->pulisciTracce = [this] {

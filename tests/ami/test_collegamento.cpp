@@ -127,6 +127,24 @@ TEST(CollegamentoAmi, VariantiDiLogin) {
     }
 }
 
+TEST(CollegamentoAmi, ChiudiLasciaIlServerEAzzeraIFlag) {
+    ScriptedAmiServer server;
+    ASSERT_TRUE(server.avvia());
+    BancoAmi b;
+    b.st.pannello.wsRemotePort = server.porta();
+    b.link.cmdConnetti_Click();
+    ASSERT_TRUE(b.link.FlagAutenticato);
+    b.link.chiudi();
+    EXPECT_FALSE(b.link.FlagAutenticato);
+    EXPECT_FALSE(b.link.FlagConnesso);
+    EXPECT_FALSE(b.link.socketConnesso());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !server.clientConnesso(); }, 2000));
+    // The next connect really connects (it does not take the old socket for a live one).
+    b.link.cmdConnetti_Click();
+    EXPECT_TRUE(b.link.FlagAutenticato);
+    EXPECT_EQ(server.connessioni, 2);
+}
+
 TEST(CollegamentoAmi, OgniPuntoDiTaglioSulSocketDaGliStessiStati) {
     ScriptedAmiServer server;
     ASSERT_TRUE(server.avvia());
