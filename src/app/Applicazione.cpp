@@ -185,7 +185,7 @@ void Applicazione::collega() {
             [this](std::int32_t l, const QString& t) {
                 main_->lblstato->setText(t);
                 if (l >= 0 && l < 3)
-                    main_->cmdLinea[l]->setToolTip(t);
+                    main_->cmdLinea[l]->setToolTip(Frm_Main_Asterisk::suggerimento(t));
             });
     connect(an, &AnalizzatoreAmi::etichettaLinea, main_.get(),
             [this](std::int32_t l, const QString& t) {
@@ -251,7 +251,7 @@ void Applicazione::collegaChiamate() {
                 if (l < 0 || l >= 3)
                     return;
                 main_->lblNumero[l]->setText(caption);
-                main_->lblNumero[l]->setToolTip(tag);
+                main_->lblNumero[l]->setToolTip(Frm_Main_Asterisk::suggerimento(tag));
             });
     connect(al, &AzioniLineaManager::settaToolTip, m, &Frm_Main_Asterisk::SettaToolTip);
     connect(al, &AzioniLineaManager::captionAzione, m,

@@ -46,6 +46,9 @@ Frm_Main_Asterisk::Frm_Main_Asterisk(AppState& state, QWidget* parent)
     setWindowIcon(*iconaNonConnesso_);
     costruisci();
     costruisciMenu();
+    // Labels carry texts from the PBX and the network (caller names, channels): never rich text.
+    for (QLabel* l : findChildren<QLabel*>())
+        l->setTextFormat(Qt::PlainText);
     Tray = new QSystemTrayIcon(*iconaNonConnesso_, this);
     connect(Tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason r) {
         if (r == QSystemTrayIcon::Context)
@@ -359,13 +362,20 @@ void Frm_Main_Asterisk::AzzeraFileLog() {
     state_.debugLog.AzzeraFileLog();
 }
 
+QString Frm_Main_Asterisk::suggerimento(const QString& testo) {
+    if (testo.isEmpty())
+        return testo;
+    return QStringLiteral("<p style='white-space:pre-wrap'>") + testo.toHtmlEscaped() +
+           QStringLiteral("</p>");
+}
+
 void Frm_Main_Asterisk::Ultimo2() {
     List2->setCurrentRow(List2->count() - 1);
 }
 
 void Frm_Main_Asterisk::tileInterno(const QString& id, const QString& stato) {
     user_Monitor->setText(id + QLatin1Char('\n') + stato);
-    user_Monitor->setToolTip(stato);
+    user_Monitor->setToolTip(suggerimento(stato));
 }
 
 // --- views and tray ---
@@ -395,13 +405,13 @@ void Frm_Main_Asterisk::SettaToolTip() {
     QString t = lblStatoLINEA[i]->text();
     if (FlagAutenticato)
         t += QStringLiteral(" Server ASTERISK CONNESSO ");
-    Tray->setToolTip(t);
+    Tray->setToolTip(suggerimento(t));
 }
 
 void Frm_Main_Asterisk::trayConnesso(bool connesso, const QString& tooltip) {
     Tray->setIcon(connesso ? *iconaConnesso_ : *iconaNonConnesso_);
     if (!tooltip.isNull())
-        Tray->setToolTip(tooltip);
+        Tray->setToolTip(suggerimento(tooltip));
 }
 
 bool Frm_Main_Asterisk::trayDisponibile() const {

@@ -55,6 +55,8 @@ public:
     void AzzeraFileLog();
     // Scrolls the event trace to its last line.
     void Ultimo2();
+    // A tooltip that shows `testo` as it is, whatever markup it holds.
+    static QString suggerimento(const QString& testo);
     void aggiornaStato();
 
     // Views and tray.
