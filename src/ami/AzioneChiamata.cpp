@@ -56,6 +56,11 @@ void AzioneChiamata::cmdDialAsterisk_Click() {
         emit etichettaLinea(linea, QStringLiteral("Nessun numero da chiamare"));
         return;
     }
+    if (!RegoleNumero::NumeroAccettabile(campo)) {
+        emit etichettaLinea(linea, QStringLiteral("Numero non componibile"));
+        emit mess(QStringLiteral("Numero non componibile: ammesse solo cifre, *, # e +"));
+        return;
+    }
     if (state_.UsaTelefonoInterno) {
         emit dispNum(campo);
         if (softphone_)

@@ -31,6 +31,15 @@ bool leadingValueAboveThreshold(const QString& n) {
 }
 } // namespace
 
+bool NumeroAccettabile(const QString& testo) {
+    static const QString ammessi = QStringLiteral("0123456789*#+ -/.()");
+    for (QChar c : testo) {
+        if (!ammessi.contains(c))
+            return false;
+    }
+    return true;
+}
+
 QString PulisciNumero(const QString& numero) {
     QString out;
     out.reserve(numero.size());

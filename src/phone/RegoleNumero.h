@@ -10,6 +10,11 @@ class AppState;
 // Rules applied to the numbers that reach the program before they are dialled, priced or logged.
 namespace RegoleNumero {
 
+// True when the typed number holds only dial characters ('0'-'9', '*', '#', '+') and the
+// separators people write numbers with (blank, '-', '/', '.', brackets): letters, control
+// characters and anything else make it a number that is refused, not cleaned.
+bool NumeroAccettabile(const QString& testo);
+
 // A number whose value is at most this is an internal extension; above it, an external number.
 constexpr std::int64_t SogliaInterni = 9999;
 

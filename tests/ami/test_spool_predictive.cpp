@@ -97,6 +97,12 @@ TEST_F(Spool, RefusesWhatCouldLeaveTheFolderOrAddALine) {
                      [&](std::int32_t, const QString& t) { azione << t; });
     b.azione->cmdDialAsterisk_Click();
     EXPECT_EQ(azione, QStringList{"Numero non componibile"});
+    // With the prefix check on, letters are refused too, not stripped into another number.
+    b.azione->mnuNoCheckPrefissi = false;
+    b.st.TxtNumeroDaChiamare = QStringLiteral("0612345678\r\nChannel: SIP/999");
+    azione.clear();
+    b.azione->cmdDialAsterisk_Click();
+    EXPECT_EQ(azione, QStringList{"Numero non componibile"});
     EXPECT_TRUE(QDir(cartella).entryList(QDir::Files | QDir::Hidden).isEmpty());
 }
 

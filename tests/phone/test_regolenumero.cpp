@@ -75,6 +75,9 @@ TEST(RegoleNumero, CleaningValueAndMobilePrefixes) {
     EXPECT_TRUE(IsEsterno("10000"));
     EXPECT_FALSE(IsEsterno("*9999#"));
     EXPECT_FALSE(IsEsterno(""));
+    EXPECT_TRUE(NumeroAccettabile("+39 (06) 555-12.34/5*#"));
+    EXPECT_FALSE(NumeroAccettabile("0612345678\r\nChannel: SIP/999"));
+    EXPECT_FALSE(NumeroAccettabile("06abc"));
     EXPECT_TRUE(IsPrefissoCellulare("335"));
     EXPECT_FALSE(IsPrefissoCellulare("3351"));
     EXPECT_FALSE(IsPrefissoCellulare("035"));
