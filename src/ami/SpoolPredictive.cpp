@@ -4,6 +4,7 @@
 #include "shell/Conv.h"
 #include "shell/Cp1252.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -34,6 +35,41 @@ std::int32_t numeroDopo(const QByteArray& riga, qsizetype n) {
 SpoolPredictive::SpoolPredictive(AppState& state, QObject* parent)
     : QObject(parent), state_(state) {
     connect(&Timer1, &QTimer::timeout, this, &SpoolPredictive::Timer1_Timer);
+}
+
+bool SpoolPredictive::scriviFileChiamata(const QString& cartella, const FileChiamata& f,
+                                         const QString& percorso) {
+    // The PBX reads every file of its spool folder whose time is not in the future. The file is
+    // written whole under a temporary name outside that folder when the PBX's own temporary
+    // folder lies beside it (as on a standard installation), else under a hidden name inside
+    // it with its time set a day ahead; then it is renamed into place and given the present
+    // time, so the PBX never reads half a file.
+    const QString nomeTemporaneo = u'.' + f.nome + QStringLiteral(".tmp");
+    const QFileInfo accanto(QDir(cartella).absoluteFilePath(QStringLiteral("../tmp")));
+    QStringList candidati;
+    if (accanto.isDir() && accanto.isWritable())
+        candidati << QDir(accanto.absoluteFilePath()).filePath(nomeTemporaneo);
+    candidati << QDir(cartella).filePath(nomeTemporaneo);
+    for (const QString& temporaneo : candidati) {
+        QFile file(temporaneo);
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            continue;
+        bool scritto = file.write(f.testo) == f.testo.size() && file.flush();
+        scritto = scritto && file.setFileTime(QDateTime::currentDateTime().addDays(1),
+                                              QFileDevice::FileModificationTime);
+        file.close();
+        std::error_code ec;
+        if (scritto)
+            std::filesystem::rename(temporaneo.toStdString(), percorso.toStdString(), ec);
+        if (scritto && !ec) {
+            QFile finale(percorso);
+            if (finale.open(QIODevice::ReadWrite))
+                finale.setFileTime(QDateTime::currentDateTime(), QFileDevice::FileModificationTime);
+            return true;
+        }
+        QFile::remove(temporaneo); // another device (rename impossible) or a failed write
+    }
+    return false;
 }
 
 bool SpoolPredictive::numeroComponibile(const QString& numero) {
@@ -137,19 +173,7 @@ bool SpoolPredictive::CreaFilePerPredictive() {
         emit mess(QStringLiteral("***** Creo file ") + percorso + QStringLiteral(" **********"));
         if (f.numeroComposto != numero)
             state_.TxtNumeroDaChiamare = f.numeroComposto;
-        // Written whole under a hidden name, then renamed over any file of the same name.
-        const QString temporaneo = QDir(cartella).filePath(u'.' + f.nome + QStringLiteral(".tmp"));
-        QFile file(temporaneo);
-        if (file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            const bool scritto = file.write(f.testo) == f.testo.size() && file.flush();
-            file.close();
-            std::error_code ec;
-            if (scritto)
-                std::filesystem::rename(temporaneo.toStdString(), percorso.toStdString(), ec);
-            ok = scritto && !ec;
-            if (!ok)
-                QFile::remove(temporaneo);
-        }
+        ok = scriviFileChiamata(cartella, f, percorso);
         if (!ok)
             emit mess(QStringLiteral("File di chiamata non scritto: ") + percorso);
     }

@@ -97,6 +97,9 @@ signals:
     void mess(const QString& riga);
 
 private:
+    // Writes the call file at `percorso` so that the PBX never reads it half written.
+    static bool scriviFileChiamata(const QString& cartella, const FileChiamata& f,
+                                   const QString& percorso);
     QString etichetta(std::int32_t linea) const;
     void impostaEtichetta(std::int32_t linea, const QString& testo);
     QString pattern() const;

@@ -2,6 +2,7 @@
 // attempt count as the PBX rewrites the file, the watch and the withdrawal of a pending file.
 #include "BancoChiamate.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <gtest/gtest.h>
@@ -104,6 +105,27 @@ TEST_F(Spool, RefusesWhatCouldLeaveTheFolderOrAddALine) {
     b.azione->cmdDialAsterisk_Click();
     EXPECT_EQ(azione, QStringList{"Numero non componibile"});
     EXPECT_TRUE(QDir(cartella).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(Spool, FileArrivesWholeWithThePresentTimeWithOrWithoutThePbxTemporaryFolder) {
+    for (bool accanto : {false, true}) {
+        SCOPED_TRACE(accanto ? "temporary folder beside the spool" : "spool folder only");
+        const QString tmpPbx = QDir(cartella).absoluteFilePath("../tmp");
+        if (accanto)
+            QDir().mkpath(tmpPbx);
+        b.st.TxtNumeroDaChiamare = QStringLiteral("0612345678");
+        ASSERT_TRUE(b.spool.CreaFilePerPredictive());
+        const QFileInfo file(QDir(cartella).filePath("da_201_a_0612345678.txt"));
+        ASSERT_TRUE(file.isFile());
+        // A time in the future would make the PBX wait for it.
+        EXPECT_LE(file.lastModified(), QDateTime::currentDateTime().addSecs(5));
+        EXPECT_EQ(QDir(cartella).entryList(QDir::Files | QDir::Hidden),
+                  QStringList{"da_201_a_0612345678.txt"});
+        if (accanto) {
+            EXPECT_TRUE(QDir(tmpPbx).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        }
+        QFile::remove(file.filePath());
+    }
 }
 
 TEST_F(Spool, AttemptCountReadAsThePbxRewritesTheFile) {
