@@ -187,7 +187,11 @@ QString ConnString::senzaPassword(const QString& connstring) {
 bool ConnString::apri(QSqlDatabase& db, int loginTimeoutSec) const {
     db.setDatabaseName(databaseName);
     if (driver == QLatin1String("QODBC"))
-        db.setConnectOptions(QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(loginTimeoutSec));
+        // The connection timeout bounds every later request too, so a server that vanished
+        // without closing the connection cannot hold the window.
+        db.setConnectOptions(
+            QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
+                .arg(loginTimeoutSec));
     else if (driver == QLatin1String("QSQLITE"))
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(loginTimeoutSec * 1000));
     return db.open();

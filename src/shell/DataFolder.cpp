@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QSqlDatabase>
 
 namespace DataFolder {
@@ -18,9 +19,10 @@ bool prepara(const AppState& s) {
     const QString ini = s.percorso(QStringLiteral("Asterisk.ini"));
     if (!QFile::exists(ini)) {
         QFile src(QStringLiteral(":/default/Asterisk.ini"));
-        QFile dst(ini);
+        // Whole or not at all: a second start at the same moment never reads half a file.
+        QSaveFile dst(ini);
         ok = src.open(QIODevice::ReadOnly) && dst.open(QIODevice::WriteOnly) &&
-             dst.write(src.readAll()) >= 0;
+             dst.write(src.readAll()) >= 0 && dst.commit();
     }
     // The embedded database, with the centre's tables; an empty file left by an earlier
     // version gets them too.

@@ -10,8 +10,8 @@ QString DebugLog::mascheraSegreti(const QString& text) {
         QStringLiteral("^([ \\t]*(?:Secret|Password|Passwd|Pwd)[ \\t]*:[ \\t]*)[^\\r\\n]*"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::MultilineOption);
     static const QRegularExpression connField(
-        QStringLiteral(
-            "(\\b(?:Password|Pwd)[ \\t]*=[ \\t]*)(?:\"[^\"]*\"|'[^']*'|\\{[^}]*\\}|[^;\\r\\n]*)"),
+        QStringLiteral("(\\b(?:Password|Pwd)[ \\t]*=[ "
+                       "\\t]*)(?:\"[^\"]*\"|'[^']*'|\\{(?:[^}]|\\}\\})*\\}|[^;\\r\\n]*)"),
         QRegularExpression::CaseInsensitiveOption);
     QString out = text;
     out.replace(headerLine, QStringLiteral("\\1****"));

@@ -10,8 +10,13 @@ IstanzaUnica::IstanzaUnica(QString fileBlocco)
 
 QString IstanzaUnica::percorsoPredefinito() {
     QString dir = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (dir.isEmpty() || !QDir(dir).exists())
-        dir = QDir::tempPath();
+    if (dir.isEmpty() || !QDir(dir).exists()) {
+        // Not the shared temporary folder: another user could take the name first.
+        dir = qEnvironmentVariable("BREVOXTEL_HOME");
+        if (dir.isEmpty())
+            dir = QDir::homePath() + QStringLiteral("/.local/share/brevoxtel");
+        QDir().mkpath(dir);
+    }
     return dir + QStringLiteral("/brevoxtel-") + qEnvironmentVariable("USER") +
            QStringLiteral(".lock");
 }

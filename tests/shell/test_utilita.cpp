@@ -149,6 +149,7 @@ TEST(DebugLog, MasksEveryFormOfSecret) {
     } cases[] = {
         {"secret:abc", "secret:****"},
         {"Driver={FreeTDS};PWD={a;b};UID=x", "Driver={FreeTDS};PWD=****;UID=x"},
+        {"Driver={FreeTDS};PWD={ab}}cd};UID=x", "Driver={FreeTDS};PWD=****;UID=x"},
         {"Password=\"a;b\";X=1", "Password=****;X=1"},
         {"Event: Newstate\r\nCallerIDName: Secret agent",
          "Event: Newstate\r\nCallerIDName: Secret agent"},
