@@ -1,5 +1,7 @@
 #include "phone/RicercaChiamante.h"
 
+#include "phone/RegistroChiamate.h"
+
 #include "crmlink/Pq71Uscita.h"
 #include "phone/FinestraTelefono.h"
 #include "phone/RotteAutomatiche.h"
@@ -16,16 +18,6 @@
 Q_LOGGING_CATEGORY(lcRicerca, "brevoxtel.lookup")
 
 namespace {
-
-QString senzaControlli(QString t) {
-    for (QChar& c : t) {
-        const auto cat = c.category();
-        if (cat == QChar::Other_Control || cat == QChar::Separator_Line ||
-            cat == QChar::Separator_Paragraph)
-            c = QLatin1Char(' ');
-    }
-    return t;
-}
 
 // A date column as the drivers return it: a date/time, or ISO text on SQLite.
 QDate dataDi(const QVariant& v) {
@@ -262,7 +254,7 @@ void RicercaChiamante::AddCacheZazevi(const QString& Numero, const QString& Nome
 
 RicercaChiamante::DatiClid RicercaChiamante::SmistaTestoClid(const QString& testo) {
     DatiClid d;
-    const QString t = senzaControlli(testo);
+    const QString t = RegistroChiamate::pulito(testo);
     const qsizetype primo = t.indexOf(QLatin1Char('-'));
     if (primo < 0) {
         d.numero = t;
