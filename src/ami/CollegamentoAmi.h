@@ -49,6 +49,8 @@ public:
 
     // The parser is working through received messages.
     bool AnalisiInCorso() const { return inElaborazione_; }
+    // Received messages are still waiting for a later slice of the parser.
+    bool AnalisiInSospeso() const { return inElaborazione_ || continuazione_; }
     bool socketConnesso() const;
     QAbstractSocket::SocketState statoSocket() const { return ws_->state(); }
     AmiFramer& framer() { return framer_; }

@@ -159,7 +159,7 @@ TEST(CollegamentoAmi, OgniPuntoDiTaglioSulSocketDaGliStessiStati) {
     auto invia = [&](QByteArrayView parte) {
         const qsizetype atteso = t.ricevuti + parte.size();
         server.invia(parte.toByteArray());
-        return QTest::qWaitFor([&] { return t.ricevuti >= atteso && !b.link.AnalisiInCorso(); },
+        return QTest::qWaitFor([&] { return t.ricevuti >= atteso && !b.link.AnalisiInSospeso(); },
                                2000);
     };
     auto ripristina = [&] {

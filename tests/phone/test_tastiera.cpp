@@ -238,10 +238,11 @@ TEST_F(Tastiera, AutomaticTransferAnswersThenTransfersAfterTheWait) {
     b.servizi.numRotte = 1;
     b.servizi.clienteRotta = "ACME";
     b.servizi.destinazione = "300";
-    squilla(1, "0612345");
-    EXPECT_EQ(b.motore.elenco(), QStringList{"answerCall 0"});
+    // The wait starts when the routed call arrives.
     QElapsedTimer t;
     t.start();
+    squilla(1, "0612345");
+    EXPECT_EQ(b.motore.elenco(), QStringList{"answerCall 0"});
     b.motore.emitCallState(0, 18, "0612345", "");
     EXPECT_TRUE(QTest::qWaitFor([this] { return !b.servizi.trasferimenti.isEmpty(); }, 2000));
     EXPECT_GE(t.elapsed(), 35);
