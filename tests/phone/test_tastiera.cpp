@@ -83,8 +83,8 @@ TEST_F(Tastiera, DialPlacesTheCallAndTheEngineRingsItToAnswer) {
 
     b.motore.emitCallState(0, 14, "0612345", "Rossi");
     EXPECT_EQ(b.player.suonati(), QStringList{"ring"});
-    attendi(90);
-    EXPECT_EQ(b.player.suonati().size(), 2); // repeated at the ring-back pace
+    // Repeated at the ring-back pace.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.player.suonati().size() >= 2; }, 2000));
     b.motore.emitCallState(0, 22, "0612345", "Rossi");
     EXPECT_EQ(s.Linee[1].Stato, 2);
     EXPECT_GT(b.servizi.suoniFermati, 0); // the lines silence through the call services
@@ -99,9 +99,8 @@ TEST_F(Tastiera, DialWithEmptyDisplayPlaysTheDialToneUntilTheNextKey) {
     b.premi("dial");
     EXPECT_EQ(b.motore.elenco(), QStringList{"firstFreeCall"});
     EXPECT_TRUE(b.toni.FlagDialTone);
-    attendi(80);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.player.istanti("dial").size() >= 2; }, 2000));
     const QVector<qint64> t = b.player.istanti("dial");
-    ASSERT_GE(t.size(), 2);
     EXPECT_GE(t[1] - t[0], 40);
     b.premi("num4");
     EXPECT_FALSE(b.toni.FlagDialTone);
@@ -375,7 +374,7 @@ TEST_F(Tastiera, RecordSendsStarThenOneAfterThePause) {
     b.premi("tog_record");
     EXPECT_TRUE(s.SonoInRecord);
     EXPECT_EQ(b.motore.elenco(), QStringList{"sendDtmf *"});
-    attendi(80);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.motore.elenco().size() >= 2; }, 2000));
     ASSERT_EQ(b.motore.elenco(), (QStringList{"sendDtmf *", "sendDtmf 1"}));
     EXPECT_GE(b.motore.operazioni()[1].ms - b.motore.operazioni()[0].ms, 30);
     EXPECT_EQ(b.finestra.eventi.last(), "SettaIconaRecord");

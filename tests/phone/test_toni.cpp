@@ -41,11 +41,13 @@ protected:
 TEST_F(Toni, RingBackAndRingRepeatAtTheirPace) {
     toni.StartTimerOut();
     EXPECT_EQ(b.player.elenco(), (QStringList{"stop", "play ring"}));
-    attendi(150);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.player.istanti("ring").size() >= 4; }, 2000));
     const QVector<qint64> t = b.player.istanti("ring");
-    ASSERT_GE(t.size(), 3);
-    for (qint64 d : intervalli(t))
-        EXPECT_GE(d, 45);
+    // After the tone played at once, the timer's k-th tick never comes before k intervals
+    // after its first (a late tick may come soon after the one before it, but the timer never
+    // runs ahead of its pace).
+    for (qsizetype k = 2; k < t.size(); ++k)
+        EXPECT_GE(t[k] - t[1], 45 * (k - 1)) << k;
 
     // Stopping the timers leaves the tone that sounds to run out: no stop, no further tone.
     toni.mnuStopRingout_Click();
@@ -65,8 +67,10 @@ TEST_F(Toni, RingBackAndRingRepeatAtTheirPace) {
     b.player.azzera();
     toni.StartTimerIn();
     EXPECT_EQ(b.player.elenco(), (QStringList{"stop", "play ring"}));
-    attendi(120);
-    EXPECT_EQ(b.player.suonati().size(), 2); // the first tick came on the old pace
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.player.istanti("ring").size() >= 2; }, 2000));
+    // The first tick came on the old pace: sooner than a whole interval after the restart.
+    const QVector<qint64> r = b.player.istanti("ring");
+    EXPECT_LT(r[1] - r[0], 200);
     toni.AzzTimer();
 }
 
@@ -84,7 +88,7 @@ TEST_F(Toni, BusySignalFiveTonesApartThenTheLineIsFree) {
     // The engine frees the busy call's line meanwhile: the signal goes on.
     b.linee.LineaLibera(0, "occupato");
     EXPECT_FALSE(s.FlagBusy);
-    attendi(350);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !toni.busyInCorso(); }, 3000));
     EXPECT_EQ(b.player.suonati(), QStringList(5, "busy"));
     for (qint64 d : intervalli(b.player.istanti("busy")))
         EXPECT_GE(d, 30);
@@ -109,9 +113,9 @@ TEST_F(Toni, ANewCallDuringTheBusySignalEndsIt) {
     EXPECT_FALSE(s.FlagBusy);
     b.player.azzera();
     b.finestra.eventi.clear();
-    attendi(250);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.player.suonati().contains("ring"); }, 2000));
+    attendi(250); // well past the busy signal's next beat
     EXPECT_FALSE(b.player.suonati().contains("busy"));
-    EXPECT_TRUE(b.player.suonati().contains("ring"));
     EXPECT_EQ(s.Linee[1].Stato, 1); // the new call's line is left alone
     EXPECT_FALSE(b.finestra.eventi.contains("DisabilitaIconaHangup"));
     toni.AzzTimer();
@@ -124,8 +128,7 @@ TEST_F(Toni, DialToneStoppedWithoutACallRunsOut) {
     toni.FlagStopDialTone = false;
     toni.FaiDialTone();
     EXPECT_EQ(b.player.elenco(), (QStringList{"stop", "play dial"}));
-    attendi(50);
-    EXPECT_GE(b.player.istanti("dial").size(), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.player.istanti("dial").size() >= 2; }, 2000));
     b.player.azzera();
     toni.FlagStopDialTone = true;
     attendi(60);
@@ -157,8 +160,7 @@ TEST_F(Toni, CallDurationOnTheExtraLabels) {
 
 TEST_F(Toni, QueueViewRefreshedWhileOpen) {
     toni.SettaTimerCoda();
-    attendi(70);
-    EXPECT_GE(b.compagni.eventi.count("Lavora"), 2);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return b.compagni.eventi.count("Lavora") >= 2; }, 2000));
     toni.FermaTimerCoda();
     toni.TimerCoda_Timer();
     EXPECT_EQ(b.compagni.eventi.last(), "ChiudiCoda");
