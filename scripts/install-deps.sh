@@ -12,7 +12,7 @@ packages=(
   libqt6sql6-sqlite libqt6sql6-odbc libqt6sql6-psql libqt6multimedia6 qt6-qpa-plugins
   unixodbc tdsodbc odbc-postgresql libsqliteodbc sqlite3
   # tests: headless display, tray host, audio sink, screenshots, PostgreSQL server
-  xvfb xauth trayer pulseaudio imagemagick postgresql
+  xvfb xauth trayer pulseaudio imagemagick postgresql python3
 )
 
 missing=()
