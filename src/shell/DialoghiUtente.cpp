@@ -10,7 +10,10 @@ QString titolo(const QString& t) {
 } // namespace
 
 void DialoghiQt::msgBox(const QString& testo, const QString& t) {
-    QMessageBox::information(parent_, titolo(t), testo);
+    // Messages may carry numbers and names typed or received: shown as they are.
+    QMessageBox box(QMessageBox::Information, titolo(t), testo, QMessageBox::Ok, parent_);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 std::optional<QString> DialoghiQt::inputBox(const QString& prompt, const QString& t,
