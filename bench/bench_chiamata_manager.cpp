@@ -62,12 +62,6 @@ struct Azioni : AzioniComandi {
     void AvviaSpegnimento(bool) override {}
 };
 
-struct Avviso : AvvisoPq {
-    ::AvvisaPQ& a;
-    explicit Avviso(::AvvisaPQ& x) : a(x) {}
-    void AvvisaPQ(std::int32_t f) override { a(f); }
-};
-
 // The whole manager-mode path against a PBX stand-in on a loopback socket.
 struct Banco {
     AppState st;
@@ -79,7 +73,7 @@ struct Banco {
     CollegamentoComandi comandi{st, &azioni, nullptr};
     CtMonitor monitor{st};
     ::AvvisaPQ avvisa{st, comandi, monitor};
-    Avviso avviso{avvisa};
+    AvvisoPqLinee avviso{avvisa};
     LineeSoftphone telefono{st, CollegamentiLinee{&avviso, nullptr, nullptr, nullptr, nullptr}};
     RinfrescoMonitor rinfresco{nullptr};
     TabellaLineeAmi linee;

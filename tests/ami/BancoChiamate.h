@@ -34,13 +34,6 @@
 #include <memory>
 #include <optional>
 
-// The status notice of the softphone's lines goes through the real AvvisaPQ.
-struct AvvisoVero : AvvisoPq {
-    ::AvvisaPQ& a;
-    explicit AvvisoVero(::AvvisaPQ& x) : a(x) {}
-    void AvvisaPQ(std::int32_t f) override { a(f); }
-};
-
 struct PopupFinto : PopupChiamata {
     QString label0, label1;
     std::optional<QString> tag;
@@ -105,7 +98,7 @@ struct BancoChiamate {
     std::unique_ptr<CollegamentoComandi> comandi;
     CtMonitor ctMonitor{st};
     std::unique_ptr<::AvvisaPQ> avvisa;
-    std::unique_ptr<AvvisoVero> avviso;
+    std::unique_ptr<AvvisoPqLinee> avviso; // the lines' notices through the real AvvisaPQ
 
     // Softphone line 0, with the call log recorded.
     FinestraFinta finestra;
@@ -147,7 +140,7 @@ struct BancoChiamate {
 
         comandi = std::make_unique<CollegamentoComandi>(st, &finestraComandi, nullptr);
         avvisa = std::make_unique<::AvvisaPQ>(st, *comandi, ctMonitor);
-        avviso = std::make_unique<AvvisoVero>(*avvisa);
+        avviso = std::make_unique<AvvisoPqLinee>(*avvisa);
         telefono = std::make_unique<LineeSoftphone>(
             st, CollegamentiLinee{avviso.get(), &finestra, &servizi, &presenza, &inbo});
         azioniLinea =
