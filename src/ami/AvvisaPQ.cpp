@@ -72,8 +72,9 @@ void AvvisaPQ::operator()(std::int32_t ForzaStato) {
         }
     }
     const QByteArray avviso = testoAvviso(code);
-    uscita_.minimess(QStringLiteral("-->") + Cp1252::decode(avviso));
+    // The datagram leaves first; the trace line and the row follow.
     uscita_.inviaAPq71(avviso + "\r\n");
+    uscita_.minimess(QStringLiteral("-->") + Cp1252::decode(avviso));
 
     if (monitor_.scritturaSeparata()) {
         // The row is written on its own thread and connection.

@@ -8,6 +8,7 @@
 #include "shell/DatabasePq71.h"
 #include "shell/Frm_Help.h"
 #include "shell/IniFile.h"
+#include "shell/ListaTraccia.h"
 #include "shell/MainSettings.h"
 #include "shell/OperatoriCollegati.h"
 #include "shell/PannelloConfig.h"
@@ -30,6 +31,11 @@
 #include <QUrl>
 
 Q_LOGGING_CATEGORY(lcApp, "brevoxtel.app")
+
+namespace {
+// Callers kept in the dial field's drop-down list.
+constexpr int kNumeriInElenco = 100;
+} // namespace
 
 Applicazione::Applicazione(AppState& state)
     : s_(state), main_(std::make_unique<Frm_Main_Asterisk>(state)), dlg_(main_.get()),
@@ -194,8 +200,13 @@ void Applicazione::collega() {
             });
     connect(an, &AnalizzatoreAmi::numeroDaChiamareCambiato, main_.get(),
             [this](const QString& n) { main_->TxtNumeroDaChiamare->setEditText(n); });
-    connect(an, &AnalizzatoreAmi::numeroAggiunto, main_.get(),
-            [this](const QString& n) { main_->TxtNumeroDaChiamare->addItem(n); });
+    connect(an, &AnalizzatoreAmi::numeroAggiunto, main_.get(), [this](const QString& n) {
+        // The callers' list keeps the latest numbers only.
+        QComboBox* c = main_->TxtNumeroDaChiamare;
+        c->addItem(n);
+        while (c->count() > kNumeriInElenco)
+            c->removeItem(0);
+    });
     connect(an, &AnalizzatoreAmi::fermaSpool, &spool_, [this] { spool_.Timer1.stop(); });
     connect(an, &AnalizzatoreAmi::dumpLinea, main_.get(), [this](const QStringList& righe) {
         for (const QString& r : righe)
@@ -216,7 +227,6 @@ void Applicazione::collega() {
         }
         ami_->tickRiconnessione();
     });
-    connect(link_.get(), &CollegamentoComandi::tracciaCambiata, this, [] {});
 }
 
 void Applicazione::collegaChiamate() {
@@ -230,7 +240,7 @@ void Applicazione::collegaChiamate() {
     connect(az, &AzioneChiamata::testoStato, m->lblstato, &QLabel::setText);
     connect(az, &AzioneChiamata::numeroDaChiamareCambiato, m,
             [this](const QString& n) { main_->TxtNumeroDaChiamare->setEditText(n); });
-    connect(az, &AzioneChiamata::messaggio, this, [this](const QString& t) { dlg_.msgBox(t); });
+    connect(az, &AzioneChiamata::messaggio, this, [this](const QString& t) { dlg_.avviso(t); });
     connect(az, &AzioneChiamata::mess, m, &Frm_Main_Asterisk::Mess);
     connect(az, &AzioneChiamata::dispNum, this,
             [this](const QString& t) { finestraTel_.numero = t; });
@@ -418,7 +428,13 @@ void Applicazione::pompaEventi() {
 
 bool Applicazione::LeggiProfilo() {
     const bool ok = profilo_.LeggiProfilo();
-    main_->chkMini->setChecked(s_.chkMini);
+    {
+        // The boxes take the profile's values; that is no change to save.
+        const bool caricamento = profilo_.CaricamentoProfilo;
+        profilo_.CaricamentoProfilo = true;
+        main_->chkMini->setChecked(s_.chkMini);
+        profilo_.CaricamentoProfilo = caricamento;
+    }
     main_->MnuPrimopiano->setChecked(s_.MnuPrimopiano);
     main_->mnuVisibilesuAttivita->setChecked(s_.mnuVisibilesuAttivita);
     main_->chkPredictive->setChecked(s_.pannello.chkPredictive);

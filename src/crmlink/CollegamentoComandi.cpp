@@ -72,12 +72,12 @@ quint16 CollegamentoComandi::portaLocale() const {
 
 void CollegamentoComandi::minimess(const QString& s) {
     if (traccia_.minimess(s))
-        emit tracciaCambiata();
+        emit voceTraccia(traccia_.ultimaVoce());
 }
 
 void CollegamentoComandi::CmdClear_Click() {
     traccia_.svuota();
-    emit tracciaCambiata();
+    emit tracciaSvuotata();
 }
 
 void CollegamentoComandi::invia(const QByteArray& dati, const QHostAddress& a, quint16 porta) {
@@ -223,12 +223,11 @@ void CollegamentoComandi::gestisciRiga(const QString& testo, const QHostAddress&
             state_.clock->now().time().toString(QStringLiteral("HH:mm:ss")) + QLatin1Char('|') +
             srcTesto + QStringLiteral("->") + c.riga);
     }
+    // A gate switch is only a switch: it never dials. What a command sends (an Originate, a
+    // hang-up, a notice) leaves before its trace line.
+    if (!interruttore)
+        esegui(c, loopback);
     minimess(QStringLiteral("<- ") + origineTraccia + QLatin1Char(' ') + c.riga);
-
-    // A gate switch is only a switch: it never dials.
-    if (interruttore)
-        return;
-    esegui(c, loopback);
 }
 
 bool CollegamentoComandi::interruttoreGate(const ComandoUdp& c, bool loopback,

@@ -86,7 +86,10 @@ public:
     static bool daLoopback(const QHostAddress& a);
 
 signals:
-    void tracciaCambiata();
+    // An entry was added to the trace (its whole text, as the trace holds it).
+    void voceTraccia(const QString& voce);
+    // The trace was emptied.
+    void tracciaSvuotata();
     void soloLocalhostCambiato(bool acceso);
 
 private:

@@ -1,6 +1,7 @@
 #include "crmlink/Frm_Vortiq.h"
 
 #include "crmlink/CollegamentoComandi.h"
+#include "crmlink/TracciaComandi.h"
 #include "shell/AppState.h"
 
 #include <QCheckBox>
@@ -10,6 +11,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 Frm_Vortiq::Frm_Vortiq(AppState& state, CollegamentoComandi& link, QWidget* parent)
@@ -47,11 +50,11 @@ Frm_Vortiq::Frm_Vortiq(AppState& state, CollegamentoComandi& link, QWidget* pare
     connect(&link_, &CollegamentoComandi::soloLocalhostCambiato, chkOnlyLocalhost,
             &QCheckBox::setChecked);
     connect(CmdClear, &QPushButton::clicked, &link_, &CollegamentoComandi::CmdClear_Click);
-    connect(&link_, &CollegamentoComandi::tracciaCambiata, this, &Frm_Vortiq::aggiornaTraccia);
+    connect(&link_, &CollegamentoComandi::voceTraccia, this, &Frm_Vortiq::voceAggiunta);
+    connect(&link_, &CollegamentoComandi::tracciaSvuotata, this, &Frm_Vortiq::svuotata);
 
     setWindowTitle(QStringLiteral("FrmVortiq - Asterisk - debug"));
     resize(520, 360);
-    aggiornaTraccia();
 }
 
 void Frm_Vortiq::Form_Load(const QWidget* mainWindow) {
@@ -82,8 +85,70 @@ void Frm_Vortiq::closeEvent(QCloseEvent* e) {
     hide();
 }
 
-void Frm_Vortiq::aggiornaTraccia() {
-    Text1->setPlainText(link_.traccia().testo());
-    // Shown at once, even while a long operation keeps the event loop busy.
-    Text1->repaint();
+void Frm_Vortiq::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    applica();
+}
+
+void Frm_Vortiq::voceAggiunta(const QString& voce) {
+    if (!isVisible()) {
+        // Hidden: nothing is laid out now; the text is laid anew when the window is shown.
+        ricostruire_ = true;
+        inAttesa_.clear();
+        caratteriInAttesa_ = 0;
+        return;
+    }
+    if (!ricostruire_) {
+        inAttesa_.append(voce);
+        caratteriInAttesa_ += voce.size();
+        if (caratteriInAttesa_ > TracciaComandi::kLunghezzaMassima) {
+            ricostruire_ = true;
+            inAttesa_.clear();
+            caratteriInAttesa_ = 0;
+        }
+    }
+    if (!programmato_) {
+        programmato_ = true;
+        QMetaObject::invokeMethod(this, &Frm_Vortiq::applica, Qt::QueuedConnection);
+    }
+}
+
+void Frm_Vortiq::svuotata() {
+    inAttesa_.clear();
+    caratteriInAttesa_ = 0;
+    ricostruire_ = false;
+    Text1->clear();
+}
+
+void Frm_Vortiq::applica() {
+    programmato_ = false;
+    if (!isVisible())
+        return;
+    if (ricostruire_) {
+        ricostruire_ = false;
+        inAttesa_.clear();
+        caratteriInAttesa_ = 0;
+        Text1->setPlainText(link_.traccia().testo());
+        return;
+    }
+    if (inAttesa_.isEmpty())
+        return;
+    // The newest entry goes on top: the entries of this turn in reverse order, before the rest.
+    QString nuove;
+    nuove.reserve(caratteriInAttesa_);
+    for (auto i = inAttesa_.crbegin(); i != inAttesa_.crend(); ++i)
+        nuove += *i;
+    inAttesa_.clear();
+    caratteriInAttesa_ = 0;
+    QTextDocument* doc = Text1->document();
+    QTextCursor c(doc);
+    c.movePosition(QTextCursor::Start);
+    c.insertText(nuove);
+    // The oldest characters beyond what the trace keeps go (the view holds no CR).
+    const int tieni = static_cast<int>(link_.traccia().lunghezzaSenzaCr());
+    if (doc->characterCount() - 1 > tieni) {
+        c.setPosition(tieni);
+        c.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+        c.removeSelectedText();
+    }
 }

@@ -30,9 +30,20 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
-    void aggiornaTraccia();
+    void voceAggiunta(const QString& voce);
+    void svuotata();
+    // Puts the entries taken since the last turn on show.
+    void applica();
+
+    // Entries not yet shown, oldest first; `ricostruire_` when the text must be laid anew
+    // from the trace (the window was hidden, or more came than the trace keeps).
+    QStringList inAttesa_;
+    qsizetype caratteriInAttesa_ = 0;
+    bool ricostruire_ = true;
+    bool programmato_ = false;
 
     AppState& state_;
     CollegamentoComandi& link_;

@@ -1,8 +1,10 @@
 #include "shell/Frm_Main_Asterisk.h"
 
 #include "shell/AppState.h"
+#include "shell/ListaTraccia.h"
 #include "shell/Twips.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -20,6 +22,8 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QSystemTrayIcon>
 #include <QWindow>
 
@@ -159,22 +163,34 @@ void Frm_Main_Asterisk::costruisci() {
     user_Monitor->setStyleSheet(QStringLiteral("background: rgb(200,230,200); font-size: 9px;"));
     Twips::posiziona(user_Monitor, 4350, 60, 555, 585);
 
+    // The three toggles are graphical: a button that stays down while checked, its caption
+    // across the whole control.
+    const QString toggle = QStringLiteral(
+        "QCheckBox { border: 1px solid rgb(96,96,96); border-radius: 2px;"
+        " background: rgb(224,224,224); padding: 0px 1px; spacing: 0px; }"
+        "QCheckBox:checked { background: rgb(150,150,150); border-color: rgb(40,40,40); }"
+        "QCheckBox::indicator { width: 0px; height: 0px; border: none; image: none; }");
     chkMini = new QCheckBox(QStringLiteral("mini"), c);
+    chkMini->setStyleSheet(toggle);
     nome(chkMini, "chkMini");
     Twips::posiziona(chkMini, 4950, 30, 555, 285);
     chkMini->setVisible(false);
-    connect(chkMini, &QCheckBox::clicked, this, [this] {
+    // Whoever changes the box (the operator, the start-up, the profile, a dial-field code), the
+    // view follows and the profile keeps it.
+    connect(chkMini, &QCheckBox::toggled, this, [this] {
         Visualizza();
         if (salvaProfilo)
             salvaProfilo();
     });
     chkPredictive = new QCheckBox(QStringLiteral("PD"), c);
+    chkPredictive->setStyleSheet(toggle);
     nome(chkPredictive, "chkPredictive");
     chkPredictive->setToolTip(QStringLiteral("Chiamata in Predictive Dial"));
     Twips::posiziona(chkPredictive, 4950, 330, 435, 285);
     connect(chkPredictive, &QCheckBox::toggled, this,
             [this](bool v) { state_.pannello.chkPredictive = v; });
     chkMonitor = new QCheckBox(QStringLiteral("Mon"), c);
+    chkMonitor->setStyleSheet(toggle);
     nome(chkMonitor, "chkMonitor");
     chkMonitor->setToolTip(QStringLiteral("Monitor Interni"));
     Twips::posiziona(chkMonitor, 5370, 330, 495, 285);
@@ -226,10 +242,12 @@ void Frm_Main_Asterisk::costruisci() {
     lblstato->setStyleSheet(
         QStringLiteral("color: red; font-weight: bold; background: rgb(192,192,192);"));
     Twips::posiziona(lblstato, 0, 1320, 12915, 285);
-    List1 = new QListWidget(c);
+    // The connection trace is emptied by the line that takes it over 1000 lines; the event
+    // trace when it holds more than 1000 lines and the next one comes.
+    List1 = new ListaTraccia(1000, ListaTraccia::Svuota::DopoAggiunta, c);
     nome(List1, "List1");
     Twips::posiziona(List1, 0, 1800, 13095, 1620);
-    List2 = new QListWidget(c);
+    List2 = new ListaTraccia(1000, ListaTraccia::Svuota::PrimaAggiunta, c);
     nome(List2, "List2");
     Twips::posiziona(List2, 60, 3780, 13065, 1230);
     trascinano_ = {Label1_0, l1, l11, user_Monitor, FileListCodaOutgoing->viewport()};
@@ -239,6 +257,43 @@ void Frm_Main_Asterisk::costruisci() {
         o->installEventFilter(this);
     for (QWidget* w : c->findChildren<QWidget*>())
         w->installEventFilter(this);
+    adattaDidascalie();
+}
+
+void Frm_Main_Asterisk::adattaDidascalie() {
+    // The controls keep their design places and sizes, which were drawn for another font: a
+    // caption that would be cut gets a smaller font, and when even the smallest does not fit it
+    // is elided, with the whole caption as tooltip.
+    constexpr qreal kPuntiMinimi = 6.0;
+    auto spazio = [](QAbstractButton* b) {
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.rect = QRect(QPoint(0, 0), b->size());
+        const bool casella = qobject_cast<QCheckBox*>(b) != nullptr;
+        const QRect r = b->style()->subElementRect(
+            casella ? QStyle::SE_CheckBoxContents : QStyle::SE_PushButtonContents, &opt, b);
+        // A little room for the focus frame around the caption.
+        return r.width() - 4;
+    };
+    for (QAbstractButton* b : centro_->findChildren<QAbstractButton*>()) {
+        // Buttons styled with a pixel size of their own (the call keys) are drawn as designed.
+        if (b->text().isEmpty() || b->styleSheet().contains(QLatin1String("font-size")))
+            continue;
+        const QString intero = b->text();
+        QFont f = b->font();
+        qreal punti = f.pointSizeF() > 0 ? f.pointSizeF() : 9.0;
+        while (QFontMetrics(f).horizontalAdvance(intero) > spazio(b) && punti > kPuntiMinimi) {
+            punti = std::max(kPuntiMinimi, punti - 0.5);
+            f.setPointSizeF(punti);
+        }
+        b->setFont(f);
+        const QFontMetrics fm(f);
+        if (fm.horizontalAdvance(intero) <= spazio(b))
+            continue;
+        b->setText(fm.elidedText(intero, Qt::ElideRight, std::max(0, spazio(b))));
+        if (b->toolTip().isEmpty())
+            b->setToolTip(intero);
+    }
 }
 
 void Frm_Main_Asterisk::costruisciMenu() {
@@ -346,9 +401,7 @@ void Frm_Main_Asterisk::aggiornaStato() {
 
 void Frm_Main_Asterisk::Mess(const QString& cosa) {
     List1->addItem(cosa);
-    if (List1->count() > 1000)
-        List1->clear();
-    List1->setCurrentRow(List1->count() - 1);
+    List1->seguiUltima();
 }
 
 void Frm_Main_Asterisk::Inn(const QString&) {}
@@ -370,7 +423,7 @@ QString Frm_Main_Asterisk::suggerimento(const QString& testo) {
 }
 
 void Frm_Main_Asterisk::Ultimo2() {
-    List2->setCurrentRow(List2->count() - 1);
+    List2->seguiUltima();
 }
 
 void Frm_Main_Asterisk::tileInterno(const QString& id, const QString& stato) {
@@ -529,7 +582,8 @@ void Frm_Main_Asterisk::TxtNumeroDaChiamare_Change(const QString& testo) {
             esegui(apriProfilo);
             break;
         case ParoleNascoste::Azione::Debug:
-            LivelloDebug = 2;
+            // One trace level: the debug log starts here.
+            state_.debugLog.LivelloDebug = 2;
             AzzeraFileLog();
             break;
         }

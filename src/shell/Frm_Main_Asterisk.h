@@ -15,6 +15,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QKeyEvent;
+class ListaTraccia;
 class QListWidget;
 class QMenu;
 class QPushButton;
@@ -53,7 +54,7 @@ public:
     void Debugl(const QString& cosa, long livello);
     void Debugga(const QString& cosa);
     void AzzeraFileLog();
-    // Scrolls the event trace to its last line.
+    // The event trace follows its last line (at its next update).
     void Ultimo2();
     // A tooltip that shows `testo` as it is, whatever markup it holds.
     static QString suggerimento(const QString& testo);
@@ -85,7 +86,6 @@ public:
     bool BlockAltEscape() override { return true; }
     bool BlockAltTab() override { return true; }
 
-    int LivelloDebug = 1;
     bool VisualizzazioneMini = false;
     bool FlagAutenticato = false;
     bool NascondiTastiDTMF = false;
@@ -141,8 +141,8 @@ public:
     QListWidget* FileListCodaOutgoing = nullptr;
     QPushButton* Command3 = nullptr;
     QLabel* lblstato = nullptr;
-    QListWidget* List1 = nullptr;
-    QListWidget* List2 = nullptr;
+    ListaTraccia* List1 = nullptr;
+    ListaTraccia* List2 = nullptr;
     QSystemTrayIcon* Tray = nullptr;
     QMenu* Menu = nullptr;
 
@@ -178,6 +178,7 @@ protected:
 private:
     void costruisci();
     void costruisciMenu();
+    void adattaDidascalie();
     void SeguiMouse();
     void applicaPrimoPiano(QWidget* w, bool sopra);
     // The window's key preview; true when the key was taken.

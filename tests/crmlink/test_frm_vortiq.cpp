@@ -8,9 +8,11 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +46,41 @@ TEST(Frm_Vortiq, ClosingOnlyHidesAndKeepsTheTrace) {
 
     tmp.state().InChiusura = true;
     EXPECT_TRUE(w.close());
+}
+
+// Shown, the window takes each turn's new entries on top and drops what the trace no longer
+// keeps; hidden, it lays out nothing and is laid anew from the trace when shown.
+TEST(Frm_Vortiq, ShownTraceTakesNewEntriesOnTopAndKeepsTheTraceLength) {
+    TempProgramFolder tmp;
+    AzioniFinte azioni;
+    CollegamentoComandi link(tmp.state(), &azioni, nullptr);
+    Frm_Vortiq w(tmp.state(), link);
+    auto testo = [&w] { return w.Text1->toPlainText().remove(u'\r'); };
+    auto traccia = [&link] { return link.traccia().testo().remove(u'\r'); };
+    w.show();
+    link.minimess(QStringLiteral("uno"));
+    link.minimess(QStringLiteral("due"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(testo(), traccia());
+    EXPECT_TRUE(testo().startsWith(QStringLiteral("09:00:00 due")));
+
+    for (int i = 0; i < 400; ++i) {
+        link.minimess(QStringLiteral("voce %1 ").arg(i) + QString(50, QLatin1Char('x')));
+        if (i % 7 == 0)
+            QCoreApplication::processEvents();
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(testo(), traccia());
+    EXPECT_TRUE(testo().startsWith(QStringLiteral("09:00:00 voce 399 ")));
+    EXPECT_EQ(w.Text1->document()->characterCount() - 1, link.traccia().lunghezzaSenzaCr());
+
+    w.hide();
+    link.minimess(QStringLiteral("da nascosto"));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(testo().contains(QStringLiteral("da nascosto")));
+    w.show();
+    EXPECT_EQ(testo(), traccia());
+    EXPECT_TRUE(testo().startsWith(QStringLiteral("09:00:00 da nascosto")));
 }
 
 TEST(Frm_Vortiq, GateBoxFollowsTheSiteAllowance) {

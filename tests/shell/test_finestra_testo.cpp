@@ -1,7 +1,17 @@
+#include "shell/AppState.h"
 #include "shell/Frm_Main_Asterisk.h"
+#include "shell/ListaTraccia.h"
 #include "support/TempProgramFolder.h"
 
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFile>
 #include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
@@ -19,6 +29,101 @@ TEST(FinestraPrincipale, NetworkTextIsNeverRichText) {
     doc.setHtml(Frm_Main_Asterisk::suggerimento(nome));
     EXPECT_EQ(doc.toPlainText(), nome);
     EXPECT_TRUE(Frm_Main_Asterisk::suggerimento(QString()).isEmpty());
+}
+
+// The word "debug" in the dial field starts the debug log: it is emptied, then every manager
+// command and received text is written to it.
+TEST(FinestraPrincipale, DebugWordStartsTheDebugLog) {
+    TempProgramFolder tmp;
+    AppState& s = tmp.state();
+    const QString log = s.debugLog.path();
+    ASSERT_FALSE(log.isEmpty());
+    {
+        QFile f(log);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("vecchio\r\n");
+    }
+    Frm_Main_Asterisk w(s);
+    w.Debugga(QStringLiteral("prima"));
+    w.TxtNumeroDaChiamare->setEditText(QStringLiteral("debug"));
+    EXPECT_EQ(s.debugLog.LivelloDebug, 2);
+    w.Debugga(QStringLiteral("Action: Sippeers\r\n\r\n"));
+    QFile f(log);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("Action: Sippeers\r\n\r\n\r\n"));
+}
+
+// The trace lists hold at most 1000 lines, whatever was traced before; lines reach the view
+// once per event-loop turn, and a hidden list only when it is shown.
+TEST(FinestraPrincipale, TraceListsAreBoundedAndBatched) {
+    TempProgramFolder tmp;
+    Frm_Main_Asterisk w(tmp.state());
+    ListaTraccia& l1 = *w.List1;
+    ListaTraccia& l2 = *w.List2;
+
+    // List1: the line that takes it over 1000 empties it.
+    for (int i = 1; i <= 1000; ++i)
+        w.Mess(QStringLiteral("riga %1").arg(i));
+    EXPECT_EQ(l1.count(), 1000);
+    EXPECT_EQ(l1.riga(999), QStringLiteral("riga 1000"));
+    w.Mess(QStringLiteral("riga 1001"));
+    EXPECT_EQ(l1.count(), 0);
+    w.Mess(QStringLiteral("riga 1002"));
+    EXPECT_EQ(l1.count(), 1);
+
+    // List2: a list holding more than 1000 lines is emptied before the next line.
+    for (int i = 1; i <= 1001; ++i)
+        l2.addItem(QStringLiteral("evento %1").arg(i));
+    EXPECT_EQ(l2.count(), 1001);
+    l2.addItem(QStringLiteral("evento 1002"));
+    EXPECT_EQ(l2.count(), 1);
+    EXPECT_EQ(l2.riga(0), QStringLiteral("evento 1002"));
+
+    // Hidden: the view learns nothing until the window is shown.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(l2.righeMostrate(), 0);
+    w.show();
+    EXPECT_EQ(l2.righeMostrate(), 1);
+    EXPECT_EQ(l2.model()->rowCount(), 1);
+
+    // Shown: lines of one turn reach the view together, at the turn's end; following the last
+    // line selects nothing.
+    for (int i = 0; i < 50; ++i) {
+        l2.addItem(QStringLiteral("nuovo %1").arg(i));
+        w.Ultimo2();
+    }
+    EXPECT_EQ(l2.righeMostrate(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(l2.righeMostrate(), 51);
+    EXPECT_EQ(l2.model()->data(l2.model()->index(50, 0)).toString(), QStringLiteral("nuovo 49"));
+    EXPECT_FALSE(l2.currentIndex().isValid());
+    EXPECT_TRUE(l2.selectionModel()->selectedIndexes().isEmpty());
+    l2.clear();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(l2.model()->rowCount(), 0);
+}
+
+// The design's places and sizes stay; every caption reads whole within its control.
+TEST(FinestraPrincipale, CaptionsFitTheirControls) {
+    TempProgramFolder tmp;
+    Frm_Main_Asterisk w(tmp.state());
+    EXPECT_EQ(w.chkPredictive->text(), QStringLiteral("PD"));
+    EXPECT_EQ(w.chkMonitor->text(), QStringLiteral("Mon"));
+    EXPECT_EQ(w.cmdLanciaAgenda->text(), QStringLiteral("agenda"));
+    for (QAbstractButton* b : w.findChildren<QAbstractButton*>()) {
+        if (b->text().isEmpty() || b->styleSheet().contains(QLatin1String("font-size")))
+            continue;
+        SCOPED_TRACE(b->objectName().toStdString());
+        QStyleOptionButton opt;
+        opt.initFrom(b);
+        opt.rect = QRect(QPoint(0, 0), b->size());
+        const QRect r =
+            b->style()->subElementRect(qobject_cast<QCheckBox*>(b) ? QStyle::SE_CheckBoxContents
+                                                                   : QStyle::SE_PushButtonContents,
+                                       &opt, b);
+        EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), r.width());
+        EXPECT_FALSE(b->text().contains(QChar(0x2026)));
+    }
 }
 
 } // namespace
