@@ -84,7 +84,9 @@ void AzioniLineaManager::CambioStato(std::int32_t linea, const QString& state,
         traccia(QStringLiteral("Chiudo Log "));
         // Softphone line 0 carries the call of the AMI line that started it: another line's
         // hang-up (a second call while talking) leaves that call alone.
-        if (lineaAvviata_ < 0 || lineaAvviata_ == linea) {
+        // A line already freed and announced idle (the other half of a Local channel pair,
+        // both of which are own) is not freed nor announced again.
+        if (lineaAvviata_ == linea || (lineaAvviata_ < 0 && ultimoAvviso_ != 0)) {
             ultimoAvviso_ = 0;
             lineaAvviata_ = -1;
             telefono_.LineaLibera(0, QString());

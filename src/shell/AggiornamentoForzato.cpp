@@ -42,7 +42,7 @@ bool AggiornamentoForzato::rifiuta(const QString& perche) {
     qCWarning(lcAgg) << "update refused:" << perche;
     if (traccia)
         traccia(QStringLiteral("Aggiornamento non eseguito: ") + perche);
-    dlg_.msgBox(QStringLiteral("Aggiornamento non eseguito: ") + perche);
+    dlg_.avviso(QStringLiteral("Aggiornamento non eseguito: ") + perche);
     return false;
 }
 

@@ -16,6 +16,22 @@ void DialoghiQt::msgBox(const QString& testo, const QString& t) {
     box.exec();
 }
 
+void DialoghiQt::avviso(const QString& testo, const QString& t) {
+    auto* box =
+        new QMessageBox(QMessageBox::Information, titolo(t), testo, QMessageBox::Ok, parent_);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setModal(false);
+    box->setWindowModality(Qt::NonModal);
+    avvisi_.removeAll(nullptr);
+    while (avvisi_.size() >= kAvvisiAperti) {
+        if (QMessageBox* vecchio = avvisi_.takeFirst())
+            vecchio->close();
+    }
+    avvisi_.append(box);
+    box->show();
+}
+
 std::optional<QString> DialoghiQt::inputBox(const QString& prompt, const QString& t,
                                             const QString& predefinito) {
     bool ok = false;

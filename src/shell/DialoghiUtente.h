@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QList>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -9,23 +11,35 @@
 class DialoghiUtente {
 public:
     virtual ~DialoghiUtente() = default;
-    // A message box with an OK button; an empty title is the program's title.
+    // A message box with an OK button; an empty title is the program's title. It waits for the
+    // operator: only the start-up and the operator's own actions use it.
     virtual void msgBox(const QString& testo, const QString& titolo = QString()) = 0;
+    // A message box that does not wait: the call returns at once and the box goes when the
+    // operator closes it. Everything a datagram, a PBX event or a timer reports uses this one.
+    virtual void avviso(const QString& testo, const QString& titolo = QString()) {
+        msgBox(testo, titolo);
+    }
     // An input box; nothing when cancelled.
     virtual std::optional<QString> inputBox(const QString& prompt,
                                             const QString& titolo = QString(),
                                             const QString& predefinito = QString()) = 0;
 };
 
+class QMessageBox;
 class QWidget;
 
 class DialoghiQt : public DialoghiUtente {
 public:
+    // Notice boxes open at once; a further one closes the oldest.
+    static constexpr int kAvvisiAperti = 5;
+
     explicit DialoghiQt(QWidget* parent = nullptr) : parent_(parent) {}
     void msgBox(const QString& testo, const QString& titolo = QString()) override;
+    void avviso(const QString& testo, const QString& titolo = QString()) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& titolo = QString(),
                                     const QString& predefinito = QString()) override;
 
 private:
     QWidget* parent_;
+    QList<QPointer<QMessageBox>> avvisi_;
 };

@@ -223,4 +223,25 @@ TEST(ChiamataManager, UnknownHangupAndEmptyChannelsTouchNoLiveCall) {
     EXPECT_EQ(b.pbx.azioni.size(), prima);
 }
 
+// Recorded: a call placed on a Local channel pair, both halves of which are the operator's own
+// channel; the PBX hangs up both halves, and the freed line is announced once.
+TEST(ChiamataManager, LocalChannelPairIsAnnouncedIdleOnce) {
+    BancoChiamate b(false);
+    ASSERT_TRUE(b.collega());
+    b.st.pannello.TxtInterno = QStringLiteral("Local/620@internal");
+    b.st.TxtNumeroDaChiamare = QStringLiteral("611");
+    b.linee[0].ActionID = QStringLiteral("dial_local_answer-2");
+    b.linee[0].Tipo = TipoLinea::Outbound;
+    b.pbxInvia(ScriptedAmiServer::eventiDi("dial_local_answer.stream"));
+    b.pq71.attendi(10, 300);
+    QStringList ricevuti;
+    for (const QByteArray& d : b.pq71.ricevuti())
+        ricevuti << QString::fromLatin1(d);
+    EXPECT_EQ(ricevuti.count(QStringLiteral("STAT:1|in attesa\r\n")), 1)
+        << ricevuti.join(u' ').toStdString();
+    EXPECT_EQ(ricevuti.last(), QStringLiteral("STAT:1|in attesa\r\n"));
+    EXPECT_EQ(b.servizi.log.size(), 1);
+    EXPECT_EQ(b.st.Linee[1].Stato, 0);
+}
+
 } // namespace
