@@ -1,14 +1,17 @@
 #include "shell/AppState.h"
+#include "shell/DialoghiUtente.h"
 #include "shell/Frm_Main_Asterisk.h"
 #include "shell/ListaTraccia.h"
 #include "support/TempProgramFolder.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
@@ -124,6 +127,29 @@ TEST(FinestraPrincipale, CaptionsFitTheirControls) {
         EXPECT_LE(b->fontMetrics().horizontalAdvance(b->text()), r.width());
         EXPECT_FALSE(b->text().contains(QChar(0x2026)));
     }
+}
+
+// Notices return at once; they stay until closed, and only the newest few stay open.
+TEST(FinestraPrincipale, NoticeBoxesDoNotWaitAndStayFew) {
+    DialoghiQt dlg;
+    for (int i = 0; i < DialoghiQt::kAvvisiAperti + 3; ++i)
+        dlg.avviso(QStringLiteral("Traffico Residuo insufficiente <b>%1</b>").arg(i));
+    QCoreApplication::processEvents();
+    QStringList aperti;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* b = qobject_cast<QMessageBox*>(w);
+        if (!b || !b->isVisible())
+            continue;
+        EXPECT_FALSE(b->isModal());
+        EXPECT_EQ(b->textFormat(), Qt::PlainText);
+        aperti << b->text();
+    }
+    EXPECT_EQ(aperti.size(), DialoghiQt::kAvvisiAperti);
+    EXPECT_TRUE(aperti.contains(QStringLiteral("Traffico Residuo insufficiente <b>7</b>")));
+    EXPECT_FALSE(aperti.contains(QStringLiteral("Traffico Residuo insufficiente <b>0</b>")));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (qobject_cast<QMessageBox*>(w))
+            w->close();
 }
 
 } // namespace

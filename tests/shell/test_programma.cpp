@@ -1,6 +1,7 @@
 // The program itself, started as PQ71 starts it and closed by PQ71's "QUIT:".
 #include "support/Pq71Listener.h"
 
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -65,4 +66,62 @@ TEST(Programma, AvviatoDaPq71SiChiudeConQuit) {
     EXPECT_EQ(righe[0], QByteArray("127.0.0.1\r"));
     EXPECT_EQ(righe[4], QByteArray("SIP/201\r"));
     EXPECT_EQ(righe[9], QByteArray(" 0 \r"));
+}
+
+// A dial that the call budget refuses shows its notice without waiting for the operator: the
+// command link goes on taking PQ71's commands, "QUIT:" included.
+TEST(Programma, BudgetRefusalDoesNotStopTheCommandLink) {
+    QTemporaryDir dir;
+    const QString home = dir.filePath(QStringLiteral("home"));
+    QDir().mkpath(home);
+    QFile profilo(home + QStringLiteral("/Brevox.ini"));
+    ASSERT_TRUE(profilo.open(QIODevice::WriteOnly));
+    profilo.write("127.0.0.1\r\n 5038 \r\nbrevox\r\n\r\nSIP/201\r\n201\r\nfrom-internal\r\n"
+                  "\r\n 0 \r\n 0 \r\nFalse\r\nFalse\r\n\r\n");
+    profilo.close();
+    // Operator A12's budget is used up.
+    const QString dati = home + QStringLiteral("/drives/z/work/pq71/dati");
+    QDir().mkpath(dati);
+    QFile saldo(dati + QStringLiteral("/Saldivox.ini"));
+    ASSERT_TRUE(saldo.open(QIODevice::WriteOnly));
+    saldo.write("[A12]\r\nLimite=10\r\nConsumo=10\r\n");
+    saldo.close();
+
+    Pq71Listener pq71(QHostAddress::LocalHost);
+    const quint16 porta = portaLibera();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("BREVOXTEL_HOME"), home);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
+    env.insert(QStringLiteral("BREVOXTEL_PQ71_PORT"), QString::number(pq71.port()));
+    env.insert(QStringLiteral("BREVOXTEL_PORT"), QString::number(porta));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcess p;
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QStringLiteral(BREVOXTEL_EXE), {QStringLiteral("USER:A12|Operatore Uno*PQ71ADO")});
+    ASSERT_TRUE(p.waitForStarted(5000));
+    ASSERT_TRUE(pq71.waitFor(1, 10000));
+    // Until the command port is bound a datagram is lost. The kernel's socket table tells when
+    // it is, without a probe socket that could take the port first.
+    bool inAscolto = false;
+    const QByteArray cercata = QByteArray::number(porta, 16).toUpper().rightJustified(4, '0');
+    for (int i = 0; i < 100 && !inAscolto; ++i) {
+        for (const char* tabella : {"/proc/net/udp", "/proc/net/udp6"}) {
+            QFile f(QString::fromLatin1(tabella));
+            if (f.open(QIODevice::ReadOnly) && f.readAll().contains(":" + cercata + " "))
+                inAscolto = true;
+        }
+        if (!inAscolto)
+            p.waitForFinished(100);
+    }
+    ASSERT_TRUE(inAscolto);
+
+    Pq71Listener::send("DIAL:0612345678|CAMP7|4711\r\n", QHostAddress::LocalHost,
+                       QHostAddress::LocalHost, porta);
+    p.waitForFinished(300);
+    ASSERT_EQ(p.state(), QProcess::Running);
+    Pq71Listener::send("QUIT:\r\n", QHostAddress::LocalHost, QHostAddress::LocalHost, porta);
+    ASSERT_TRUE(p.waitForFinished(10000)) << "QUIT: not taken while the notice is open";
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
 }
