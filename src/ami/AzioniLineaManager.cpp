@@ -73,24 +73,34 @@ void AzioniLineaManager::CambioStato(std::int32_t linea, const QString& state,
         return;
     StatoLinea& l = linee_[linea];
     l.State = state;
-    setEtichetta(linea, state + kCrLf);
     const QString numero =
         l.Tipo == TipoLinea::Outbound ? state_.TxtNumeroDaChiamare : l.Suo_CallerID;
-    emit eventoNuovoStato(state, numero);
-
     const QString s = state.toLower();
+
+    // What PQ71 is told goes first; the labels, the traces and the pop-ups follow.
     if (s == QLatin1String("hangup")) {
-        AggiornaEtichetteLinea(linea);
-        traccia(QStringLiteral("Chiudo Log "));
         // Softphone line 0 carries the call of the AMI line that started it: another line's
-        // hang-up (a second call while talking) leaves that call alone.
-        // A line already freed and announced idle (the other half of a Local channel pair,
-        // both of which are own) is not freed nor announced again.
+        // hang-up (a second call while talking) leaves that call alone. A line already freed
+        // and announced idle (the other half of a Local channel pair, both of which are own)
+        // is not freed nor announced again.
         if (lineaAvviata_ == linea || (lineaAvviata_ < 0 && ultimoAvviso_ != 0)) {
             ultimoAvviso_ = 0;
             lineaAvviata_ = -1;
             telefono_.LineaLibera(0, QString());
         }
+    } else if (s == QLatin1String("link")) {
+        if (l.Tipo == TipoLinea::Outbound)
+            telefono_.ConnessoOutBound(0);
+        else
+            telefono_.ConnessoInbound(0);
+        avvisa(256);
+    }
+
+    setEtichetta(linea, state + kCrLf);
+    emit eventoNuovoStato(state, numero);
+    if (s == QLatin1String("hangup")) {
+        AggiornaEtichetteLinea(linea);
+        traccia(QStringLiteral("Chiudo Log "));
         emit captionAzione(QStringLiteral("Chiama"));
         if (state_.ChiamatePerse != 0 && popup_) {
             const QString id = analizzatore ? analizzatore->UltimoCallerID : QString();
@@ -116,16 +126,10 @@ void AzioniLineaManager::CambioStato(std::int32_t linea, const QString& state,
             SquilloUscita(linea, state);
     } else if (s == QLatin1String("link")) {
         ConnessioneStabilita(linea);
-        if (linee_[linea].Tipo == TipoLinea::Outbound) {
-            traccia(QStringLiteral(" Log Connesso OUTBOUND "));
-            emit dispNum(numero);
-            telefono_.ConnessoOutBound(0);
-        } else {
-            traccia(QStringLiteral(" Log Connesso INBOUND "));
-            emit dispNum(numero);
-            telefono_.ConnessoInbound(0);
-        }
-        avvisa(256);
+        traccia(linee_[linea].Tipo == TipoLinea::Outbound
+                    ? QStringLiteral(" Log Connesso OUTBOUND ")
+                    : QStringLiteral(" Log Connesso INBOUND "));
+        emit dispNum(numero);
     }
 }
 
@@ -135,23 +139,22 @@ void AzioniLineaManager::SquilloEntrata(std::int32_t linea, const QString& calle
         return;
     if (popup_ && popup_->entrataAperta())
         return;
-    setEtichetta(linea, QStringLiteral("Ring Inbound ") + kCrLf);
-    AggiornaEtichetteLinea(linea);
     StatoLinea& l = linee_[linea];
     l.Tipo = TipoLinea::Inbound;
     QString callerId = callerIdIn;
-    if (!VisualizzazioneMini) {
-        if (l.Suo_CallerID != state_.IdTileInterno)
-            callerId = l.Suo_CallerID;
-        traccia(QStringLiteral(" Log SettaCallerid  [") + callerId + u']');
-        traccia(QStringLiteral(" Log InizioINBOUND  [") + callerId + u']');
-    }
+    if (!VisualizzazioneMini && l.Suo_CallerID != state_.IdTileInterno)
+        callerId = l.Suo_CallerID;
     telefono_.SettaDatiCallerID(0, callerId, callerIdName);
     avvisa(2);
     if (lineaAvviata_ < 0) {
         lineaAvviata_ = linea;
         telefono_.InizioInbound(0);
     }
+
+    setEtichetta(linea, QStringLiteral("Ring Inbound ") + kCrLf);
+    AggiornaEtichetteLinea(linea);
+    traccia(QStringLiteral(" Log SettaCallerid  [") + callerId + u']');
+    traccia(QStringLiteral(" Log InizioINBOUND  [") + callerId + u']');
     if (popup_) {
         bool ok = false;
         const std::int32_t n = callerId.trimmed().toInt(&ok);
@@ -167,21 +170,30 @@ void AzioniLineaManager::SquilloEntrata(std::int32_t linea, const QString& calle
 void AzioniLineaManager::SquilloUscita(std::int32_t linea, const QString& state) {
     if (!lineaValida(linea))
         return;
-    setEtichetta(linea, QStringLiteral("Ring Outbound") + kCrLf);
-    AggiornaEtichetteLinea(linea);
     const StatoLinea& l = linee_[linea];
-    if (!l.Suo_CallerID.isEmpty() || l.Tipo == TipoLinea::Outbound) {
+    const bool nota = !l.Suo_CallerID.isEmpty() || l.Tipo == TipoLinea::Outbound;
+    bool numeroCambiato = false;
+    QString testo;
+    if (nota) {
         if (!l.Suo_CallerID.isEmpty() && l.Suo_CallerID != state_.InternoLocale) {
             state_.TxtNumeroDaChiamare = l.Suo_CallerID;
-            emit numeroDaChiamareCambiato(l.Suo_CallerID);
+            numeroCambiato = true;
         }
-        const QString testo = state_.TxtNumeroDaChiamare;
+        testo = state_.TxtNumeroDaChiamare;
         telefono_.SettaDatiCallerID(0, testo, testo);
-        emit dispNum(testo);
         if (lineaAvviata_ < 0) {
             lineaAvviata_ = linea;
             telefono_.InizioOutbound(0);
         }
+    }
+    avvisa(32);
+
+    setEtichetta(linea, QStringLiteral("Ring Outbound") + kCrLf);
+    AggiornaEtichetteLinea(linea);
+    if (nota) {
+        if (numeroCambiato)
+            emit numeroDaChiamareCambiato(testo);
+        emit dispNum(testo);
         traccia(QStringLiteral(" Log SettaCallerid  [") + testo + u']');
         traccia(QStringLiteral(" Log InizioOUTBOUND [") + testo + u']');
         if (popup_)
@@ -190,21 +202,20 @@ void AzioniLineaManager::SquilloUscita(std::int32_t linea, const QString& state)
     } else {
         broadcast(QStringLiteral("ring out ") + state_.TxtNumeroDaChiamare);
     }
-    avvisa(32);
 }
 
 void AzioniLineaManager::ComposizioneUscita(std::int32_t linea) {
     if (!lineaValida(linea))
         return;
-    setEtichetta(linea, QStringLiteral("Dialing Outbound") + kCrLf);
-    AggiornaEtichetteLinea(linea);
     linee_[linea].Tipo = TipoLinea::Outbound;
-    emit dispNum(state_.TxtNumeroDaChiamare);
     if (lineaAvviata_ < 0) {
         lineaAvviata_ = linea;
         telefono_.InizioOutbound(0);
     }
     avvisa(16);
+    setEtichetta(linea, QStringLiteral("Dialing Outbound") + kCrLf);
+    AggiornaEtichetteLinea(linea);
+    emit dispNum(state_.TxtNumeroDaChiamare);
 }
 
 void AzioniLineaManager::ConnessioneStabilita(std::int32_t linea) {
