@@ -103,7 +103,6 @@ void AzioneChiamata::cmdDialAsterisk_Click() {
     const qsizetype barra = interno.indexOf(u'/');
     const QString callerId = barra >= 0 ? interno.mid(barra + 1) : interno;
     linee_[linea].Tipo = TipoLinea::Outbound;
-    emit dispMex(numero);
     const QString testo = testoOriginate(actionId, callerId);
     // The line is ready before the action leaves: the PBX's answer can arrive while it is sent.
     linee_.AzzeraStatolineaCorrente(linea);
@@ -111,8 +110,10 @@ void AzioneChiamata::cmdDialAsterisk_Click() {
     l.ActionID = actionId;
     l.Suo_CallerID_or = callerId;
     l.Tipo = TipoLinea::Outbound;
-    emit testoStato(QStringLiteral("Originate ") + actionId + QStringLiteral(" to: ") + numero);
     link_.Out(testo);
+    // The displays follow the action on the wire.
+    emit dispMex(numero);
+    emit testoStato(QStringLiteral("Originate ") + actionId + QStringLiteral(" to: ") + numero);
 }
 
 void AzioneChiamata::cmdHangUP_Click() {
