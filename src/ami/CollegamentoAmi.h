@@ -99,7 +99,7 @@ private:
     Esito attendi(int ms, const std::function<bool()>& fatto);
     void elabora();
     void svuota();
-    void gestisci(const AmiFramer::Pezzo& p);
+    void gestisci(const AmiFramer::Vista& p);
     void chiuso();
 
     AppState& state_;
