@@ -22,6 +22,10 @@ CollegamentoAmi::CollegamentoAmi(AppState& state, AnalizzatoreAmi& analizzatore,
                                  MonitorInterni* monitor, QObject* parent)
     : QObject(parent), state_(state), analizzatore_(analizzatore), monitor_(monitor),
       ws_(new QTcpSocket(this)) {
+    // Without a limit Qt would pull megabytes at a time into its buffer during a flood, in one
+    // go of the event loop. With it, Qt stops reading from the kernel while its buffer is full
+    // and resumes once elabora() has read from it (the PBX waits in TCP flow control).
+    ws_->setReadBufferSize(kLetturaMassima);
     connect(ws_, &QTcpSocket::readyRead, this, &CollegamentoAmi::elabora);
     connect(ws_, &QTcpSocket::disconnected, this, &CollegamentoAmi::chiuso);
     connect(ws_, &QTcpSocket::stateChanged, this, &CollegamentoAmi::condizione);
