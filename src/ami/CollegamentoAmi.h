@@ -54,6 +54,8 @@ public:
     bool socketConnesso() const;
     QAbstractSocket::SocketState statoSocket() const { return ws_->state(); }
     AmiFramer& framer() { return framer_; }
+    // Bytes received into the socket's buffer and not read by the link yet.
+    qint64 inAttesaSulSocket() const { return ws_->bytesAvailable(); }
 
     // The connect/disconnect action.
     void cmdConnetti_Click();
