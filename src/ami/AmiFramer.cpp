@@ -59,7 +59,7 @@ void AmiFramer::compatta() {
     if (pos_ == 0)
         return;
     if (pos_ >= buf_.size()) {
-        buf_.clear();
+        buf_.resize(0); // keeps the capacity for the next read
         scan_ = 0;
         pos_ = 0;
         return;

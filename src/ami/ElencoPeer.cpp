@@ -49,10 +49,27 @@ bool forseOltre99999(QStringView t) {
     return cifre >= 5;
 }
 
+// A channel of the ZAP technology (in any case). Plain ASCII names, the usual ones, are
+// looked at byte by byte; others go through Qt's case folding.
+bool zap(const QString& channel) {
+    const QChar* c = channel.constData();
+    const qsizetype n = channel.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (c[i].unicode() >= 0x80)
+            return channel.contains(QLatin1String("ZAP/"), Qt::CaseInsensitive);
+    }
+    for (qsizetype i = 0; i + 4 <= n; ++i) {
+        if ((c[i].unicode() | 0x20) == u'z' && (c[i + 1].unicode() | 0x20) == u'a' &&
+            (c[i + 2].unicode() | 0x20) == u'p' && c[i + 3] == u'/')
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 std::int32_t ElencoPeer::TrovaInternoDaChannel(QString& channel) {
-    if (channel.contains(QLatin1String("ZAP/"), Qt::CaseInsensitive))
+    if (zap(channel))
         return -1;
     // The bare name is a view into the channel; a string is made only for a match.
     QStringView t = channel;
