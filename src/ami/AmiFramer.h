@@ -15,6 +15,13 @@ public:
         QByteArray testo;       // banner line without CR LF, or the message without its blank line
         qsizetype scartati = 0; // bytes of a dropped message
     };
+    // The same piece without a copy: `testo` points into the framer's buffer and stays valid
+    // until the next aggiungi().
+    struct Vista {
+        Tipo tipo = Tipo::Nessuno;
+        QByteArrayView testo;
+        qsizetype scartati = 0;
+    };
 
     static constexpr qsizetype kCapPredefinito = 256 * 1024;
 
@@ -23,7 +30,10 @@ public:
     void aggiungi(QByteArrayView dati);
     // The next complete piece, or a piece of type Nessuno when more bytes are needed.
     Pezzo prossimo();
-    // Forgets everything buffered (a new connection starts afresh).
+    // As prossimo(), handing out a view into the buffer instead of a copy.
+    Vista prossimaVista();
+    // Forgets everything buffered (a new connection starts afresh). Views handed out stay
+    // valid until the next aggiungi().
     void azzera();
 
     qsizetype inAttesa() const { return buf_.size() - pos_; }

@@ -2,6 +2,7 @@
 
 #include "ami/AzioniLineaAmi.h"
 #include "ami/ElencoPeer.h"
+#include "ami/MessaggioAmi.h"
 #include "ami/RinfrescoMonitor.h"
 #include "ami/TabellaLineeAmi.h"
 #include "ami/TestoAmi.h"
@@ -40,11 +41,15 @@ void AnalizzatoreAmi::azzera(std::int32_t linea) {
 }
 
 void AnalizzatoreAmi::AnalizzaMessaggio(QByteArrayView messaggio) {
+    AnalizzaMessaggio(MessaggioAmi(messaggio));
+}
+
+void AnalizzatoreAmi::AnalizzaMessaggio(const MessaggioAmi& m) {
     ++messaggiVisti;
     // Originate acknowledgement: the PBX's unique id goes to the line that sent the action.
-    if (TestoAmi::haRiga(messaggio, "Message: Originate successfully queued")) {
-        const QString actionId = TestoAmi::decodifica(TestoAmi::Estrai("ActionID:", messaggio));
-        const QString uniqueId = TestoAmi::decodifica(TestoAmi::Estrai("Uniqueid:", messaggio));
+    if (m.haRiga("Message: Originate successfully queued")) {
+        const QString actionId = TestoAmi::decodifica(m.valore("ActionID:"));
+        const QString uniqueId = TestoAmi::decodifica(m.valore("Uniqueid:"));
         const std::int32_t i = linee_.TrovaLineaDaActionID(actionId);
         if (i >= 0) {
             linee_[i].UniqueID = uniqueId;
@@ -52,56 +57,64 @@ void AnalizzatoreAmi::AnalizzaMessaggio(QByteArrayView messaggio) {
         }
     }
     // The first event after a peers table refreshes the monitor.
-    if (peer_.ListaPeerInCorso && TestoAmi::haRiga(messaggio, "Event")) {
+    if (peer_.ListaPeerInCorso && m.haRiga("Event")) {
         rinfresco_.richiedi();
         peer_.ListaPeerInCorso = false;
     }
-    if (TestoAmi::haRiga(messaggio, "Name/Username")) {
-        peer_.AnalizzaListaPeer(TestoAmi::decodifica(messaggio));
+    if (m.haRiga("Name/Username")) {
+        peer_.AnalizzaListaPeer(TestoAmi::decodifica(m.testo()));
         return;
     }
-    if (!TestoAmi::E_Un_Avento_Da_Gestire(messaggio)) {
-        nonTenuto(messaggio);
+    if (!m.daGestire()) {
+        nonTenuto(m);
         return;
     }
     ++messaggiTenuti;
-    GestisciEvento(TestoAmi::decodifica(messaggio));
+    GestisciEvento(m);
 }
 
-void AnalizzatoreAmi::nonTenuto(QByteArrayView messaggio) {
+QByteArrayView AnalizzatoreAmi::internoInByte() {
     const QString& interno = state_.pannello.TxtInterno;
-    if (interno != internoCache_ || internoBytes_.isNull()) {
+    if (!internoCodificato_ || interno != internoCache_) {
         internoCache_ = interno;
         internoBytes_ = Cp1252::encode(interno);
         if (internoBytes_.isNull())
             internoBytes_ = QByteArray("");
+        internoCodificato_ = true;
     }
-    if (!messaggio.contains(QByteArrayView(internoBytes_)))
+    return internoBytes_;
+}
+
+void AnalizzatoreAmi::nonTenuto(const MessaggioAmi& m) {
+    // Most messages are other channels' traffic: the own extension is looked for in the bytes,
+    // and only a message that names it is looked at further.
+    if (!TestoAmi::contiene(m.testo(), internoInByte()))
         return;
     if (!azioni_)
         return;
-    if (TestoAmi::haRiga(messaggio, "Application: Congestion")) {
-        azioni_->MostraAvviso(TestoAmi::decodifica(TestoAmi::Estrai("Extension:", messaggio)),
+    if (m.haRiga("Application: Congestion")) {
+        azioni_->MostraAvviso(TestoAmi::decodifica(m.valore("Extension:")),
                               QStringLiteral("Congestion"));
     }
-    if (TestoAmi::haRiga(messaggio, "Application: Playback") &&
-        TestoAmi::haRiga(messaggio, "AppData:") && messaggio.contains("noanswer")) {
-        azioni_->MostraAvviso(TestoAmi::decodifica(TestoAmi::Estrai("Extension:", messaggio)),
+    if (m.haRiga("Application: Playback") && m.haRiga("AppData:") &&
+        TestoAmi::contiene(m.testo(), "noanswer")) {
+        azioni_->MostraAvviso(TestoAmi::decodifica(m.valore("Extension:")),
                               QStringLiteral("nessuna risposta"));
     }
 }
 
-void AnalizzatoreAmi::GestisciEvento(const QString& s) {
+void AnalizzatoreAmi::GestisciEvento(const MessaggioAmi& m) {
     const QString& interno = state_.pannello.TxtInterno;
     const QString& numero = state_.TxtNumeroDaChiamare;
-    auto estrai = [&s](QStringView k) { return TestoAmi::Estrai(k, s); };
+    // Each value is taken from the message's bytes and decoded only where it is used.
+    auto estrai = [&m](QByteArrayView k) { return TestoAmi::decodifica(m.valore(k)); };
 
     QString Channel2, Source, Destination, DestUniqueID;
-    const QString Evento = estrai(u"Event:");
-    UltimoEvento = Evento;
+    TestoAmi::assegna(UltimoEvento, m.valore("Event:"));
+    const QString Evento = UltimoEvento;
 
     if (Evento == QLatin1String("PeerEntry")) {
-        peer_.RegistraPeerEntry(s);
+        peer_.RegistraPeerEntry(TestoAmi::decodifica(m.testo()));
         return;
     }
     if (Evento == QLatin1String("PeerlistComplete")) {
@@ -109,12 +122,11 @@ void AnalizzatoreAmi::GestisciEvento(const QString& s) {
         return;
     }
 
-    const QString Privilege = estrai(u"Privilege:");
-    QString Channel = estrai(u"Channel:");
-    QString State = estrai(u"State:");
-    QString CallerID = estrai(u"CallerID:");
-    QString CallerIDName = estrai(u"CallerIDName:");
-    QString UniqueID = estrai(u"Uniqueid:");
+    QString Channel = estrai("Channel:");
+    QString State = estrai("State:");
+    QString CallerID = estrai("CallerID:");
+    QString CallerIDName = estrai("CallerIDName:");
+    QString UniqueID = estrai("Uniqueid:");
     std::int32_t i = linee_.TrovaLineaDaUniqueID(UniqueID);
 
     auto mio = [&interno](const QString& c) { return TabellaLineeAmi::MioCanale(c, interno); };
@@ -152,14 +164,19 @@ void AnalizzatoreAmi::GestisciEvento(const QString& s) {
                 if (!CallerIDName.isEmpty())
                     l.Suo_CallerIDName = CallerIDName;
                 state_.TxtNumeroDaChiamare = CallerID;
-                emit numeroDaChiamareCambiato(CallerID);
-                if (l.State == QLatin1String("Ring") && l.Tipo == TipoLinea::Outbound) {
-                    emit rigaEventi(QStringLiteral("Ho NewCallerid X Log [") + CallerID + u']');
-                    emit rigaEventi(QStringLiteral("Faccio AvvisRingingInUscita"));
+                // The ring-back notice of an own outgoing call leaves before its traces.
+                const bool squilloUscita =
+                    l.State == QLatin1String("Ring") && l.Tipo == TipoLinea::Outbound;
+                if (squilloUscita) {
                     if (State.isEmpty())
                         State = QStringLiteral("Ring");
                     if (azioni_)
                         azioni_->SquilloUscita(i, State);
+                }
+                emit numeroDaChiamareCambiato(CallerID);
+                if (squilloUscita) {
+                    emit rigaEventi(QStringLiteral("Ho NewCallerid X Log [") + CallerID + u']');
+                    emit rigaEventi(QStringLiteral("Faccio AvvisRingingInUscita"));
                 }
             }
             emit etichettaLinea(i, linee_[i].State + QStringLiteral("\r\n"));
@@ -167,24 +184,27 @@ void AnalizzatoreAmi::GestisciEvento(const QString& s) {
                 azioni_->AggiornaEtichetteLinea(i);
         }
     } else if (Evento == QLatin1String("Link")) {
-        Channel = estrai(u"Channel1:");
-        Channel2 = estrai(u"Channel2:");
+        Channel = estrai("Channel1:");
+        Channel2 = estrai("Channel2:");
         State = QStringLiteral("LINK");
         if (i == -1) {
-            UniqueID = estrai(u"Uniqueid1:");
+            UniqueID = estrai("Uniqueid1:");
             i = linee_.TrovaLineaDaUniqueID(UniqueID);
         }
     } else if (Evento == QLatin1String("Dial")) {
+        // The debug dump shows the line as it was before this event; it is shown after the
+        // event's actions.
+        QStringList dumpPrima;
         if (mnuDebug)
-            emit dumpLinea(linee_.DebugStatoLinea(state_.LineaCorrenteAmi,
-                                                  state_.clock->now().toString("hh:mm:ss")));
-        UniqueID = estrai(u"SrcUniqueID:");
-        DestUniqueID = estrai(u"DestUniqueID:");
+            dumpPrima = linee_.DebugStatoLinea(state_.LineaCorrenteAmi,
+                                               state_.clock->now().toString("hh:mm:ss"));
+        UniqueID = estrai("SrcUniqueID:");
+        DestUniqueID = estrai("DestUniqueID:");
         i = linee_.TrovaLineaDaUniqueID(UniqueID);
         if (i == -1)
             i = linee_.TrovaLineaDaUniqueID(DestUniqueID);
-        Destination = estrai(u"Destination:");
-        Source = estrai(u"Source:");
+        Destination = estrai("Destination:");
+        Source = estrai("Source:");
         if (mio(Destination) || mio(Source)) {
             if (i == -1)
                 i = linee_.TrovaLineaDaUniqueID(DestUniqueID);
@@ -208,11 +228,9 @@ void AnalizzatoreAmi::GestisciEvento(const QString& s) {
                     CallerID = CallerID.mid(p + 1).remove(u'<').remove(u'>').trimmed();
                 }
                 l.Tipo = TipoLinea::Inbound;
-                if (Conv::numericValue(CallerID) != 0) {
+                const bool numeroNuovo = Conv::numericValue(CallerID) != 0;
+                if (numeroNuovo)
                     state_.NumeriDaChiamare.append(CallerID);
-                    emit numeroAggiunto(CallerID);
-                }
-                emit mess(avviso);
                 if (!CallerID.isEmpty())
                     l.Suo_CallerID = CallerID;
                 if (!CallerIDName.isEmpty())
@@ -221,23 +239,27 @@ void AnalizzatoreAmi::GestisciEvento(const QString& s) {
                     l.Suo_Channel = Source;
                 if (azioni_)
                     azioni_->SquilloEntrata(i, CallerID, CallerIDName);
+                if (mnuDebug)
+                    emit dumpLinea(dumpPrima);
+                if (numeroNuovo)
+                    emit numeroAggiunto(CallerID);
+                emit mess(avviso);
                 emit rigaEventi(avviso);
             } else {
                 l.Tipo = TipoLinea::Outbound;
+                if (mnuDebug)
+                    emit dumpLinea(dumpPrima);
             }
         } else {
             State = QStringLiteral("DIAL");
+            if (mnuDebug)
+                emit dumpLinea(dumpPrima);
         }
         if (peer_.chkMonitor) {
             State = QStringLiteral("DIAL");
             aggiornaTabella();
         }
     }
-
-    // Common tail.
-    const QString CID_CallingPres = estrai(u"CID-CallingPres:");
-    const QString Cause = estrai(u"Cause:");
-    const QString Cause_txt = estrai(u"Cause-txt:");
 
     if (i == -1) {
         if (eFine(Evento)) {
@@ -260,9 +282,12 @@ void AnalizzatoreAmi::GestisciEvento(const QString& s) {
             State = QStringLiteral("Hangup");
             azzera(i);
         }
+        const QString CID_CallingPres = estrai("CID-CallingPres:");
+        const QString Cause = estrai("Cause:");
+        const QString Cause_txt = estrai("Cause-txt:");
         StatoLinea& l = linee_[i];
         l.LastEvent = Evento;
-        l.Privilege = Privilege;
+        l.Privilege = estrai("Privilege:");
         if (!State.isEmpty()) {
             l.State = State;
             if (azioni_)

@@ -11,6 +11,7 @@
 class AppState;
 class AzioniLineaAmi;
 class ElencoPeer;
+class MessaggioAmi;
 class RinfrescoMonitor;
 class TabellaLineeAmi;
 
@@ -28,9 +29,11 @@ public:
 
     // One whole message as received (without the blank line that ends it).
     void AnalizzaMessaggio(QByteArrayView messaggio);
+    void AnalizzaMessaggio(const MessaggioAmi& m);
 
-    // The handling of one kept message.
-    void GestisciEvento(const QString& s);
+    // The handling of one kept message. What the event must send (the line actions, which
+    // carry the status notices) is done before the traces and window updates of the event.
+    void GestisciEvento(const MessaggioAmi& m);
 
     // The event name of the last kept message.
     QString UltimoEvento;
@@ -65,8 +68,10 @@ signals:
     void dumpLinea(const QStringList& righe);
 
 private:
-    void nonTenuto(QByteArrayView messaggio);
+    void nonTenuto(const MessaggioAmi& m);
     void azzera(std::int32_t linea);
+    // The own extension's bytes for the byte-level tests (kept in step with TxtInterno).
+    QByteArrayView internoInByte();
 
     AppState& state_;
     TabellaLineeAmi& linee_;
@@ -76,4 +81,5 @@ private:
 
     QString internoCache_;
     QByteArray internoBytes_;
+    bool internoCodificato_ = false;
 };

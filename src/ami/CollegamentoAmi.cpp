@@ -1,6 +1,7 @@
 #include "ami/CollegamentoAmi.h"
 
 #include "ami/AnalizzatoreAmi.h"
+#include "ami/MessaggioAmi.h"
 #include "ami/MonitorInterni.h"
 #include "ami/TestoAmi.h"
 #include "shell/AppState.h"
@@ -11,6 +12,8 @@
 #include <QTimer>
 
 namespace {
+// The socket's own buffer and each read from it: a flood of events is taken from the kernel
+// in pieces of this size, each handled before the next is read.
 constexpr qint64 kLetturaMassima = 64 * 1024;
 const QString kTooltipConnesso = QStringLiteral("Server Asterisk CONNESSO");
 } // namespace
@@ -19,6 +22,10 @@ CollegamentoAmi::CollegamentoAmi(AppState& state, AnalizzatoreAmi& analizzatore,
                                  MonitorInterni* monitor, QObject* parent)
     : QObject(parent), state_(state), analizzatore_(analizzatore), monitor_(monitor),
       ws_(new QTcpSocket(this)) {
+    // Without a limit Qt would pull megabytes at a time into its buffer during a flood, in one
+    // go of the event loop. With it, Qt stops reading from the kernel while its buffer is full
+    // and resumes once elabora() has read from it (the PBX waits in TCP flow control).
+    ws_->setReadBufferSize(kLetturaMassima);
     connect(ws_, &QTcpSocket::readyRead, this, &CollegamentoAmi::elabora);
     connect(ws_, &QTcpSocket::disconnected, this, &CollegamentoAmi::chiuso);
     connect(ws_, &QTcpSocket::stateChanged, this, &CollegamentoAmi::condizione);
@@ -256,8 +263,8 @@ void CollegamentoAmi::svuota() {
     if (inElaborazione_)
         return;
     inElaborazione_ = true;
-    for (AmiFramer::Pezzo p = framer_.prossimo(); p.tipo != AmiFramer::Tipo::Nessuno;
-         p = framer_.prossimo())
+    for (AmiFramer::Vista p = framer_.prossimaVista(); p.tipo != AmiFramer::Tipo::Nessuno;
+         p = framer_.prossimaVista())
         gestisci(p);
     inElaborazione_ = false;
 }
@@ -274,7 +281,9 @@ void CollegamentoAmi::elabora() {
     bool resta = false;
     static const QMetaMethod segnaleRicevuto = QMetaMethod::fromSignal(&CollegamentoAmi::ricevuto);
     while (!state_.InChiusura) {
-        const AmiFramer::Pezzo p = framer_.prossimo();
+        // The framer takes another read only when it has no whole message to hand out, so it
+        // never holds more than one read and a partial message.
+        const AmiFramer::Vista p = framer_.prossimaVista();
         if (p.tipo == AmiFramer::Tipo::Nessuno) {
             if (ws_->bytesAvailable() <= 0)
                 break;
@@ -301,7 +310,7 @@ void CollegamentoAmi::elabora() {
     emit condizione();
 }
 
-void CollegamentoAmi::gestisci(const AmiFramer::Pezzo& p) {
+void CollegamentoAmi::gestisci(const AmiFramer::Vista& p) {
     switch (p.tipo) {
     case AmiFramer::Tipo::Banner:
         FlagConnesso = true;
@@ -316,16 +325,14 @@ void CollegamentoAmi::gestisci(const AmiFramer::Pezzo& p) {
     case AmiFramer::Tipo::Messaggio:
         break;
     }
-    const QByteArrayView m(p.testo);
-    if (TestoAmi::haRiga(m, "Response: Success") &&
-        TestoAmi::haRiga(m, "Message: Authentication accepted")) {
+    const MessaggioAmi m(p.testo);
+    if (m.haRiga("Response: Success") && m.haRiga("Message: Authentication accepted")) {
         emit mess(QStringLiteral("Autenticazione OK"));
         FlagAutenticato = true;
         LoginRifiutato = false;
         emit trayConnesso(true, kTooltipConnesso);
         emit condizione();
-    } else if (TestoAmi::haRiga(m, "Response: Error") &&
-               TestoAmi::haRiga(m, "Message: Authentication failed")) {
+    } else if (m.haRiga("Response: Error") && m.haRiga("Message: Authentication failed")) {
         LoginRifiutato = true;
         emit loginRifiutato();
         emit condizione();

@@ -54,6 +54,8 @@ public:
     bool socketConnesso() const;
     QAbstractSocket::SocketState statoSocket() const { return ws_->state(); }
     AmiFramer& framer() { return framer_; }
+    // Bytes received into the socket's buffer and not read by the link yet.
+    qint64 inAttesaSulSocket() const { return ws_->bytesAvailable(); }
 
     // The connect/disconnect action.
     void cmdConnetti_Click();
@@ -99,7 +101,7 @@ private:
     Esito attendi(int ms, const std::function<bool()>& fatto);
     void elabora();
     void svuota();
-    void gestisci(const AmiFramer::Pezzo& p);
+    void gestisci(const AmiFramer::Vista& p);
     void chiuso();
 
     AppState& state_;

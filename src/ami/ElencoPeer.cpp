@@ -10,25 +10,85 @@ ElencoPeer::ElencoPeer(AppState& state, RinfrescoMonitor& rinfresco, MonitorInte
                        QObject* parent)
     : QObject(parent), state_(state), rinfresco_(rinfresco), monitor_(monitor) {}
 
+namespace {
+
+bool bianco(QChar c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+// False when Conv::numericValue(t) is certainly at most 99999, without building its digits:
+// fewer than five digits in the leading number and no exponent after it.
+bool forseOltre99999(QStringView t) {
+    const qsizetype n = t.size();
+    qsizetype pos = 0;
+    while (pos < n && bianco(t[pos]))
+        ++pos;
+    if (pos < n && (t[pos] == u'+' || t[pos] == u'-')) {
+        ++pos;
+        while (pos < n && bianco(t[pos]))
+            ++pos;
+    }
+    int cifre = 0;
+    bool punto = false;
+    for (; pos < n; ++pos) {
+        const QChar c = t[pos];
+        if (c >= u'0' && c <= u'9')
+            ++cifre;
+        else if (c == u'.' && !punto)
+            punto = true;
+        else if (!bianco(c))
+            break;
+    }
+    if (cifre == 0)
+        return false;
+    if (pos < n) {
+        const char16_t e = t[pos].unicode();
+        if (e >= 0x80 || e == u'e' || e == u'E' || e == u'd' || e == u'D')
+            return true;
+    }
+    return cifre >= 5;
+}
+
+// A channel of the ZAP technology (in any case). Plain ASCII names, the usual ones, are
+// looked at byte by byte; others go through Qt's case folding.
+bool zap(const QString& channel) {
+    const QChar* c = channel.constData();
+    const qsizetype n = channel.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (c[i].unicode() >= 0x80)
+            return channel.contains(QLatin1String("ZAP/"), Qt::CaseInsensitive);
+    }
+    for (qsizetype i = 0; i + 4 <= n; ++i) {
+        if ((c[i].unicode() | 0x20) == u'z' && (c[i + 1].unicode() | 0x20) == u'a' &&
+            (c[i + 2].unicode() | 0x20) == u'p' && c[i + 3] == u'/')
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 std::int32_t ElencoPeer::TrovaInternoDaChannel(QString& channel) {
-    if (channel.contains(QLatin1String("ZAP/"), Qt::CaseInsensitive))
+    if (zap(channel))
         return -1;
-    QString t = channel;
+    // The bare name is a view into the channel; a string is made only for a match.
+    QStringView t = channel;
     const qsizetype barra = t.indexOf(u'/');
     if (barra >= 0)
-        t = t.mid(barra + 1);
+        t = t.sliced(barra + 1);
     const qsizetype verso = t.indexOf(QLatin1String("verso"));
     const qsizetype trattino = verso >= 0 ? t.indexOf(u'-', verso + 6) : t.indexOf(u'-');
     if (trattino >= 0)
         t.truncate(trattino);
-    if (Conv::numericValue(t) > 99999)
+    if (forseOltre99999(t) && Conv::numericValue(t.toString()) > 99999)
         return -1;
     // An empty name or channel matches nothing: it would otherwise take the first empty entry.
     if (!t.isEmpty() || !channel.isEmpty()) {
         for (std::int32_t k = 0; k < 100; ++k) {
             const DatiLinea& e = state_.TabellaInterni[static_cast<std::size_t>(k)];
-            if ((!channel.isEmpty() && e.Canale == channel) || (!t.isEmpty() && e.Interno == t)) {
-                channel = t;
+            if ((!channel.isEmpty() && e.Canale == channel) ||
+                (!t.isEmpty() && QStringView(e.Interno) == t)) {
+                channel = t.toString();
                 return k;
             }
         }
@@ -36,8 +96,8 @@ std::int32_t ElencoPeer::TrovaInternoDaChannel(QString& channel) {
     if (monitor_ && !t.isEmpty() && monitor_->visibile()) {
         const QStringList tessere = monitor_->idTessere();
         for (qsizetype j = 0; j < tessere.size(); ++j) {
-            if (tessere.at(j) == t) {
-                channel = t;
+            if (QStringView(tessere.at(j)) == t) {
+                channel = t.toString();
                 return static_cast<std::int32_t>(j);
             }
         }

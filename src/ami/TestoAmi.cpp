@@ -3,6 +3,7 @@
 #include "shell/Cp1252.h"
 
 #include <array>
+#include <cstring>
 
 namespace {
 
@@ -20,7 +21,7 @@ template <typename View> qsizetype trovaInizioRiga(View testo, View chiave) {
     }
 }
 
-template <typename View> View valoreDopo(View testo, qsizetype inizio) {
+template <typename View> View valoreDopoRiga(View testo, qsizetype inizio) {
     qsizetype fine = inizio;
     const qsizetype n = testo.size();
     while (fine < n && testo[fine] != '\r' && testo[fine] != '\n')
@@ -33,22 +34,31 @@ template <typename View> View valoreDopo(View testo, qsizetype inizio) {
     return testo.sliced(a, fine - a);
 }
 
-constexpr std::array<QByteArrayView, 11> kMarcatori = {
-    QByteArrayView("Message: Authentication accepted"),
-    QByteArrayView("Event: Newchannel"),
-    QByteArrayView("Event: Newcallerid"),
-    QByteArrayView("Event: Newstate"),
-    QByteArrayView("Event: Link"),
-    QByteArrayView("Message: Originate"),
-    QByteArrayView("Event: OriginateFailure"),
-    QByteArrayView("Event: Dial"),
-    QByteArrayView("Event: PeerEntry"),
-    QByteArrayView("Event: PeerlistComplete"),
-    QByteArrayView("Event: Hangup"),
+// The handled markers: the event names after "Event: ", the messages after "Message: ".
+constexpr QByteArrayView kEvento("Event: ");
+constexpr QByteArrayView kMessaggio("Message: ");
+constexpr std::array<QByteArrayView, 9> kEventi = {
+    QByteArrayView("Newchannel"), QByteArrayView("Newcallerid"),      QByteArrayView("Newstate"),
+    QByteArrayView("Link"),       QByteArrayView("OriginateFailure"), QByteArrayView("Dial"),
+    QByteArrayView("PeerEntry"),  QByteArrayView("PeerlistComplete"), QByteArrayView("Hangup"),
+};
+constexpr std::array<QByteArrayView, 2> kMessaggi = {
+    QByteArrayView("Authentication accepted"),
+    QByteArrayView("Originate"),
 };
 
 bool iniziaCon(QByteArrayView riga, QByteArrayView prefisso) {
-    return riga.size() >= prefisso.size() && riga.first(prefisso.size()) == prefisso;
+    return riga.size() >= prefisso.size() &&
+           std::memcmp(riga.data(), prefisso.data(), static_cast<size_t>(prefisso.size())) == 0;
+}
+
+template <std::size_t N>
+bool iniziaConUno(QByteArrayView resto, const std::array<QByteArrayView, N>& nomi) {
+    for (const QByteArrayView& nome : nomi) {
+        if (iniziaCon(resto, nome))
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -57,14 +67,27 @@ QString TestoAmi::Estrai(QStringView cosa, QStringView daDove) {
     const qsizetype pos = trovaInizioRiga(daDove, cosa);
     if (pos < 0)
         return {};
-    return valoreDopo(daDove, pos + cosa.size()).toString();
+    return valoreDopoRiga(daDove, pos + cosa.size()).toString();
 }
 
 QByteArrayView TestoAmi::Estrai(QByteArrayView cosa, QByteArrayView daDove) {
     const qsizetype pos = trovaInizioRiga(daDove, cosa);
     if (pos < 0)
         return {};
-    return valoreDopo(daDove, pos + cosa.size());
+    return valoreDopoRiga(daDove, pos + cosa.size());
+}
+
+QByteArrayView TestoAmi::valoreDopo(QByteArrayView testo, qsizetype inizio) {
+    return valoreDopoRiga(testo, inizio);
+}
+
+bool TestoAmi::contiene(QByteArrayView testo, QByteArrayView cosa) {
+    if (cosa.isEmpty())
+        return true;
+    if (testo.size() < cosa.size())
+        return false;
+    return memmem(testo.data(), static_cast<size_t>(testo.size()), cosa.data(),
+                  static_cast<size_t>(cosa.size())) != nullptr;
 }
 
 bool TestoAmi::haRiga(QByteArrayView testo, QByteArrayView prefisso) {
@@ -75,23 +98,29 @@ bool TestoAmi::haRiga(QStringView testo, QStringView prefisso) {
     return trovaInizioRiga(testo, prefisso) >= 0;
 }
 
+bool TestoAmi::eMarcatore(QByteArrayView riga) {
+    if (riga.isEmpty())
+        return false;
+    if (riga.front() == 'E')
+        return iniziaCon(riga, kEvento) && iniziaConUno(riga.sliced(kEvento.size()), kEventi);
+    if (riga.front() == 'M')
+        return iniziaCon(riga, kMessaggio) &&
+               iniziaConUno(riga.sliced(kMessaggio.size()), kMessaggi);
+    return false;
+}
+
 bool TestoAmi::E_Un_Avento_Da_Gestire(QByteArrayView messaggio) {
-    // One pass over the line starts; "Event: " and "Message: " lines are the only candidates.
+    // One pass over the line starts.
     qsizetype inizio = 0;
     const qsizetype n = messaggio.size();
     while (inizio < n) {
         const QByteArrayView riga = messaggio.sliced(inizio);
-        const char c = riga.front();
-        if (c == 'E' || c == 'M') {
-            for (const QByteArrayView& m : kMarcatori) {
-                if (iniziaCon(riga, m))
-                    return true;
-            }
-        }
-        const qsizetype lf = riga.indexOf('\n');
-        if (lf < 0)
+        if (eMarcatore(riga))
+            return true;
+        const void* lf = std::memchr(riga.data(), '\n', static_cast<size_t>(riga.size()));
+        if (!lf)
             break;
-        inizio += lf + 1;
+        inizio += static_cast<const char*>(lf) - riga.data() + 1;
     }
     return false;
 }
@@ -108,11 +137,24 @@ QString TestoAmi::valoreAzione(const QString& valore) {
     return out;
 }
 
+namespace {
+bool soloAscii(QByteArrayView bytes) {
+    unsigned char o = 0;
+    for (const char c : bytes)
+        o |= static_cast<unsigned char>(c);
+    return o < 0x80;
+}
+} // namespace
+
 QString TestoAmi::decodifica(QByteArrayView bytes) {
     // Plain ASCII is by far the usual case: decode it directly.
-    for (const char c : bytes) {
-        if (static_cast<unsigned char>(c) >= 0x80)
-            return Cp1252::decode(bytes.toByteArray());
-    }
-    return QString::fromLatin1(bytes);
+    if (soloAscii(bytes))
+        return QString::fromLatin1(bytes);
+    return Cp1252::decode(bytes.toByteArray());
+}
+
+void TestoAmi::assegna(QString& testo, QByteArrayView bytes) {
+    if (testo.size() == bytes.size() && soloAscii(bytes) && testo == QLatin1StringView(bytes))
+        return;
+    testo = decodifica(bytes);
 }

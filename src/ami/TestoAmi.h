@@ -16,12 +16,21 @@ public:
     static QString Estrai(QStringView cosa, QStringView daDove);
     static QByteArrayView Estrai(QByteArrayView cosa, QByteArrayView daDove);
 
+    // True when `cosa` occurs anywhere in `testo` (an empty `cosa` always does).
+    static bool contiene(QByteArrayView testo, QByteArrayView cosa);
+
     // True when a line of `testo` starts with `prefisso`.
     static bool haRiga(QByteArrayView testo, QByteArrayView prefisso);
     static bool haRiga(QStringView testo, QStringView prefisso);
 
     // True when the message carries one of the handled markers at the start of a line.
     static bool E_Un_Avento_Da_Gestire(QByteArrayView messaggio);
+    // True when `riga` (text from a line start on) starts with one of the handled markers.
+    static bool eMarcatore(QByteArrayView riga);
+
+    // The value that starts at `inizio` (just after a key): up to the end of its line, blanks
+    // trimmed at both ends.
+    static QByteArrayView valoreDopo(QByteArrayView testo, qsizetype inizio);
 
     // A value to be placed in an action line: control characters (CR and LF among them) are
     // removed, so the value can never add lines or end the action.
@@ -29,4 +38,7 @@ public:
 
     // Received bytes as text (Windows-1252, as the centre's PBX sends names).
     static QString decodifica(QByteArrayView bytes);
+    // `testo` becomes the decoding of `bytes`; left as it is (no new string) when it already
+    // holds that text.
+    static void assegna(QString& testo, QByteArrayView bytes);
 };

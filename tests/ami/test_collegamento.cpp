@@ -389,3 +389,60 @@ TEST(CollegamentoAmi, Raffica100000EventiSenzaPerditeNeBlocchi) {
     // for a loaded build machine.
     EXPECT_LT(bloccoMassimo, 400);
 }
+
+// Megabytes written in one go: the link reads them in bounded pieces (the framer never holds
+// more than one read and a partial message), handles every message in order, and keeps
+// reading what comes after the flood.
+TEST(CollegamentoAmi, FloodInUnaScritturaLettoAPezziLimitati) {
+    ScriptedAmiServer server;
+    ASSERT_TRUE(server.avvia());
+    BancoAmi b;
+    b.st.pannello.wsRemotePort = server.porta();
+    b.link.cmdConnetti_Click();
+    ASSERT_TRUE(b.link.FlagAutenticato);
+    b.an.AnalizzaMessaggio(newchannel("SIP/201-f", "Down", "8.1").chopped(4));
+    struct AzioniMisurate : AzioniRegistrate {
+        CollegamentoAmi* link = nullptr;
+        qsizetype inAttesaMassima = 0;
+        qint64 socketMassimo = 0;
+        void CambioStato(std::int32_t l, const QString& s, const QString& c,
+                         const QString& n) override {
+            AzioniRegistrate::CambioStato(l, s, c, n);
+            inAttesaMassima = std::max(inAttesaMassima, link->framer().inAttesa());
+            socketMassimo = std::max(socketMassimo, link->inAttesaSulSocket());
+        }
+    } azioni;
+    azioni.link = &b.link;
+    b.an.setAzioni(&azioni);
+    const quint64 primaVisti = b.an.messaggiVisti;
+
+    // About 6 MB: other channels' traffic with an own state change every 10 messages.
+    constexpr int kEventi = 40000;
+    QByteArray flood;
+    for (int n = 0; n < kEventi; ++n) {
+        if (n % 10 == 0) {
+            const QByteArray stato = "S" + QByteArray::number(n);
+            flood += newstate("SIP/201-f", stato.constData(), "0612345678", "8.1");
+        } else {
+            flood += newexten("SIP/305-x", "Dial", "SIP/trunk/0612345678", "7.1").chopped(2) +
+                     "Variable: " + QByteArray(n % 7 * 8, 'v') + "\r\n\r\n";
+        }
+    }
+    ASSERT_GT(flood.size(), 5 * 1024 * 1024);
+    server.invia(flood);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return b.an.messaggiVisti - primaVisti >= static_cast<quint64>(kEventi); }, 60000));
+    EXPECT_EQ(b.an.messaggiVisti - primaVisti, static_cast<quint64>(kEventi));
+    const QStringList stati = azioni.di("CambioStato");
+    ASSERT_EQ(stati.size(), kEventi / 10);
+    for (int k = 0; k < stati.size(); ++k)
+        ASSERT_EQ(stati[k], QStringLiteral("CambioStato 0 S%1 0612345678").arg(k * 10));
+    EXPECT_LE(azioni.inAttesaMassima, 64 * 1024 + 512);
+    EXPECT_LE(azioni.socketMassimo, 64 * 1024);
+
+    // The link still reads after the flood.
+    server.invia(newstate("SIP/201-f", "Fine", "0612345678", "8.1"));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return azioni.di("CambioStato").size() > stati.size(); }, 5000));
+    EXPECT_EQ(azioni.di("CambioStato").last(), "CambioStato 0 Fine 0612345678");
+}

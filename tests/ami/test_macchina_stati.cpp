@@ -182,3 +182,79 @@ TEST(MacchinaStati, TestoDiStatoEMessaggiNonTenuti) {
               (QStringList{"MostraAvviso 0612345678 Congestion",
                            "MostraAvviso 0612345678 nessuna risposta"}));
 }
+
+// What an event sends (the line actions, which carry the status notices) happens before the
+// traces and window signals of the same event; the traces themselves are unchanged.
+TEST(MacchinaStati, AzioniDellEventoPrimaDelleTracce) {
+    struct AzioniInOrdine : AzioniRegistrate {
+        QStringList* ordine = nullptr;
+        void CambioStato(std::int32_t l, const QString& s, const QString& c,
+                         const QString& n) override {
+            AzioniRegistrate::CambioStato(l, s, c, n);
+            *ordine << chiamate.last();
+        }
+        void SquilloEntrata(std::int32_t l, const QString& c, const QString& n) override {
+            AzioniRegistrate::SquilloEntrata(l, c, n);
+            *ordine << chiamate.last();
+        }
+        void SquilloUscita(std::int32_t l, const QString& s) override {
+            AzioniRegistrate::SquilloUscita(l, s);
+            *ordine << chiamate.last();
+        }
+    } azioni;
+    QStringList ordine;
+    azioni.ordine = &ordine;
+    BancoAmi b;
+    b.an.setAzioni(&azioni);
+    b.an.mnuDebug = true;
+    auto traccia = [&](const char* nome) {
+        return [&ordine, nome](auto&&...) { ordine << QStringLiteral("~") + nome; };
+    };
+    QStringList avvisi, dump;
+    QObject::connect(&b.an, &AnalizzatoreAmi::mess, [&](const QString& s) { avvisi << s; });
+    QObject::connect(&b.an, &AnalizzatoreAmi::dumpLinea, [&](const QStringList& r) { dump = r; });
+    QObject::connect(&b.an, &AnalizzatoreAmi::mess, traccia("mess"));
+    QObject::connect(&b.an, &AnalizzatoreAmi::rigaEventi, traccia("rigaEventi"));
+    QObject::connect(&b.an, &AnalizzatoreAmi::testoStato, traccia("testoStato"));
+    QObject::connect(&b.an, &AnalizzatoreAmi::etichettaLinea, traccia("etichettaLinea"));
+    QObject::connect(&b.an, &AnalizzatoreAmi::numeroAggiunto, traccia("numeroAggiunto"));
+    QObject::connect(&b.an, &AnalizzatoreAmi::numeroDaChiamareCambiato, traccia("numero"));
+    QObject::connect(&b.an, &AnalizzatoreAmi::dumpLinea, traccia("dumpLinea"));
+
+    auto evento = [&](const QByteArray& m) {
+        ordine.clear();
+        b.analizza(m);
+        const qsizetype primaTraccia = ordine.indexOf(QRegularExpression(QStringLiteral("^~")));
+        if (primaTraccia < 0)
+            return ordine;
+        for (qsizetype k = primaTraccia; k < ordine.size(); ++k)
+            EXPECT_TRUE(ordine[k].startsWith(u'~')) << ordine.join(" | ").toStdString();
+        return ordine;
+    };
+    // An incoming call: the ring notice goes before the warning, the number list and the dump.
+    evento(newchannel("SIP/201-2222", "Down", "1800000000.11"));
+    const QStringList squillo =
+        evento(dial("SIP/trunk-1111", "SIP/201-2222", "Rossi Mario <0612345678>", "",
+                    "1800000000.10", "1800000000.11"));
+    EXPECT_EQ(squillo.first(), "SquilloEntrata 0 0612345678 Rossi Mario");
+    EXPECT_TRUE(squillo.contains("~mess") && squillo.contains("~numeroAggiunto") &&
+                squillo.contains("~dumpLinea"));
+    EXPECT_EQ(avvisi, QStringList{"<< CHIAMATA IN INGRESSO DA Rossi Mario <0612345678>  >> "
+                                  "Linea #1"});
+    // The dump still shows the line as it was before the Dial.
+    EXPECT_TRUE(dump.contains("UniqueID         1800000000.11"));
+    EXPECT_TRUE(dump.contains("SrcUniqueID      "));
+    evento(newstate("SIP/201-2222", "Up", "0612345678", "1800000000.11"));
+    evento(hangup("SIP/201-2222", "1800000000.11", "16", "Normal Clearing"));
+
+    // An own outgoing call that rings at the other end: the ring-back before its traces.
+    evento(newchannel("SIP/201-0a1b", "Down", "9.1") +
+           newstate("SIP/201-0a1b", "Ring", "201", "9.1"));
+    b.linee[0].Tipo = TipoLinea::Outbound;
+    const QStringList ringBack =
+        evento("Event: Newcallerid\r\nPrivilege: call,all\r\nChannel: SIP/trunk-7\r\n"
+               "CallerID: 0612345678\r\nCallerIDName: Rossi\r\nUniqueid: 9.1\r\n\r\n");
+    EXPECT_EQ(ringBack.first(), "SquilloUscita 0 Ring");
+    EXPECT_EQ(ringBack.mid(1),
+              (QStringList{"~numero", "~rigaEventi", "~rigaEventi", "~etichettaLinea"}));
+}

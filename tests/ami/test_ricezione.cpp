@@ -1,6 +1,7 @@
 // Reading the manager interface's text: keys at line starts, the handled markers, values
-// placed in actions, and the receive buffer's framing.
+// placed in actions, the indexed reading of one message, and the receive buffer's framing.
 #include "ami/AmiFramer.h"
+#include "ami/MessaggioAmi.h"
 #include "ami/TestoAmi.h"
 #include "support/ScriptedAmiServer.h"
 
@@ -128,4 +129,115 @@ TEST(AmiFramer, MessaggioOltreIlLimiteScartatoIlSeguenteTenuto) {
     EXPECT_EQ(pezzi[0].tipo, AmiFramer::Tipo::TroppoGrande);
     EXPECT_EQ(pezzi[0].scartati, lungo.size() - 4);
     EXPECT_EQ(pezzi[1].testo, "Event: Hangup\r\nUniqueid: 1.1");
+}
+
+// Every lookup on the indexed message gives what the plain text functions give, for every
+// message of the recorded traffic and for the awkward line endings.
+TEST(MessaggioAmi, LetturaIndicizzataComeIlTesto) {
+    QList<QByteArray> messaggi = {
+        "",
+        "Event: Hangup",
+        "Event: Hangup\n",
+        "\nEvent: Hangup\nChannel: x\n\n",
+        "Event: Newstate\rChannel: SIP/1\r\nState:\r\n",
+        "CallerIDName: Event: Dial\r\nEvent: Unlink\r\nUniqueid: 1.1",
+        "Privilege: call\r\nEvent: Link\r\nChannel1: SIP/201-a\r\nChannel2: SIP/trunk-b\r\n"
+        "Uniqueid1:  4.4  \r\nUniqueid2: 4.5",
+        QByteArray("Event: Newchannel\r\nCallerIDName: Citt\xe0 \x80\r\nChannel: ") +
+            QByteArray(300, 'z') + "\r\nState: Ring",
+    };
+    for (const char* nome : {"dial_local_answer.stream", "originate_600_to_601.stream",
+                             "newcallerid.stream", "dial_local_busy.stream", "iaxpeers.stream",
+                             "registration_events.stream", "sippeers_loaded.stream"}) {
+        AmiFramer f;
+        f.aggiungi(ScriptedAmiServer::fixture(nome));
+        for (const auto& p : tutti(f))
+            messaggi << p.testo;
+    }
+    ASSERT_GT(messaggi.size(), 80);
+    const QByteArrayView chiavi[] = {
+        "Event:",
+        "Event",
+        "Channel:",
+        "Channel1:",
+        "Channel2:",
+        "State:",
+        "CallerID:",
+        "CallerIDName:",
+        "Uniqueid:",
+        "Uniqueid1:",
+        "SrcUniqueID:",
+        "Destination:",
+        "Source:",
+        "Cause:",
+        "Cause-txt:",
+        "Privilege:",
+        "ActionID:",
+        "Name/Username",
+        "Message: Originate successfully queued",
+        "Application: Congestion",
+        "Response: Success",
+        "Message: Authentication accepted",
+        "Hangup",
+        "x",
+        "",
+    };
+    for (const QByteArray& testo : messaggi) {
+        const MessaggioAmi m(testo);
+        EXPECT_EQ(m.daGestire(), TestoAmi::E_Un_Avento_Da_Gestire(testo)) << testo.constData();
+        for (const QByteArrayView k : chiavi) {
+            ASSERT_EQ(m.valore(k), TestoAmi::Estrai(k, testo))
+                << k.toByteArray().constData() << " in " << testo.constData();
+            ASSERT_EQ(m.haRiga(k), TestoAmi::haRiga(testo, k))
+                << k.toByteArray().constData() << " in " << testo.constData();
+            // The text form, decoded as the window sees it.
+            EXPECT_EQ(TestoAmi::decodifica(m.valore(k)),
+                      TestoAmi::Estrai(QString::fromLatin1(k), TestoAmi::decodifica(testo)));
+        }
+    }
+}
+
+// The blank line is found wherever it falls: messages of every length up to a few blocks,
+// with lone CRs and LFs and "\r\n\r" inside them, fed in pieces of changing size.
+TEST(AmiFramer, SeparatoreTrovatoInOgniPosizione) {
+    QList<QByteArray> attesi;
+    QByteArray flusso;
+    const char alfabeto[] = {'a', ':', ' ', '\r', '\n', 'E'};
+    quint32 seme = 12345;
+    auto caso = [&seme](quint32 n) {
+        seme = seme * 1103515245u + 12345u;
+        return (seme >> 16) % n;
+    };
+    for (int lunghezza = 1; lunghezza < 70; ++lunghezza) {
+        for (int copia = 0; copia < 3; ++copia) {
+            QByteArray m;
+            while (m.size() < lunghezza) {
+                m += alfabeto[caso(sizeof alfabeto)];
+                // No blank line inside, and no leading line ends (skipped between messages).
+                if (m.endsWith("\r\n\r\n") || m.startsWith('\n') || m.startsWith('\r'))
+                    m.chop(1);
+            }
+            // Nor a tail that would make a blank line with the separator.
+            while (m.endsWith('\r') || m.endsWith("\r\n") || m.endsWith("\r\n\r"))
+                m.chop(1);
+            if (m.isEmpty() || m.startsWith(QByteArray("Asterisk Call Manager")))
+                continue;
+            attesi << m;
+            flusso += m + "\r\n\r\n";
+        }
+    }
+    ASSERT_GT(attesi.size(), 150);
+    for (qsizetype pezzo : {1, 7, 16, 17, 61, 4096}) {
+        AmiFramer f;
+        QList<QByteArray> visti;
+        for (qsizetype i = 0; i < flusso.size(); i += pezzo) {
+            f.aggiungi(QByteArrayView(flusso).sliced(i, std::min(pezzo, flusso.size() - i)));
+            for (auto v = f.prossimaVista(); v.tipo != AmiFramer::Tipo::Nessuno;
+                 v = f.prossimaVista()) {
+                ASSERT_EQ(v.tipo, AmiFramer::Tipo::Messaggio);
+                visti << v.testo.toByteArray();
+            }
+        }
+        ASSERT_EQ(visti, attesi) << "pezzi di " << pezzo;
+    }
 }

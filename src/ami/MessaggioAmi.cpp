@@ -1,0 +1,70 @@
+#include "ami/MessaggioAmi.h"
+
+#include "ami/TestoAmi.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+MessaggioAmi::MessaggioAmi(QByteArrayView testo) : testo_(testo) {
+    const char* const p = testo.data();
+    const qsizetype n = testo.size();
+    if (n == 0)
+        return;
+    inizi_.append(0);
+    qsizetype i = 0;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: the LFs of a block come out of one compare as a bit mask.
+    const __m128i lf = _mm_set1_epi8('\n');
+    for (; i + 16 <= n; i += 16) {
+        const __m128i blocco = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        unsigned maschera = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(blocco, lf)));
+        while (maschera != 0) {
+            const qsizetype dopo = i + __builtin_ctz(maschera) + 1;
+            if (dopo < n)
+                inizi_.append(dopo);
+            maschera &= maschera - 1;
+        }
+    }
+#endif
+    for (; i < n; ++i) {
+        if (p[i] == '\n' && i + 1 < n)
+            inizi_.append(i + 1);
+    }
+}
+
+qsizetype MessaggioAmi::riga(QByteArrayView prefisso) const {
+    const qsizetype k = prefisso.size();
+    if (k == 0)
+        return -1;
+    const char* const p = testo_.data();
+    const qsizetype n = testo_.size();
+    const char primo = prefisso.front();
+    for (const qsizetype inizio : inizi_) {
+        if (p[inizio] == primo && n - inizio >= k &&
+            std::memcmp(p + inizio, prefisso.data(), k) == 0)
+            return inizio;
+    }
+    return -1;
+}
+
+QByteArrayView MessaggioAmi::valore(QByteArrayView chiave) const {
+    const qsizetype inizio = riga(chiave);
+    if (inizio < 0)
+        return {};
+    return TestoAmi::valoreDopo(testo_, inizio + chiave.size());
+}
+
+bool MessaggioAmi::haRiga(QByteArrayView prefisso) const {
+    return riga(prefisso) >= 0;
+}
+
+bool MessaggioAmi::daGestire() const {
+    for (const qsizetype inizio : inizi_) {
+        if (TestoAmi::eMarcatore(testo_.sliced(inizio)))
+            return true;
+    }
+    return false;
+}
