@@ -229,8 +229,12 @@ void AnalizzatoreAmi::GestisciEvento(const MessaggioAmi& m) {
                 }
                 l.Tipo = TipoLinea::Inbound;
                 const bool numeroNuovo = Conv::numericValue(CallerID) != 0;
-                if (numeroNuovo)
+                if (numeroNuovo) {
+                    // The dial field's list keeps the latest callers only.
                     state_.NumeriDaChiamare.append(CallerID);
+                    while (state_.NumeriDaChiamare.size() > AppState::kNumeriDaChiamare)
+                        state_.NumeriDaChiamare.removeFirst();
+                }
                 if (!CallerID.isEmpty())
                     l.Suo_CallerID = CallerID;
                 if (!CallerIDName.isEmpty())

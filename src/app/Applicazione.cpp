@@ -32,11 +32,6 @@
 
 Q_LOGGING_CATEGORY(lcApp, "brevoxtel.app")
 
-namespace {
-// Callers kept in the dial field's drop-down list.
-constexpr int kNumeriInElenco = 100;
-} // namespace
-
 Applicazione::Applicazione(AppState& state)
     : s_(state), main_(std::make_unique<Frm_Main_Asterisk>(state)), dlg_(main_.get()),
       conferme_(main_.get()), prot_(ProtezioneSegreto::fileChiavePredefinito()),
@@ -204,7 +199,7 @@ void Applicazione::collega() {
         // The callers' list keeps the latest numbers only.
         QComboBox* c = main_->TxtNumeroDaChiamare;
         c->addItem(n);
-        while (c->count() > kNumeriInElenco)
+        while (c->count() > static_cast<int>(AppState::kNumeriDaChiamare))
             c->removeItem(0);
     });
     connect(an, &AnalizzatoreAmi::fermaSpool, &spool_, [this] { spool_.Timer1.stop(); });

@@ -136,6 +136,8 @@ public:
     std::int32_t LineaCorrenteAmi = 0;
     // The main window's dial field (TxtNumeroDaChiamare) and the numbers in its list.
     QString TxtNumeroDaChiamare;
+    // The dial field's drop-down list: callers' numbers, the latest kNumeriDaChiamare.
+    static constexpr qsizetype kNumeriDaChiamare = 100;
     QStringList NumeriDaChiamare;
 
     // --- database and login ---

@@ -258,3 +258,21 @@ TEST(MacchinaStati, AzioniDellEventoPrimaDelleTracce) {
     EXPECT_EQ(ringBack.mid(1),
               (QStringList{"~numero", "~rigaEventi", "~rigaEventi", "~etichettaLinea"}));
 }
+
+// A working day of incoming calls: the dial field's list keeps the latest callers only.
+TEST(MacchinaStati, ElencoNumeriTieneGliUltimiChiamanti) {
+    BancoAmi b;
+    const int chiamate = static_cast<int>(AppState::kNumeriDaChiamare) + 20;
+    for (int i = 0; i < chiamate; ++i) {
+        const QByteArray n = "06" + QByteArray::number(1000000 + i);
+        const QByteArray mio = "1900000000." + QByteArray::number(2 * i);
+        const QByteArray suo = "1900000000." + QByteArray::number(2 * i + 1);
+        b.analizza(newchannel("SIP/201-3333", "Down", mio.constData()) +
+                   dial("SIP/trunk-4444", "SIP/201-3333", n.constData(), "Bianchi", suo.constData(),
+                        mio.constData()) +
+                   hangup("SIP/201-3333", mio.constData(), "19", "User alerting, no answer"));
+    }
+    ASSERT_EQ(b.st.NumeriDaChiamare.size(), AppState::kNumeriDaChiamare);
+    EXPECT_EQ(b.st.NumeriDaChiamare.last(), "06" + QString::number(1000000 + chiamate - 1));
+    EXPECT_EQ(b.st.NumeriDaChiamare.first(), "06" + QString::number(1000000 + 20));
+}
