@@ -1,5 +1,6 @@
 #include "PbxReale.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -74,8 +75,13 @@ bool PbxReale::avvia() {
             arg << QStringLiteral("--") + QString::fromLatin1(chiave).replace(u'_', u'-') << v;
     }
     QByteArray uscita;
-    if (!lancia(arg, &uscita, (kAttesaAvvioS + 20) * 1000))
-        return false;
+    if (!lancia(arg, &uscita, (kAttesaAvvioS + 20) * 1000)) {
+        // Several PBXes starting at once on a loaded machine now and then miss a phone's
+        // registration; the launcher has stopped what it started, so one more try is clean.
+        qWarning().noquote() << "pbx start failed, trying once more:" << errore_;
+        if (!lancia(arg, &uscita, (kAttesaAvvioS + 20) * 1000))
+            return false;
+    }
     for (const QByteArray& riga : uscita.split('\n')) {
         const qsizetype uguale = riga.indexOf('=');
         if (uguale > 0)

@@ -14,10 +14,23 @@ quint16 portaUdpLibera() {
     return s.localPort();
 }
 
-// The program takes commands once its command port is bound (the last start-up step).
-bool portaOccupata(quint16 porta) {
-    QUdpSocket s;
-    return !s.bind(QHostAddress::LocalHost, porta, QAbstractSocket::DontShareAddress);
+// The program takes commands once its command port is bound (the last start-up step). Read
+// from the kernel's socket tables rather than tried with a bind of our own, which, while the
+// program binds the port, would now and then take it from under the program.
+bool portaInAscolto(quint16 porta) {
+    const QByteArray cerca = ':' + QByteArray::number(porta, 16).toUpper().rightJustified(4, '0');
+    for (const char* tabella : {"/proc/net/udp", "/proc/net/udp6"}) {
+        QFile f(QString::fromLatin1(tabella));
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        for (const QByteArray& riga : f.readAll().split('\n')) {
+            // "  sl  local_address rem_address ...": the local address ends with ":PORT".
+            const QList<QByteArray> campi = riga.simplified().split(' ');
+            if (campi.size() > 2 && campi[1].endsWith(cerca))
+                return true;
+        }
+    }
+    return false;
 }
 
 QByteArray leggi(const QString& percorso) {
@@ -102,12 +115,21 @@ bool Postazione::avvia() {
         errore_ = QStringLiteral("program did not start: ") + processo_.errorString();
         return false;
     }
-    if (!attendi([this] { return portaOccupata(portaComandi_) || !inEsecuzione(); }, 30000) ||
+    if (!attendi([this] { return portaInAscolto(portaComandi_) || !inEsecuzione(); }, 30000) ||
         !inEsecuzione()) {
         errore_ = QStringLiteral("command port not bound");
         return false;
     }
     return true;
+}
+
+bool Postazione::finitoBene() {
+    if (processo_.exitStatus() == QProcess::NormalExit && processo_.exitCode() == 0)
+        return true;
+    errore_ = processo_.exitStatus() == QProcess::CrashExit
+                  ? QStringLiteral("the program crashed (%1)").arg(processo_.errorString())
+                  : QStringLiteral("the program exited with code %1").arg(processo_.exitCode());
+    return false;
 }
 
 bool Postazione::comando(const QByteArray& riga) const {
@@ -116,11 +138,17 @@ bool Postazione::comando(const QByteArray& riga) const {
 }
 
 bool Postazione::esci() {
-    if (!comando("QUIT:\r\n"))
+    if (!inEsecuzione())
+        return finitoBene();
+    if (!comando("QUIT:\r\n")) {
+        errore_ = QStringLiteral("QUIT: not sent");
         return false;
-    if (!attendi([this] { return !inEsecuzione(); }, 15000))
+    }
+    if (!attendi([this] { return !inEsecuzione(); }, 15000)) {
+        errore_ = QStringLiteral("the program did not end at QUIT:");
         return false;
-    return processo_.exitStatus() == QProcess::NormalExit && processo_.exitCode() == 0;
+    }
+    return finitoBene();
 }
 
 QByteArray Postazione::chiamate() const {

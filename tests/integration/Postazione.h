@@ -48,6 +48,9 @@ public:
     QList<std::pair<QString, QByteArray>> registriGiornalieri() const;
 
 private:
+    // A normal exit with code 0; otherwise `errore()` says how the program ended.
+    bool finitoBene();
+
     QTemporaryDir dir_;
     std::unique_ptr<TestDatabase> db_;
     Pq71Listener pq71_;

@@ -7,6 +7,9 @@
 #include "Postazione.h"
 #include "RelayAmi.h"
 
+#include <QDate>
+#include <QDateTime>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -37,6 +40,14 @@ qsizetype trova(const QList<QByteArray>& lista, std::initializer_list<const char
             return i;
     }
     return -1;
+}
+
+// A database row as text, for readable failures.
+std::string testi(const QVariantList& riga) {
+    QStringList t;
+    for (const QVariant& v : riga)
+        t << (v.isNull() ? QStringLiteral("NULL") : v.toString());
+    return t.join(u'|').toStdString();
 }
 
 QByteArray campo(const QByteArray& messaggio, const QByteArray& nome) {
@@ -114,7 +125,7 @@ const QByteArray kAttesa = "STAT:1|in attesa\r\n";
 const QByteArray kLogout = "STAT:-1|LOGOUT\r\n";
 
 TEST_F(Pbx14, ManagerLoginAcceptedAndPeerListAskedAgainAfterADroppedLink) {
-    avvia(QStringLiteral("IAX2/201"));
+    ASSERT_NO_FATAL_FAILURE(avvia(QStringLiteral("IAX2/201")));
     ASSERT_GE(attendiDalPbx(0, {"Response: Success", "Message: Authentication accepted"}), 0)
         << testo(relay->messaggiDalPbx(0)).toStdString();
     const QList<QByteArray> prime = relay->azioni();
@@ -153,7 +164,7 @@ TEST_F(Pbx14, ManagerLoginAcceptedAndPeerListAskedAgainAfterADroppedLink) {
 }
 
 TEST_F(Pbx14, DialRingsTheOperatorsPhoneReachesEchoAndHangEndsIt) {
-    avvia(QStringLiteral("IAX2/201"));
+    ASSERT_NO_FATAL_FAILURE(avvia(QStringLiteral("IAX2/201")));
     ASSERT_GE(attendiDalPbx(0, {"Message: Authentication accepted"}), 0);
     postazione->pq71().settle(200);
     postazione->pq71().clear();
@@ -199,7 +210,7 @@ TEST_F(Pbx14, DialRingsTheOperatorsPhoneReachesEchoAndHangEndsIt) {
     EXPECT_TRUE(pbx->cli(QStringLiteral("core show channels"))
                     .contains(QStringLiteral("0 active channels")));
 
-    ASSERT_TRUE(postazione->esci());
+    ASSERT_TRUE(postazione->esci()) << postazione->errore().toStdString();
     postazione->pq71().settle(100);
     EXPECT_EQ(postazione->avvisi(), (QList<QByteArray>{kSquillo, kAttesa, kLogout}));
     // Both logs hold the call, as one never connected.
@@ -213,6 +224,143 @@ TEST_F(Pbx14, DialRingsTheOperatorsPhoneReachesEchoAndHangEndsIt) {
         << giornalieri[0].second.toStdString();
     EXPECT_TRUE(giornalieri[0].second.contains(",IAX2/201,A12,Operatore Uno,0,CAMP7, 4711"))
         << giornalieri[0].second.toStdString();
+}
+
+// A call to the other phone: the PBX dials it from the operator's channel and bridges the two
+// (Dial, then Link). Ended by "HANG:" from PQ71, or by the far end, which hangs up 15 s after
+// the call reached it.
+struct Chiusura {
+    const char* nome;
+    bool daPq71;
+};
+
+void PrintTo(const Chiusura& c, std::ostream* os) {
+    *os << c.nome;
+}
+
+class Pbx14Chiamata : public Pbx14, public ::testing::WithParamInterface<Chiusura> {};
+
+TEST_P(Pbx14Chiamata, DialToAPhoneIsConnectedLoggedAndEnded) {
+    // Today's telephone row of case 4711, which the outgoing call on the case fills.
+    ASSERT_TRUE(postazione->db().exec(
+        R"(INSERT INTO "Stat_PC" ("contatore", "Data", "Flag1") VALUES (?,?,?))",
+        {4711, QDateTime(QDate::currentDate(), QTime(0, 0, 1)), "T"}));
+    ASSERT_NO_FATAL_FAILURE(avvia(QStringLiteral("IAX2/201")));
+    ASSERT_GE(attendiDalPbx(0, {"Message: Authentication accepted"}), 0);
+    postazione->pq71().settle(200);
+    postazione->pq71().clear();
+
+    ASSERT_TRUE(postazione->comando("DIAL:202|CAMP7|4711\r\n"));
+    const qsizetype link = attendiDalPbx(0, {"Event: Link"}, kRispostaMs);
+    ASSERT_GE(link, 0) << testo(relay->messaggiDalPbx(0)).toStdString();
+    const QByteArray mio = campo(relay->messaggiDalPbx(0)[link], "Channel1");
+    const QByteArray suo = campo(relay->messaggiDalPbx(0)[link], "Channel2");
+    ASSERT_TRUE(mio.startsWith("IAX2/201-")) << mio.toStdString();
+    ASSERT_TRUE(suo.startsWith("IAX2/202-")) << suo.toStdString();
+    EXPECT_GE(
+        trova(relay->messaggiDalPbx(0), {"Event: Dial", "Source: " + mio, "Destination: " + suo}),
+        0);
+    ASSERT_TRUE(postazione->attendiAvvisi(2, kAvvisoMs))
+        << testo(postazione->avvisi()).toStdString();
+    EXPECT_EQ(postazione->avvisi(), (QList<QByteArray>{kSquillo, kConnesso}));
+    // The operator's row follows the call, from the program's own writer thread.
+    const QString sqlRiga =
+        R"(SELECT "Interno", "ID_Agent", "statoLinea", "statoACD" FROM "CT_Monitor")";
+    EXPECT_TRUE(attendi(
+        [&] {
+            const auto r = postazione->db().righe(sqlRiga);
+            return r.size() == 1 && testi(r[0]) == "201|A12|TALKING|AST";
+        },
+        kAvvisoMs))
+        << testi(postazione->db().righe(sqlRiga).value(0));
+
+    if (GetParam().daPq71) {
+        postazione->pq71().settle(1000);
+        ASSERT_TRUE(postazione->comando("HANG:\r\n"));
+        ASSERT_TRUE(attendi(
+            [&] {
+                return trova(relay->azioni(), {"Action: Hangup", "Channel: " + mio}) >= 0;
+            },
+            kAvvisoMs))
+            << testo(relay->azioni()).toStdString();
+    }
+    // Both channels end on the PBX, whichever side hung up first.
+    ASSERT_GE(attendiDalPbx(0, {"Event: Hangup", "Channel: " + suo}, kRispostaMs), 0)
+        << testo(relay->messaggiDalPbx(0)).toStdString();
+    ASSERT_GE(attendiDalPbx(0, {"Event: Hangup", "Channel: " + mio}), 0)
+        << testo(relay->messaggiDalPbx(0)).toStdString();
+    ASSERT_TRUE(postazione->attendiAvvisi(3, kAvvisoMs));
+    EXPECT_TRUE(pbx->cli(QStringLiteral("core show channels"))
+                    .contains(QStringLiteral("0 active channels")));
+
+    ASSERT_TRUE(postazione->esci()) << postazione->errore().toStdString();
+    postazione->pq71().settle(100);
+    EXPECT_EQ(postazione->avvisi(), (QList<QByteArray>{kSquillo, kConnesso, kAttesa, kLogout}))
+        << testo(postazione->avvisi()).toStdString();
+
+    // One line each in the station's recent calls and the centre's daily log, answered.
+    const QByteArray chiamate = postazione->chiamate();
+    EXPECT_EQ(chiamate.count("\r\n"), 1) << chiamate.toStdString();
+    EXPECT_TRUE(chiamate.contains(",202,202,Ok,Tx,")) << chiamate.toStdString();
+    const auto giornalieri = postazione->registriGiornalieri();
+    ASSERT_EQ(giornalieri.size(), 1);
+    const QByteArray giornaliero = giornalieri[0].second;
+    EXPECT_EQ(giornaliero.count("\r\n"), 1) << giornaliero.toStdString();
+    EXPECT_TRUE(giornaliero.contains(",202,202,Ok,Tx,")) << giornaliero.toStdString();
+    EXPECT_TRUE(giornaliero.contains(",IAX2/201,A12,Operatore Uno,0,CAMP7, 4711"))
+        << giornaliero.toStdString();
+
+    const auto stat = postazione->db().righe(R"(SELECT "Flag2", "Interno" FROM "Stat_PC")");
+    ASSERT_EQ(stat.size(), 1);
+    // The own extension keeps an "IAX2/" prefix (only "SIP/" and "IAX/" are taken off).
+    EXPECT_EQ(testi(stat[0]), "+|IAX2/201");
+    const auto righe = postazione->db().righe(sqlRiga);
+    ASSERT_EQ(righe.size(), 1);
+    EXPECT_EQ(testi(righe[0]), "201|A12|OFF|OFF");
+}
+
+INSTANTIATE_TEST_SUITE_P(, Pbx14Chiamata,
+                         ::testing::Values(Chiusura{"HangFromPq71", true},
+                                           Chiusura{"FarEndHangsUp", false}),
+                         [](const auto& info) { return std::string(info.param.nome); });
+
+TEST_F(Pbx14, ManagerLinkLogsInAgainAfterThePbxRestarts) {
+    // Straight to the PBX, with no relay in between.
+    ASSERT_NO_FATAL_FAILURE(avvia(QStringLiteral("IAX2/201"), false));
+    ASSERT_TRUE(attendi([&] { return managerCollegato(); }, kAvvisoMs))
+        << pbx->cli(QStringLiteral("manager show connected")).toStdString();
+
+    // The PBX goes away and comes back on the same ports: the reconnect tick, backing off
+    // meanwhile, logs in again.
+    ASSERT_TRUE(pbx->ferma()) << pbx->errore().toStdString();
+    postazione->pq71().settle(1500);
+    ASSERT_TRUE(pbx->avvia()) << pbx->errore().toStdString();
+    ASSERT_TRUE(attendi([&] { return managerCollegato(); }, 20000))
+        << pbx->cli(QStringLiteral("manager show connected")).toStdString();
+    EXPECT_TRUE(postazione->inEsecuzione());
+
+    // And the link carries calls again.
+    postazione->pq71().clear();
+    ASSERT_TRUE(postazione->comando("DIAL:600|CAMP7|4711\r\n"));
+    ASSERT_TRUE(postazione->attendiAvvisi(1, kAvvisoMs));
+    EXPECT_EQ(postazione->avvisi()[0], kSquillo);
+    ASSERT_TRUE(attendi(
+        [&] {
+            const QString c = pbx->cli(QStringLiteral("core show channels"));
+            return c.contains(QStringLiteral("IAX2/201-")) && c.contains(QStringLiteral("Echo("));
+        },
+        kRispostaMs))
+        << pbx->cli(QStringLiteral("core show channels")).toStdString();
+    ASSERT_TRUE(postazione->comando("HANG:\r\n"));
+    ASSERT_TRUE(postazione->attendiAvvisi(2, kAvvisoMs));
+    EXPECT_EQ(postazione->avvisi()[1], kAttesa);
+    EXPECT_TRUE(attendi(
+        [&] {
+            return pbx->cli(QStringLiteral("core show channels"))
+                .contains(QStringLiteral("0 active channels"));
+        },
+        kAvvisoMs));
+    ASSERT_TRUE(postazione->esci()) << postazione->errore().toStdString();
 }
 
 } // namespace
