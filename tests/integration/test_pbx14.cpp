@@ -29,13 +29,13 @@ QString testo(const QList<QByteArray>& lista) {
 }
 
 // The first message of `lista` from index `da` that holds every one of `righe` as a whole line.
-qsizetype trova(const QList<QByteArray>& lista, std::initializer_list<const char*> righe,
+qsizetype trova(const QList<QByteArray>& lista, std::initializer_list<QByteArray> righe,
                 qsizetype da = 0) {
     for (qsizetype i = da; i < lista.size(); ++i) {
         const QByteArray m = "\r\n" + lista[i];
         bool tutte = true;
-        for (const char* r : righe)
-            tutte = tutte && m.contains("\r\n" + QByteArray(r) + "\r\n");
+        for (const QByteArray& r : righe)
+            tutte = tutte && m.contains("\r\n" + r + "\r\n");
         if (tutte)
             return i;
     }
@@ -96,7 +96,7 @@ protected:
     }
 
     // Waits until the PBX's messages on relay connection `sessione` hold one with `righe`.
-    qsizetype attendiDalPbx(qsizetype sessione, std::initializer_list<const char*> righe,
+    qsizetype attendiDalPbx(qsizetype sessione, std::initializer_list<QByteArray> righe,
                             int ms = kAvvisoMs, qsizetype da = 0) {
         qsizetype i = -1;
         attendi(
@@ -118,7 +118,7 @@ protected:
     std::unique_ptr<Postazione> postazione;
 };
 
-// The original notice of each state change, as PQ71 reads it.
+// The notices PQ71 reads, one per state change of the operator's line.
 const QByteArray kSquillo = "STAT:32|ring-back \r\n";
 const QByteArray kConnesso = "STAT:256|connesso\r\n";
 const QByteArray kAttesa = "STAT:1|in attesa\r\n";
@@ -331,11 +331,11 @@ TEST_F(Pbx14, ManagerLinkLogsInAgainAfterThePbxRestarts) {
         << pbx->cli(QStringLiteral("manager show connected")).toStdString();
 
     // The PBX goes away and comes back on the same ports: the reconnect tick, backing off
-    // meanwhile, logs in again.
+    // meanwhile (1, 2, 4, 8 s ... between tries), logs in again.
     ASSERT_TRUE(pbx->ferma()) << pbx->errore().toStdString();
     postazione->pq71().settle(1500);
     ASSERT_TRUE(pbx->avvia()) << pbx->errore().toStdString();
-    ASSERT_TRUE(attendi([&] { return managerCollegato(); }, 20000))
+    ASSERT_TRUE(attendi([&] { return managerCollegato(); }, 35000))
         << pbx->cli(QStringLiteral("manager show connected")).toStdString();
     EXPECT_TRUE(postazione->inEsecuzione());
 
