@@ -13,6 +13,8 @@ packages=(
   unixodbc tdsodbc odbc-postgresql libsqliteodbc sqlite3
   # tests: headless display, tray host, audio sink, screenshots, PostgreSQL server
   xvfb xauth trayer pulseaudio imagemagick postgresql python3
+  # integration tests: the real Asterisk 1.4 PBX of ../shared/pbx and its launcher
+  libc6 libtinfo6
 )
 
 missing=()

@@ -25,6 +25,13 @@ cleanup() {
 }
 trap cleanup EXIT
 BUILD_DIR=${BUILD_DIR:-build}
+# The main run includes the integration tests against the real PBX (label pbx); they skip
+# themselves when the PBX bundle ../shared/pbx is not on this machine.
+if [ -x ../shared/pbx/pbx ]; then
+  echo "test: integration tests against the real PBX (label pbx)"
+else
+  echo "test: ../shared/pbx not found, the real-PBX integration tests were skipped"
+fi
 ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 300
 
 # The database tests (suites Db*) once more, through the ODBC driver against a PostgreSQL server:

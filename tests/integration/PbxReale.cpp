@@ -1,0 +1,117 @@
+#include "PbxReale.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace {
+// The launcher waits for the PBX and the phones itself; a loaded machine gets more time.
+constexpr int kAttesaAvvioS = 40;
+} // namespace
+
+PbxReale::PbxReale(QString telefoni)
+    : telefoni_(std::move(telefoni)), dir_(QDir::tempPath() + QStringLiteral("/bvx-pbx-XXXXXX")) {}
+
+PbxReale::~PbxReale() {
+    ferma();
+}
+
+QString PbxReale::launcher() {
+    const QString p = QStringLiteral(PBX_BUNDLE "/pbx");
+    const QFileInfo f(p);
+    return f.isFile() && f.isExecutable() ? f.absoluteFilePath() : QString();
+}
+
+bool PbxReale::lancia(const QStringList& argomenti, QByteArray* uscita, int timeoutMs) {
+    QProcess p;
+    p.start(launcher(), argomenti);
+    if (!p.waitForStarted(5000)) {
+        errore_ = QStringLiteral("launcher did not start: ") + p.errorString();
+        return false;
+    }
+    if (!p.waitForFinished(timeoutMs)) {
+        p.kill();
+        p.waitForFinished(2000);
+        errore_ = QStringLiteral("launcher timed out: ") + argomenti.join(u' ');
+        return false;
+    }
+    if (uscita)
+        *uscita = p.readAllStandardOutput();
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+        errore_ = QStringLiteral("%1 exited %2: %3")
+                      .arg(argomenti.join(u' '))
+                      .arg(p.exitCode())
+                      .arg(QString::fromLocal8Bit(p.readAllStandardError()).trimmed());
+        return false;
+    }
+    return true;
+}
+
+bool PbxReale::avvia() {
+    errore_.clear();
+    if (launcher().isEmpty()) {
+        errore_ = QStringLiteral("no PBX bundle at " PBX_BUNDLE);
+        return false;
+    }
+    if (!dir_.isValid()) {
+        errore_ = QStringLiteral("no temporary folder");
+        return false;
+    }
+    QStringList arg{QStringLiteral("start"),
+                    QStringLiteral("--version"),
+                    QStringLiteral("14"),
+                    QStringLiteral("--dir"),
+                    dir_.path(),
+                    QStringLiteral("--phones"),
+                    telefoni_,
+                    QStringLiteral("--timeout"),
+                    QString::number(kAttesaAvvioS)};
+    // Started again: the same ports, so that the client finds the PBX where it was.
+    for (const char* chiave : {"ami_port", "iax_port", "phones_port"}) {
+        const QString v = valori_.value(QLatin1String(chiave));
+        if (!v.isEmpty() && v != QLatin1String("0"))
+            arg << QStringLiteral("--") + QString::fromLatin1(chiave).replace(u'_', u'-') << v;
+    }
+    QByteArray uscita;
+    if (!lancia(arg, &uscita, (kAttesaAvvioS + 20) * 1000)) {
+        // Several PBXes starting at once on a loaded machine now and then miss a phone's
+        // registration; the launcher has stopped what it started, so one more try is clean.
+        qWarning().noquote() << "pbx start failed, trying once more:" << errore_;
+        if (!lancia(arg, &uscita, (kAttesaAvvioS + 20) * 1000))
+            return false;
+    }
+    for (const QByteArray& riga : uscita.split('\n')) {
+        const qsizetype uguale = riga.indexOf('=');
+        if (uguale > 0)
+            valori_.insert(QString::fromUtf8(riga.left(uguale)),
+                           QString::fromUtf8(riga.mid(uguale + 1)).trimmed());
+    }
+    avviato_ = true;
+    if (portaAmi() == 0) {
+        errore_ = QStringLiteral("launcher gave no ami_port: ") + QString::fromUtf8(uscita);
+        return false;
+    }
+    return true;
+}
+
+bool PbxReale::ferma() {
+    if (!avviato_)
+        return true;
+    avviato_ = false;
+    return lancia({QStringLiteral("stop"), QStringLiteral("--dir"), dir_.path()}, nullptr, 30000);
+}
+
+QString PbxReale::cli(const QString& comando) {
+    QByteArray uscita;
+    if (!lancia({QStringLiteral("cli"), QStringLiteral("--dir"), dir_.path(), comando}, &uscita,
+                15000))
+        return QString();
+    return QString::fromUtf8(uscita);
+}
+
+QByteArray PbxReale::log() const {
+    QFile f(dir_.filePath(QStringLiteral("pbx/log/full")));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
