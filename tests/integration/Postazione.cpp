@@ -1,5 +1,7 @@
 #include "Postazione.h"
 
+#include "support/PortaUdp.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,23 +16,9 @@ quint16 portaUdpLibera() {
     return s.localPort();
 }
 
-// The program takes commands once its command port is bound (the last start-up step). Read
-// from the kernel's socket tables rather than tried with a bind of our own, which, while the
-// program binds the port, would now and then take it from under the program.
+// The program takes commands once its command port is bound (the last start-up step).
 bool portaInAscolto(quint16 porta) {
-    const QByteArray cerca = ':' + QByteArray::number(porta, 16).toUpper().rightJustified(4, '0');
-    for (const char* tabella : {"/proc/net/udp", "/proc/net/udp6"}) {
-        QFile f(QString::fromLatin1(tabella));
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        for (const QByteArray& riga : f.readAll().split('\n')) {
-            // "  sl  local_address rem_address ...": the local address ends with ":PORT".
-            const QList<QByteArray> campi = riga.simplified().split(' ');
-            if (campi.size() > 2 && campi[1].endsWith(cerca))
-                return true;
-        }
-    }
-    return false;
+    return portaUdpInAscolto(porta);
 }
 
 QByteArray leggi(const QString& percorso) {

@@ -1,4 +1,5 @@
 // The program itself, started as PQ71 starts it and closed by PQ71's "QUIT:".
+#include "support/PortaUdp.h"
 #include "support/Pq71Listener.h"
 
 #include <QDir>
@@ -101,19 +102,10 @@ TEST(Programma, BudgetRefusalDoesNotStopTheCommandLink) {
     p.start(QStringLiteral(BREVOXTEL_EXE), {QStringLiteral("USER:A12|Operatore Uno*PQ71ADO")});
     ASSERT_TRUE(p.waitForStarted(5000));
     ASSERT_TRUE(pq71.waitFor(1, 10000));
-    // Until the command port is bound a datagram is lost. The kernel's socket table tells when
-    // it is, without a probe socket that could take the port first.
+    // Until the command port is bound a datagram is lost.
     bool inAscolto = false;
-    const QByteArray cercata = QByteArray::number(porta, 16).toUpper().rightJustified(4, '0');
-    for (int i = 0; i < 100 && !inAscolto; ++i) {
-        for (const char* tabella : {"/proc/net/udp", "/proc/net/udp6"}) {
-            QFile f(QString::fromLatin1(tabella));
-            if (f.open(QIODevice::ReadOnly) && f.readAll().contains(":" + cercata + " "))
-                inAscolto = true;
-        }
-        if (!inAscolto)
-            p.waitForFinished(100);
-    }
+    for (int i = 0; i < 100 && !(inAscolto = portaUdpInAscolto(porta)); ++i)
+        p.waitForFinished(100);
     ASSERT_TRUE(inAscolto);
 
     Pq71Listener::send("DIAL:0612345678|CAMP7|4711\r\n", QHostAddress::LocalHost,

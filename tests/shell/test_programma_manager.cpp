@@ -2,6 +2,7 @@
 // becomes an Originate on the manager link, the PBX's events reach PQ71 as "STAT:" notices, and
 // at "QUIT:" the call is in both call logs and the operator's CT_Monitor row shows the logout.
 #include "ami/CopioniAmi.h"
+#include "support/PortaUdp.h"
 #include "support/Pq71Listener.h"
 #include "support/ScriptedAmiServer.h"
 #include "support/TestDatabase.h"
@@ -43,8 +44,7 @@ bool attendi(const std::function<bool()>& fatto, int ms = 10000) {
 
 // The program takes commands once its command port is bound (the last start-up step).
 bool portaOccupata(quint16 porta) {
-    QUdpSocket s;
-    return !s.bind(QHostAddress::LocalHost, porta, QAbstractSocket::DontShareAddress);
+    return portaUdpInAscolto(porta);
 }
 
 QByteArray leggi(const QString& percorso) {
