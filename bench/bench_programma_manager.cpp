@@ -747,7 +747,8 @@ void BM_ProgrammaManager(benchmark::State& state) {
             programma.chiudi(0);
         }
     }
-    if (chiusura.empty() && !pq71.attendi("STAT:-1|LOGOUT", stop, milliseconds(5000)))
+    const std::atomic<bool> avanti{false};
+    if (chiusura.empty() && !pq71.attendi("STAT:-1|LOGOUT", avanti, milliseconds(5000)))
         chiusura = "no STAT:-1|LOGOUT after QUIT:";
 
     // The report.
