@@ -14,7 +14,11 @@
 //
 // The number of calls: --chiamate=N or $BREVOXTEL_BENCH_CHIAMATE (default 20, short enough for
 // the CI run). A time box: --durata_max_s=S or $BREVOXTEL_BENCH_DURATA_MAX_S stops after the
-// call running at S seconds and reports the calls made.
+// call running at S seconds and reports the calls made. A pause: --pausa_ms=P or
+// $BREVOXTEL_BENCH_PAUSA_MS waits P ms before each DIAL and each event batch, as the seconds
+// between a real call's steps do, so that a latency is not a wait for the previous step's
+// logging and traces (default 0: steps back to back). Events per second count the time from
+// each DIAL or batch to its notice, never the pauses.
 #include "ami/CopioniAmi.h"
 #include "app/Applicazione.h"
 #include "shell/AppState.h"
@@ -518,8 +522,13 @@ Finestra finestra(const std::vector<Misura>& m, int fine, double rss) {
         f.statP50[k] = percentile(stat[k], 0.50);
         f.statP99[k] = percentile(stat[k], 0.99);
     }
-    const double s =
-        ms(m[static_cast<size_t>(f.da)].dial, m[static_cast<size_t>(fine - 1)].stat[2]) / 1000.0;
+    // Busy time only: from each DIAL to its ring-back notice and from each batch to its notice.
+    double s = 0;
+    for (int i = f.da; i < fine; ++i) {
+        const Misura& x = m[static_cast<size_t>(i)];
+        s += (ms(x.dial, x.stat[0]) + ms(x.scritto[1], x.stat[1]) + ms(x.scritto[2], x.stat[2])) /
+             1000.0;
+    }
     f.eventiAlSecondo = s > 0 ? eventi / s : 0;
     f.rss = rss;
     ++f.da;
@@ -529,6 +538,7 @@ Finestra finestra(const std::vector<Misura>& m, int fine, double rss) {
 struct Opzioni {
     int chiamate = 20;
     double durataMaxS = 0;
+    int pausaMs = 0;
 };
 Opzioni opzioni;
 
@@ -651,6 +661,8 @@ void BM_ProgrammaManager(benchmark::State& state) {
                                  opzioni.durataMaxS, i);
                     break;
                 }
+                if (opzioni.pausaMs > 0)
+                    std::this_thread::sleep_for(std::chrono::milliseconds(opzioni.pausaMs));
                 const QByteArray numero = "06" + QByteArray::number(10000000 + i);
                 const QByteArray caso = QByteArray::number(4700 + i % kFinestra);
                 Misura x;
@@ -678,6 +690,8 @@ void BM_ProgrammaManager(benchmark::State& state) {
                 const Copione c(i, numero);
                 for (int k = 0; k < 3 && errore.empty(); ++k) {
                     if (k > 0) {
+                        if (opzioni.pausaMs > 0)
+                            std::this_thread::sleep_for(std::chrono::milliseconds(opzioni.pausaMs));
                         const QByteArray batch = k == 1 ? c.risposta() : c.fine();
                         const auto scritto = pbx.invia(batch);
                         if (!scritto) {
@@ -805,6 +819,8 @@ void leggiOpzioni(int& argc, char** argv) {
         opzioni.chiamate = v.toInt();
     if (const QByteArray v = qgetenv("BREVOXTEL_BENCH_DURATA_MAX_S"); !v.isEmpty())
         opzioni.durataMaxS = v.toDouble();
+    if (const QByteArray v = qgetenv("BREVOXTEL_BENCH_PAUSA_MS"); !v.isEmpty())
+        opzioni.pausaMs = v.toInt();
     int j = 1;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
@@ -812,6 +828,8 @@ void leggiOpzioni(int& argc, char** argv) {
             opzioni.chiamate = a.mid(11).toInt();
         else if (a.startsWith("--durata_max_s="))
             opzioni.durataMaxS = a.mid(15).toDouble();
+        else if (a.startsWith("--pausa_ms="))
+            opzioni.pausaMs = std::max(0, a.mid(11).toInt());
         else
             argv[j++] = argv[i];
     }

@@ -621,7 +621,14 @@ void Applicazione::SettaCampagna(const QString& Campagna) {
 }
 
 void Applicazione::SettaIDPratica(std::int32_t IDPratica, const QString& DIREZIONE) {
-    ricerca_->SettaIDPratica(IDPratica, DIREZIONE);
+    // The case's id is on the line at once; its description, read from the case table, waits
+    // until the dial that PQ71 asked for has left.
+    if (!ricerca_->ImpostaIDPratica(IDPratica))
+        return;
+    QTimer::singleShot(0, this, [this, IDPratica, DIREZIONE] {
+        if (!s_.InChiusura)
+            ricerca_->CercaDescrizionePratica(IDPratica, DIREZIONE);
+    });
 }
 
 double Applicazione::TrafficoResiduo() {

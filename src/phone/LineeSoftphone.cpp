@@ -348,6 +348,13 @@ void LineeSoftphone::LineaLibera(std::int32_t& Linea, const QString& motivo) {
     if (!motivo.isEmpty())
         L.Motivo = motivo;
 
+    // PQ71 learns that the line is free before the call is written to the logs and the case's
+    // statistics: the state switch sends the notice.
+    s_.LineaCorrente = Linea + 1;
+    L.Icona = CodiceIcona::Libera;
+    L.Connesso = 0;
+    SettaStato(Linea, 0);
+
     if (!giaLiberata && c_.servizi)
         c_.servizi->LogChiamate(Linea, L.Motivo);
     // The call log may move LineaCorrente; the rest works on the freed line.
@@ -361,7 +368,6 @@ void LineeSoftphone::LineaLibera(std::int32_t& Linea, const QString& motivo) {
     if (durata >= 0)
         riassunto += QLatin1Char(' ') + formattaDurata(durata);
 
-    L.Icona = CodiceIcona::Libera;
     L.Esito.clear();
     L.DataOraInizio.clear();
     L.NomeLog.clear();
@@ -369,9 +375,7 @@ void LineeSoftphone::LineaLibera(std::int32_t& Linea, const QString& motivo) {
     L.Motivo.clear();
     L.Campagna.clear();
     L.IDPratica = 0;
-    L.Connesso = 0;
 
-    SettaStato(Linea, 0);
     if (c_.finestra)
         c_.finestra->DisabilitaIconaHangup();
     SettaIconaLineaCorrente();

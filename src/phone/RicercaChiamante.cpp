@@ -144,15 +144,25 @@ QString RicercaChiamante::TrovaDestinazione(const QString& ZazeVI, QString& Clie
 }
 
 void RicercaChiamante::SettaIDPratica(std::int32_t IDPratica, const QString& DIREZIONE) {
+    if (ImpostaIDPratica(IDPratica))
+        CercaDescrizionePratica(IDPratica, DIREZIONE);
+}
+
+bool RicercaChiamante::ImpostaIDPratica(std::int32_t IDPratica) {
     descrizionePratica_.clear();
     if (s_.LineaCorrente == 0)
         s_.LineaCorrente = 1;
     if (s_.LineaCorrente < 1 || s_.LineaCorrente > 6)
-        return;
+        return false;
     DatiLinea& L = s_.Linee[static_cast<std::size_t>(s_.LineaCorrente)];
     L.IDPratica = IDPratica;
     minimess(QStringLiteral("SettaIDPratica p=") + QString::number(IDPratica) +
              QStringLiteral(" M=") + L.Campagna);
+    return true;
+}
+
+void RicercaChiamante::CercaDescrizionePratica(std::int32_t IDPratica, const QString& DIREZIONE) {
+    descrizionePratica_.clear();
     if (IDPratica == 0 || !apriDb())
         return;
 

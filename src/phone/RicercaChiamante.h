@@ -62,6 +62,10 @@ public:
 
     // Sets the current call's case and DescrizionePratica.
     void SettaIDPratica(std::int32_t IDPratica, const QString& DIREZIONE);
+    // Its two steps: the case's id on the current line (false when the line is out of range),
+    // and the case's description from the case table.
+    bool ImpostaIDPratica(std::int32_t IDPratica);
+    void CercaDescrizionePratica(std::int32_t IDPratica, const QString& DIREZIONE);
 
     // A caller recognised by an operator's program ("CLID:"): updates the ringing current line
     // and pop-up, gives the ringing call its case, and caches the caller.
