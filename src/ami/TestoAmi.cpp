@@ -137,14 +137,12 @@ QString TestoAmi::valoreAzione(const QString& valore) {
     return out;
 }
 
-namespace {
-bool soloAscii(QByteArrayView bytes) {
+bool TestoAmi::soloAscii(QByteArrayView bytes) {
     unsigned char o = 0;
     for (const char c : bytes)
         o |= static_cast<unsigned char>(c);
     return o < 0x80;
 }
-} // namespace
 
 QString TestoAmi::decodifica(QByteArrayView bytes) {
     // Plain ASCII is by far the usual case: decode it directly.
