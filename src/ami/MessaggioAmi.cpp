@@ -2,6 +2,7 @@
 
 #include "ami/TestoAmi.h"
 
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -41,10 +42,25 @@ qsizetype MessaggioAmi::riga(QByteArrayView prefisso) const {
         return -1;
     const char* const p = testo_.data();
     const qsizetype n = testo_.size();
-    const char primo = prefisso.front();
+    const char* const q = prefisso.data();
+    const char primo = q[0];
+    // Most keys are eight bytes or more: their first eight are compared as one word, so the
+    // lines that start like the key ("Channel:", "CallerID:") are told apart without a call.
+    if (k >= 8) {
+        std::uint64_t testa;
+        std::memcpy(&testa, q, 8);
+        for (const qsizetype inizio : inizi_) {
+            if (p[inizio] != primo || n - inizio < k)
+                continue;
+            std::uint64_t riga;
+            std::memcpy(&riga, p + inizio, 8);
+            if (riga == testa && (k == 8 || std::memcmp(p + inizio + 8, q + 8, k - 8) == 0))
+                return inizio;
+        }
+        return -1;
+    }
     for (const qsizetype inizio : inizi_) {
-        if (p[inizio] == primo && n - inizio >= k &&
-            std::memcmp(p + inizio, prefisso.data(), k) == 0)
+        if (p[inizio] == primo && n - inizio >= k && std::memcmp(p + inizio, q, k) == 0)
             return inizio;
     }
     return -1;
