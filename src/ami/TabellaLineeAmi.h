@@ -2,15 +2,15 @@
 
 #include "ami/StatoLinea.h"
 
-class CampoAmi;
-class TestoCercato;
-
 #include <QByteArrayView>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+
+class CampoAmi;
+class TestoCercato;
 
 // The manager link's three call lines and the tests the event handling makes on them.
 class TabellaLineeAmi : public QObject {
