@@ -1,6 +1,7 @@
 #include "ami/AnalizzatoreAmi.h"
 
 #include "ami/AzioniLineaAmi.h"
+#include "ami/CampoAmi.h"
 #include "ami/ElencoPeer.h"
 #include "ami/MessaggioAmi.h"
 #include "ami/RinfrescoMonitor.h"
@@ -8,24 +9,26 @@
 #include "ami/TestoAmi.h"
 #include "shell/AppState.h"
 #include "shell/Conv.h"
-#include "shell/Cp1252.h"
 
 namespace {
 
-// Every pair of blanks becomes one blank, in one pass from the left (four blanks become two).
-QString dimezzaSpazi(const QString& s) {
-    QString out;
-    out.reserve(s.size());
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        out.append(s.at(i));
-        if (s.at(i) == u' ' && i + 1 < s.size() && s.at(i + 1) == u' ')
+// Every pair of blanks becomes one blank, in one pass from the left (four blanks become two);
+// the text is rewritten in place.
+void dimezzaSpazi(QString& s) {
+    QChar* d = s.data();
+    const qsizetype n = s.size();
+    qsizetype j = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = d[i];
+        d[j++] = c;
+        if (c == u' ' && i + 1 < n && d[i + 1] == u' ')
             ++i;
     }
-    return out;
+    s.truncate(j);
 }
 
-bool eFine(const QString& evento) {
-    return evento == QLatin1String("Hangup") || evento == QLatin1String("OriginateFailure");
+bool eFine(QByteArrayView evento) {
+    return evento == QByteArrayView("Hangup") || evento == QByteArrayView("OriginateFailure");
 }
 
 } // namespace
@@ -73,22 +76,20 @@ void AnalizzatoreAmi::AnalizzaMessaggio(const MessaggioAmi& m) {
     GestisciEvento(m);
 }
 
-QByteArrayView AnalizzatoreAmi::internoInByte() {
-    const QString& interno = state_.pannello.TxtInterno;
-    if (!internoCodificato_ || interno != internoCache_) {
-        internoCache_ = interno;
-        internoBytes_ = Cp1252::encode(interno);
-        if (internoBytes_.isNull())
-            internoBytes_ = QByteArray("");
-        internoCodificato_ = true;
-    }
-    return internoBytes_;
+const TestoCercato& AnalizzatoreAmi::interno() {
+    interno_.aggiorna(state_.pannello.TxtInterno);
+    return interno_;
+}
+
+const TestoCercato& AnalizzatoreAmi::numero() {
+    numero_.aggiorna(state_.TxtNumeroDaChiamare);
+    return numero_;
 }
 
 void AnalizzatoreAmi::nonTenuto(const MessaggioAmi& m) {
     // Most messages are other channels' traffic: the own extension is looked for in the bytes,
     // and only a message that names it is looked at further.
-    if (!TestoAmi::contiene(m.testo(), internoInByte()))
+    if (!TestoAmi::contiene(m.testo(), interno().byte()))
         return;
     if (!azioni_)
         return;
@@ -104,66 +105,69 @@ void AnalizzatoreAmi::nonTenuto(const MessaggioAmi& m) {
 }
 
 void AnalizzatoreAmi::GestisciEvento(const MessaggioAmi& m) {
-    const QString& interno = state_.pannello.TxtInterno;
-    const QString& numero = state_.TxtNumeroDaChiamare;
-    // Each value is taken from the message's bytes and decoded only where it is used.
+    // The fields stay views of the message's bytes: the tests on channels and ids are made on
+    // the bytes, and a field is decoded only where its text is stored or shown.
     auto estrai = [&m](QByteArrayView k) { return TestoAmi::decodifica(m.valore(k)); };
 
-    QString Channel2, Source, Destination, DestUniqueID;
-    TestoAmi::assegna(UltimoEvento, m.valore("Event:"));
+    const QByteArrayView evento = m.valore("Event:");
+    TestoAmi::assegna(UltimoEvento, evento);
     const QString Evento = UltimoEvento;
 
-    if (Evento == QLatin1String("PeerEntry")) {
+    if (evento == QByteArrayView("PeerEntry")) {
         peer_.RegistraPeerEntry(TestoAmi::decodifica(m.testo()));
         return;
     }
-    if (Evento == QLatin1String("PeerlistComplete")) {
+    if (evento == QByteArrayView("PeerlistComplete")) {
         rinfresco_.richiedi();
         return;
     }
 
-    QString Channel = estrai("Channel:");
-    QString State = estrai("State:");
-    QString CallerID = estrai("CallerID:");
-    QString CallerIDName = estrai("CallerIDName:");
-    QString UniqueID = estrai("Uniqueid:");
-    std::int32_t i = linee_.TrovaLineaDaUniqueID(UniqueID);
+    CampoAmi Channel = m.valore("Channel:");
+    CampoAmi State = m.valore("State:");
+    CampoAmi CallerID = m.valore("CallerID:");
+    CampoAmi CallerIDName = m.valore("CallerIDName:");
+    QByteArrayView UniqueID = m.valore("Uniqueid:");
+    CampoAmi Channel2, Source, Destination;
+    QByteArrayView DestUniqueID;
+    std::int32_t i = linee_.TrovaLineaDaUniqueIDInByte(UniqueID);
 
-    auto mio = [&interno](const QString& c) { return TabellaLineeAmi::MioCanale(c, interno); };
-    auto suo = [&numero](const QString& c) { return TabellaLineeAmi::SuoCanale(c, numero); };
+    auto mio = [this](const CampoAmi& c) { return TabellaLineeAmi::MioCanale(c, interno()); };
+    auto suo = [this](const CampoAmi& c) { return TabellaLineeAmi::SuoCanale(c, numero()); };
     auto aggiornaTabella = [&] {
-        peer_.AggiornaTabellaInterni(
-            {Channel, Channel2, Source, Destination, State, CallerID, CallerIDName});
+        peer_.AggiornaTabellaInterni(ElencoPeer::CampiEvento{Channel, Channel2, Source, Destination,
+                                                             State, CallerID, CallerIDName});
     };
 
-    if (Evento == QLatin1String("Newchannel")) {
+    if (evento == QByteArrayView("Newchannel")) {
         if (mio(Channel)) {
             if (i == -1) {
                 i = linee_.NuovoIndice();
-                linee_[i].UniqueID = UniqueID;
+                linee_[i].UniqueID = TestoAmi::decodifica(UniqueID);
             }
             if (linee_[i].Mio_Channel.isEmpty())
-                linee_[i].Mio_Channel = Channel;
+                linee_[i].Mio_Channel = Channel.testo();
         } else if (suo(Channel)) {
             if (i == -1)
                 return;
             if (linee_[i].Suo_Channel.isEmpty())
-                linee_[i].Suo_Channel = Channel;
+                linee_[i].Suo_Channel = Channel.testo();
         }
-    } else if (Evento == QLatin1String("Newcallerid")) {
+    } else if (evento == QByteArrayView("Newcallerid")) {
         if (i >= 0) {
             StatoLinea& l = linee_[i];
             if (mio(Channel)) {
                 if (!CallerID.isEmpty())
-                    l.Mio_CallerID = CallerID;
+                    l.Mio_CallerID = CallerID.testo();
                 if (!CallerIDName.isEmpty())
-                    l.Mio_CallerIDName = CallerIDName;
+                    l.Mio_CallerIDName = CallerIDName.testo();
             } else {
-                if (!CallerID.isEmpty())
-                    l.Suo_CallerID = CallerID;
+                const QString callerId = CallerID.testo();
+                CallerID = callerId;
+                if (!callerId.isEmpty())
+                    l.Suo_CallerID = callerId;
                 if (!CallerIDName.isEmpty())
-                    l.Suo_CallerIDName = CallerIDName;
-                state_.TxtNumeroDaChiamare = CallerID;
+                    l.Suo_CallerIDName = CallerIDName.testo();
+                state_.TxtNumeroDaChiamare = callerId;
                 // The ring-back notice of an own outgoing call leaves before its traces.
                 const bool squilloUscita =
                     l.State == QLatin1String("Ring") && l.Tipo == TipoLinea::Outbound;
@@ -171,11 +175,11 @@ void AnalizzatoreAmi::GestisciEvento(const MessaggioAmi& m) {
                     if (State.isEmpty())
                         State = QStringLiteral("Ring");
                     if (azioni_)
-                        azioni_->SquilloUscita(i, State);
+                        azioni_->SquilloUscita(i, State.testo());
                 }
-                emit numeroDaChiamareCambiato(CallerID);
+                emit numeroDaChiamareCambiato(callerId);
                 if (squilloUscita) {
-                    emit rigaEventi(QStringLiteral("Ho NewCallerid X Log [") + CallerID + u']');
+                    emit rigaEventi(QStringLiteral("Ho NewCallerid X Log [") + callerId + u']');
                     emit rigaEventi(QStringLiteral("Faccio AvvisRingingInUscita"));
                 }
             }
@@ -183,70 +187,75 @@ void AnalizzatoreAmi::GestisciEvento(const MessaggioAmi& m) {
             if (azioni_)
                 azioni_->AggiornaEtichetteLinea(i);
         }
-    } else if (Evento == QLatin1String("Link")) {
-        Channel = estrai("Channel1:");
-        Channel2 = estrai("Channel2:");
+    } else if (evento == QByteArrayView("Link")) {
+        Channel = m.valore("Channel1:");
+        Channel2 = m.valore("Channel2:");
         State = QStringLiteral("LINK");
         if (i == -1) {
-            UniqueID = estrai("Uniqueid1:");
-            i = linee_.TrovaLineaDaUniqueID(UniqueID);
+            UniqueID = m.valore("Uniqueid1:");
+            i = linee_.TrovaLineaDaUniqueIDInByte(UniqueID);
         }
-    } else if (Evento == QLatin1String("Dial")) {
+    } else if (evento == QByteArrayView("Dial")) {
         // The debug dump shows the line as it was before this event; it is shown after the
         // event's actions.
         QStringList dumpPrima;
         if (mnuDebug)
             dumpPrima = linee_.DebugStatoLinea(state_.LineaCorrenteAmi,
                                                state_.clock->now().toString("hh:mm:ss"));
-        UniqueID = estrai("SrcUniqueID:");
-        DestUniqueID = estrai("DestUniqueID:");
-        i = linee_.TrovaLineaDaUniqueID(UniqueID);
+        UniqueID = m.valore("SrcUniqueID:");
+        DestUniqueID = m.valore("DestUniqueID:");
+        i = linee_.TrovaLineaDaUniqueIDInByte(UniqueID);
         if (i == -1)
-            i = linee_.TrovaLineaDaUniqueID(DestUniqueID);
-        Destination = estrai("Destination:");
-        Source = estrai("Source:");
+            i = linee_.TrovaLineaDaUniqueIDInByte(DestUniqueID);
+        Destination = m.valore("Destination:");
+        Source = m.valore("Source:");
         if (mio(Destination) || mio(Source)) {
             if (i == -1)
-                i = linee_.TrovaLineaDaUniqueID(DestUniqueID);
+                i = linee_.TrovaLineaDaUniqueIDInByte(DestUniqueID);
             if (i == -1)
                 i = linee_.NuovoIndice();
             StatoLinea& l = linee_[i];
-            l.UniqueID = UniqueID;
-            l.SrcUniqueID = UniqueID;
-            l.DestUniqueID = DestUniqueID;
+            const QString uniqueId = TestoAmi::decodifica(UniqueID);
+            l.UniqueID = uniqueId;
+            l.SrcUniqueID = uniqueId;
+            l.DestUniqueID = TestoAmi::decodifica(DestUniqueID);
             if (mio(Destination)) {
                 emit fermaSpool();
-                const QString avviso = QStringLiteral("<< CHIAMATA IN INGRESSO DA ") + CallerID +
-                                       u' ' + CallerIDName + QStringLiteral(" >> Linea #") +
+                QString callerId = CallerID.testo();
+                QString callerIdName = CallerIDName.testo();
+                const QString avviso = QStringLiteral("<< CHIAMATA IN INGRESSO DA ") + callerId +
+                                       u' ' + callerIdName + QStringLiteral(" >> Linea #") +
                                        QString::number(state_.LineaCorrenteAmi + 1);
-                UltimoCallerID = CallerID;
-                UltimoCallerIDName = CallerIDName;
-                const qsizetype p = CallerID.indexOf(u'<');
+                UltimoCallerID = callerId;
+                UltimoCallerIDName = callerIdName;
+                const qsizetype p = callerId.indexOf(u'<');
                 if (p >= 0) {
-                    if (CallerIDName.isEmpty())
-                        CallerIDName = CallerID.left(p).trimmed();
-                    CallerID = CallerID.mid(p + 1).remove(u'<').remove(u'>').trimmed();
+                    if (callerIdName.isEmpty())
+                        callerIdName = callerId.left(p).trimmed();
+                    callerId = callerId.mid(p + 1).remove(u'<').remove(u'>').trimmed();
                 }
+                CallerID = callerId;
+                CallerIDName = callerIdName;
                 l.Tipo = TipoLinea::Inbound;
-                const bool numeroNuovo = Conv::numericValue(CallerID) != 0;
+                const bool numeroNuovo = Conv::numericValue(callerId) != 0;
                 if (numeroNuovo) {
                     // The dial field's list keeps the latest callers only.
-                    state_.NumeriDaChiamare.append(CallerID);
+                    state_.NumeriDaChiamare.append(callerId);
                     while (state_.NumeriDaChiamare.size() > AppState::kNumeriDaChiamare)
                         state_.NumeriDaChiamare.removeFirst();
                 }
-                if (!CallerID.isEmpty())
-                    l.Suo_CallerID = CallerID;
-                if (!CallerIDName.isEmpty())
-                    l.Suo_CallerIDName = CallerIDName;
+                if (!callerId.isEmpty())
+                    l.Suo_CallerID = callerId;
+                if (!callerIdName.isEmpty())
+                    l.Suo_CallerIDName = callerIdName;
                 if (!Source.isEmpty())
-                    l.Suo_Channel = Source;
+                    l.Suo_Channel = Source.testo();
                 if (azioni_)
-                    azioni_->SquilloEntrata(i, CallerID, CallerIDName);
+                    azioni_->SquilloEntrata(i, callerId, callerIdName);
                 if (mnuDebug)
                     emit dumpLinea(dumpPrima);
                 if (numeroNuovo)
-                    emit numeroAggiunto(CallerID);
+                    emit numeroAggiunto(callerId);
                 emit mess(avviso);
                 emit rigaEventi(avviso);
             } else {
@@ -266,11 +275,14 @@ void AnalizzatoreAmi::GestisciEvento(const MessaggioAmi& m) {
     }
 
     if (i == -1) {
-        if (eFine(Evento)) {
+        if (eFine(evento)) {
             State = QStringLiteral("IDLE");
             if (mio(Channel)) {
-                emit rigaEventi(QStringLiteral("My Evento ") + Evento + QStringLiteral(" per ") +
-                                UniqueID);
+                QString riga = QStringLiteral("My Evento ");
+                riga += Evento;
+                riga += QLatin1String(" per ");
+                CampoAmi(UniqueID).aggiungiA(riga);
+                emit rigaEventi(riga);
                 // Only a line still waiting for its call's id (an Originate not yet answered)
                 // is given up; a line that holds another live call is left alone.
                 if (linee_[state_.LineaCorrenteAmi].UniqueID.isEmpty())
@@ -282,20 +294,21 @@ void AnalizzatoreAmi::GestisciEvento(const MessaggioAmi& m) {
     }
 
     if (mio(Channel) || mio(Channel2)) {
-        if (eFine(Evento)) {
+        if (eFine(evento)) {
             State = QStringLiteral("Hangup");
             azzera(i);
         }
         const QString CID_CallingPres = estrai("CID-CallingPres:");
         const QString Cause = estrai("Cause:");
         const QString Cause_txt = estrai("Cause-txt:");
+        const QString stato = State.testo();
         StatoLinea& l = linee_[i];
         l.LastEvent = Evento;
         l.Privilege = estrai("Privilege:");
-        if (!State.isEmpty()) {
-            l.State = State;
+        if (!stato.isEmpty()) {
+            l.State = stato;
             if (azioni_)
-                azioni_->CambioStato(i, State, CallerID, CallerIDName);
+                azioni_->CambioStato(i, stato, CallerID.testo(), CallerIDName.testo());
         }
         l.CID_CallingPres = CID_CallingPres;
         l.Cause = Cause;
@@ -303,23 +316,48 @@ void AnalizzatoreAmi::GestisciEvento(const MessaggioAmi& m) {
         // Only a Dial carries a destination id; the other events must not wipe it, or the
         // called own channel's later events would no longer find their line.
         if (!DestUniqueID.isEmpty())
-            l.DestUniqueID = DestUniqueID;
-        const QString testo =
-            dimezzaSpazi(QStringLiteral("Linea # ") + QString::number(i + 1) + u' ' + Evento +
-                         u' ' + CallerID + u' ' + Channel + u' ' + State + u' ' + CID_CallingPres +
-                         u' ' + Cause + u' ' + Cause_txt + QStringLiteral(" [") + UniqueID + u']');
-        emit testoStato(i, testo.trimmed());
-        QString riga = QStringLiteral("Evento ") + Evento + QStringLiteral(" per ") + UniqueID;
-        if (!State.isEmpty())
-            riga += QStringLiteral(" STATO ") + State;
+            l.DestUniqueID = TestoAmi::decodifica(DestUniqueID);
+        // The status text is put together in one string, its pairs of blanks halved in place.
+        QString testo;
+        testo.reserve(96 + Evento.size() + stato.size() + CID_CallingPres.size() + Cause.size() +
+                      Cause_txt.size() + 2 * UniqueID.size());
+        testo += QLatin1String("Linea # ");
+        testo += QString::number(i + 1);
+        testo += u' ';
+        testo += Evento;
+        testo += u' ';
+        CallerID.aggiungiA(testo);
+        testo += u' ';
+        Channel.aggiungiA(testo);
+        testo += u' ';
+        testo += stato;
+        testo += u' ';
+        testo += CID_CallingPres;
+        testo += u' ';
+        testo += Cause;
+        testo += u' ';
+        testo += Cause_txt;
+        testo += QLatin1String(" [");
+        CampoAmi(UniqueID).aggiungiA(testo);
+        testo += u']';
+        dimezzaSpazi(testo);
+        emit testoStato(i, std::move(testo).trimmed());
+        QString riga = QStringLiteral("Evento ");
+        riga += Evento;
+        riga += QLatin1String(" per ");
+        CampoAmi(UniqueID).aggiungiA(riga);
+        if (!stato.isEmpty()) {
+            riga += QLatin1String(" STATO ");
+            riga += stato;
+        }
         emit rigaEventi(riga);
-        if (eFine(Evento))
+        if (eFine(evento))
             azzera(i);
         if (mnuDebug)
             emit dumpLinea(linee_.DebugStatoLinea(state_.LineaCorrenteAmi,
                                                   state_.clock->now().toString("hh:mm:ss")));
         emit settaTasti();
-    } else if (Evento == QLatin1String("Hangup")) {
+    } else if (evento == QByteArrayView("Hangup")) {
         State = QStringLiteral("Hangup");
     }
     if (peer_.chkMonitor)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ami/TestoCercato.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QObject>
@@ -70,8 +72,10 @@ signals:
 private:
     void nonTenuto(const MessaggioAmi& m);
     void azzera(std::int32_t linea);
-    // The own extension's bytes for the byte-level tests (kept in step with TxtInterno).
-    QByteArrayView internoInByte();
+    // The own extension and the dial field's text with their bytes for the byte-level tests
+    // (kept in step with TxtInterno and TxtNumeroDaChiamare).
+    const TestoCercato& interno();
+    const TestoCercato& numero();
 
     AppState& state_;
     TabellaLineeAmi& linee_;
@@ -79,7 +83,6 @@ private:
     RinfrescoMonitor& rinfresco_;
     AzioniLineaAmi* azioni_;
 
-    QString internoCache_;
-    QByteArray internoBytes_;
-    bool internoCodificato_ = false;
+    TestoCercato interno_;
+    TestoCercato numero_;
 };

@@ -6,6 +6,8 @@
 #include "shell/AppState.h"
 #include "shell/Conv.h"
 
+#include <cstring>
+
 ElencoPeer::ElencoPeer(AppState& state, RinfrescoMonitor& rinfresco, MonitorInterni* monitor,
                        QObject* parent)
     : QObject(parent), state_(state), rinfresco_(rinfresco), monitor_(monitor) {}
@@ -16,14 +18,32 @@ bool bianco(QChar c) {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
 }
 
+// The searches of the channel lookup, on a text or on plain ASCII bytes seen as Latin-1.
+qsizetype trova(QStringView t, char16_t c, qsizetype da = 0) {
+    return t.indexOf(QChar(c), da);
+}
+qsizetype trova(QLatin1StringView t, char16_t c, qsizetype da = 0) {
+    if (da >= t.size())
+        return -1;
+    const void* p =
+        std::memchr(t.data() + da, static_cast<char>(c), static_cast<std::size_t>(t.size() - da));
+    return p ? static_cast<const char*>(p) - t.data() : -1;
+}
+qsizetype trova(QStringView t, QLatin1StringView parola) {
+    return t.indexOf(parola);
+}
+qsizetype trova(QLatin1StringView t, QLatin1StringView parola) {
+    return QByteArrayView(t.data(), t.size()).indexOf(QByteArrayView(parola.data(), parola.size()));
+}
+
 // False when Conv::numericValue(t) is certainly at most 99999, without building its digits:
 // fewer than five digits in the leading number and no exponent after it.
-bool forseOltre99999(QStringView t) {
+template <typename View> bool forseOltre99999(View t) {
     const qsizetype n = t.size();
     qsizetype pos = 0;
     while (pos < n && bianco(t[pos]))
         ++pos;
-    if (pos < n && (t[pos] == u'+' || t[pos] == u'-')) {
+    if (pos < n && (QChar(t[pos]) == u'+' || QChar(t[pos]) == u'-')) {
         ++pos;
         while (pos < n && bianco(t[pos]))
             ++pos;
@@ -42,7 +62,7 @@ bool forseOltre99999(QStringView t) {
     if (cifre == 0)
         return false;
     if (pos < n) {
-        const char16_t e = t[pos].unicode();
+        const char16_t e = QChar(t[pos]).unicode();
         if (e >= 0x80 || e == u'e' || e == u'E' || e == u'd' || e == u'D')
             return true;
     }
@@ -50,34 +70,34 @@ bool forseOltre99999(QStringView t) {
 }
 
 // A channel of the ZAP technology (in any case). Plain ASCII names, the usual ones, are
-// looked at byte by byte; others go through Qt's case folding.
-bool zap(const QString& channel) {
-    const QChar* c = channel.constData();
+// looked at character by character; others go through Qt's case folding.
+template <typename View> bool zap(View channel) {
     const qsizetype n = channel.size();
     for (qsizetype i = 0; i < n; ++i) {
-        if (c[i].unicode() >= 0x80)
+        if (QChar(channel[i]).unicode() >= 0x80)
             return channel.contains(QLatin1String("ZAP/"), Qt::CaseInsensitive);
     }
     for (qsizetype i = 0; i + 4 <= n; ++i) {
-        if ((c[i].unicode() | 0x20) == u'z' && (c[i + 1].unicode() | 0x20) == u'a' &&
-            (c[i + 2].unicode() | 0x20) == u'p' && c[i + 3] == u'/')
+        if ((QChar(channel[i]).unicode() | 0x20) == u'z' &&
+            (QChar(channel[i + 1]).unicode() | 0x20) == u'a' &&
+            (QChar(channel[i + 2]).unicode() | 0x20) == u'p' && QChar(channel[i + 3]) == u'/')
             return true;
     }
     return false;
 }
 
-} // namespace
-
-std::int32_t ElencoPeer::TrovaInternoDaChannel(QString& channel) {
+// The lookup of TrovaInternoDaChannel on a view of the channel: the index, or -1; on a match
+// `t` is the bare name (a view into the channel).
+template <typename View>
+std::int32_t cercaInterno(const AppState& state, MonitorInterni* monitor, View channel, View& t) {
     if (zap(channel))
         return -1;
-    // The bare name is a view into the channel; a string is made only for a match.
-    QStringView t = channel;
-    const qsizetype barra = t.indexOf(u'/');
+    t = channel;
+    const qsizetype barra = trova(t, u'/');
     if (barra >= 0)
         t = t.sliced(barra + 1);
-    const qsizetype verso = t.indexOf(QLatin1String("verso"));
-    const qsizetype trattino = verso >= 0 ? t.indexOf(u'-', verso + 6) : t.indexOf(u'-');
+    const qsizetype verso = trova(t, QLatin1StringView("verso"));
+    const qsizetype trattino = verso >= 0 ? trova(t, u'-', verso + 6) : trova(t, u'-');
     if (trattino >= 0)
         t.truncate(trattino);
     if (forseOltre99999(t) && Conv::numericValue(t.toString()) > 99999)
@@ -85,24 +105,48 @@ std::int32_t ElencoPeer::TrovaInternoDaChannel(QString& channel) {
     // An empty name or channel matches nothing: it would otherwise take the first empty entry.
     if (!t.isEmpty() || !channel.isEmpty()) {
         for (std::int32_t k = 0; k < 100; ++k) {
-            const DatiLinea& e = state_.TabellaInterni[static_cast<std::size_t>(k)];
-            if ((!channel.isEmpty() && e.Canale == channel) ||
-                (!t.isEmpty() && QStringView(e.Interno) == t)) {
-                channel = t.toString();
+            const DatiLinea& e = state.TabellaInterni[static_cast<std::size_t>(k)];
+            if ((!channel.isEmpty() && QStringView(e.Canale) == channel) ||
+                (!t.isEmpty() && QStringView(e.Interno) == t))
                 return k;
-            }
         }
     }
-    if (monitor_ && !t.isEmpty() && monitor_->visibile()) {
-        const QStringList tessere = monitor_->idTessere();
+    if (monitor && !t.isEmpty() && monitor->visibile()) {
+        const QStringList tessere = monitor->idTessere();
         for (qsizetype j = 0; j < tessere.size(); ++j) {
-            if (QStringView(tessere.at(j)) == t) {
-                channel = t.toString();
+            if (QStringView(tessere.at(j)) == t)
                 return static_cast<std::int32_t>(j);
-            }
         }
     }
     return -1;
+}
+
+} // namespace
+
+std::int32_t ElencoPeer::TrovaInternoDaChannel(QString& channel) {
+    // The bare name is a view into the channel; a string is made only for a match.
+    QStringView t;
+    const std::int32_t k = cercaInterno(state_, monitor_, QStringView(channel), t);
+    if (k >= 0)
+        channel = t.toString();
+    return k;
+}
+
+std::int32_t ElencoPeer::trovaInterno(const CampoAmi& campo, QString& canale, QString& bare) {
+    QByteArrayView b;
+    if (!campo.ascii(b)) {
+        canale = campo.testo();
+        bare = canale;
+        return TrovaInternoDaChannel(bare);
+    }
+    // Plain ASCII bytes are the same characters as their text: they compare as Latin-1.
+    QLatin1StringView t;
+    const std::int32_t k = cercaInterno(state_, monitor_, QLatin1StringView(b), t);
+    if (k >= 0) {
+        canale = QString::fromLatin1(b);
+        bare = t.toString();
+    }
+    return k;
 }
 
 void ElencoPeer::AnalizzaListaPeer(const QString& testo) {
@@ -157,6 +201,28 @@ void ElencoPeer::registra(const QString& nome, const QString& indirizzo, bool no
     e.RigaPeer = riga;
 }
 
+void ElencoPeer::aggiornaVoce(std::int32_t k, const QString& bare, const QString& canale,
+                              const QString& stato, const QString& callerId,
+                              const QString& callerIdName) {
+    DatiLinea& e = state_.TabellaInterni[static_cast<std::size_t>(k)];
+    e.Interno = bare;
+    e.Canale = canale;
+    if (!stato.isEmpty())
+        e.StatoTesto = stato;
+    if (Conv::numericValue(callerId) != 0) {
+        if (Conv::numericValue(e.Numero) == 0)
+            e.Numero = callerId;
+        else if (e.Numero != callerId)
+            e.NumeroPrecedente = callerId;
+    }
+    if (!callerIdName.isEmpty()) {
+        if (e.Nome.isEmpty())
+            e.Nome = callerIdName;
+        else if (e.Nome != callerIdName)
+            e.NomePrecedente = callerIdName;
+    }
+}
+
 void ElencoPeer::AggiornaTabellaInterni(const ValoriEvento& v) {
     bool cambiato = false;
     for (const QString* valore : {&v.Channel, &v.Channel2, &v.Source, &v.Destination}) {
@@ -166,24 +232,31 @@ void ElencoPeer::AggiornaTabellaInterni(const ValoriEvento& v) {
         const std::int32_t k = TrovaInternoDaChannel(bare);
         if (k < 0 || k > 99)
             continue;
-        DatiLinea& e = state_.TabellaInterni[static_cast<std::size_t>(k)];
-        e.Interno = bare;
-        e.Canale = *valore;
+        aggiornaVoce(k, bare, *valore, v.State, v.CallerID, v.CallerIDName);
         cambiato = true;
-        if (!v.State.isEmpty())
-            e.StatoTesto = v.State;
-        if (Conv::numericValue(v.CallerID) != 0) {
-            if (Conv::numericValue(e.Numero) == 0)
-                e.Numero = v.CallerID;
-            else if (e.Numero != v.CallerID)
-                e.NumeroPrecedente = v.CallerID;
+    }
+    if (chkMonitor && cambiato)
+        rinfresco_.richiedi();
+}
+
+void ElencoPeer::AggiornaTabellaInterni(const CampiEvento& v) {
+    bool cambiato = false;
+    // The values' texts, made at the first entry written.
+    QString stato, callerId, callerIdName;
+    for (const CampoAmi* valore : {&v.Channel, &v.Channel2, &v.Source, &v.Destination}) {
+        if (valore->isEmpty())
+            continue;
+        QString canale, bare;
+        const std::int32_t k = trovaInterno(*valore, canale, bare);
+        if (k < 0 || k > 99)
+            continue;
+        if (!cambiato) {
+            stato = v.State.testo();
+            callerId = v.CallerID.testo();
+            callerIdName = v.CallerIDName.testo();
         }
-        if (!v.CallerIDName.isEmpty()) {
-            if (e.Nome.isEmpty())
-                e.Nome = v.CallerIDName;
-            else if (e.Nome != v.CallerIDName)
-                e.NomePrecedente = v.CallerIDName;
-        }
+        aggiornaVoce(k, bare, canale, stato, callerId, callerIdName);
+        cambiato = true;
     }
     if (chkMonitor && cambiato)
         rinfresco_.richiedi();

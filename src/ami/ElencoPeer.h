@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ami/CampoAmi.h"
+
 #include <QObject>
 #include <QString>
 
@@ -39,11 +41,25 @@ public:
     // Mirrors the channels of one call event into the table.
     void AggiornaTabellaInterni(const ValoriEvento& v);
 
+    // The same values as the event handling holds them: the message's bytes, or texts it set.
+    struct CampiEvento {
+        CampoAmi Channel, Channel2, Source, Destination, State, CallerID, CallerIDName;
+    };
+    // As above; a channel is looked up on its bytes, and the values are decoded only for an
+    // entry that is written.
+    void AggiornaTabellaInterni(const CampiEvento& v);
+
 signals:
     // The receive trace (Inn).
     void ricevuto(const QString& testo);
 
 private:
+    // Writes an event's values into entry `k`, found for channel `canale` with bare name `bare`.
+    void aggiornaVoce(std::int32_t k, const QString& bare, const QString& canale,
+                      const QString& stato, const QString& callerId, const QString& callerIdName);
+    // As TrovaInternoDaChannel for a received field: on a match `canale` gets the field's text
+    // and `bare` the bare name.
+    std::int32_t trovaInterno(const CampoAmi& campo, QString& canale, QString& bare);
     void registra(const QString& nome, const QString& indirizzo, bool nonMonitorato,
                   const QString& riga);
 

@@ -2,6 +2,7 @@
 
 #include "ami/TestoAmi.h"
 
+#include <cstdint>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -35,16 +36,64 @@ MessaggioAmi::MessaggioAmi(QByteArrayView testo) : testo_(testo) {
     }
 }
 
+namespace {
+
+template <typename Parola> Parola leggi(const char* p) {
+    Parola w;
+    std::memcpy(&w, p, sizeof w);
+    return w;
+}
+
+// The head and the tail word of a key of at least four bytes.
+struct Parole {
+    Parole(const char* q, qsizetype k) {
+        if (k >= 8) {
+            testa = leggi<std::uint64_t>(q);
+            coda = leggi<std::uint64_t>(q + (k <= 16 ? k - 8 : 0));
+        } else {
+            testa = leggi<std::uint32_t>(q);
+            coda = leggi<std::uint32_t>(q + k - 4);
+        }
+    }
+    // `r` (at least k bytes) starts with the key `q` of k bytes.
+    bool uguale(const char* r, const char* q, qsizetype k) const {
+        if (k >= 8) {
+            if (leggi<std::uint64_t>(r) != testa)
+                return false;
+            if (k <= 16)
+                return leggi<std::uint64_t>(r + k - 8) == coda;
+            return std::memcmp(r + 8, q + 8, static_cast<std::size_t>(k - 8)) == 0;
+        }
+        return leggi<std::uint32_t>(r) == testa && leggi<std::uint32_t>(r + k - 4) == coda;
+    }
+    std::uint64_t testa;
+    std::uint64_t coda;
+};
+
+} // namespace
+
 qsizetype MessaggioAmi::riga(QByteArrayView prefisso) const {
     const qsizetype k = prefisso.size();
     if (k == 0)
         return -1;
     const char* const p = testo_.data();
     const qsizetype n = testo_.size();
-    const char primo = prefisso.front();
+    const char* const q = prefisso.data();
+    const char primo = q[0];
+    if (k < 4) {
+        for (const qsizetype inizio : inizi_) {
+            if (p[inizio] == primo && n - inizio >= k && std::memcmp(p + inizio, q, k) == 0)
+                return inizio;
+        }
+        return -1;
+    }
+    // Keys of 4 to 16 bytes (all the usual ones) are compared as two machine words, the first
+    // and the last bytes of the key, overlapping in the middle: the lines that start like the
+    // key ("Channel:", "CallerID:", "CallerIDName:") are told apart without a call. Longer
+    // keys compare their first eight bytes so, and the rest with memcmp.
+    const Parole chiave(q, k);
     for (const qsizetype inizio : inizi_) {
-        if (p[inizio] == primo && n - inizio >= k &&
-            std::memcmp(p + inizio, prefisso.data(), k) == 0)
+        if (p[inizio] == primo && n - inizio >= k && chiave.uguale(p + inizio, q, k))
             return inizio;
     }
     return -1;

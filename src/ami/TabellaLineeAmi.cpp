@@ -1,5 +1,25 @@
 #include "ami/TabellaLineeAmi.h"
 
+#include "ami/CampoAmi.h"
+#include "ami/TestoAmi.h"
+#include "ami/TestoCercato.h"
+
+namespace {
+
+// `canale` contains `cercato`, as the decoded texts would: a decoding gives one character a
+// byte and different characters for different bytes, so the bytes tell it when the text's
+// bytes decode back to it, and no decoded text can hold a text whose bytes do not.
+bool contiene(const CampoAmi& canale, const TestoCercato& cercato) {
+    if (canale.isEmpty())
+        return false;
+    QByteArrayView b;
+    if (!canale.daMessaggio(b))
+        return canale.testo().contains(cercato.testo());
+    return cercato.esatto() && TestoAmi::contiene(b, cercato.byte());
+}
+
+} // namespace
+
 const QStringList& TabellaLineeAmi::NomiTipo() {
     static const QStringList nomi{QStringLiteral("Idle"), QStringLiteral("Inbound"),
                                   QStringLiteral("Outbound")};
@@ -19,6 +39,21 @@ std::int32_t TabellaLineeAmi::TrovaLineaDaUniqueID(const QString& uniqueId) cons
     for (std::int32_t i = 0; i < 3; ++i) {
         const StatoLinea& l = (*this)[i];
         if (l.SrcUniqueID == uniqueId || l.UniqueID == uniqueId || l.DestUniqueID == uniqueId)
+            return i;
+    }
+    return -1;
+}
+
+std::int32_t TabellaLineeAmi::TrovaLineaDaUniqueIDInByte(QByteArrayView uniqueId) const {
+    if (uniqueId.isEmpty())
+        return -1;
+    // Plain ASCII decodes to the same characters, so it compares as Latin-1 with the texts.
+    if (!TestoAmi::soloAscii(uniqueId))
+        return TrovaLineaDaUniqueID(TestoAmi::decodifica(uniqueId));
+    const QLatin1StringView id(uniqueId);
+    for (std::int32_t i = 0; i < 3; ++i) {
+        const StatoLinea& l = (*this)[i];
+        if (l.SrcUniqueID == id || l.UniqueID == id || l.DestUniqueID == id)
             return i;
     }
     return -1;
@@ -49,6 +84,14 @@ bool TabellaLineeAmi::MioCanale(const QString& canale, const QString& txtInterno
 
 bool TabellaLineeAmi::SuoCanale(const QString& canale, const QString& txtNumeroDaChiamare) {
     return !canale.isEmpty() && canale.contains(txtNumeroDaChiamare);
+}
+
+bool TabellaLineeAmi::MioCanale(const CampoAmi& canale, const TestoCercato& txtInterno) {
+    return contiene(canale, txtInterno);
+}
+
+bool TabellaLineeAmi::SuoCanale(const CampoAmi& canale, const TestoCercato& txtNumeroDaChiamare) {
+    return contiene(canale, txtNumeroDaChiamare);
 }
 
 QString TabellaLineeAmi::testoInserisciNumero(std::int32_t linea) {

@@ -2,11 +2,15 @@
 
 #include "ami/StatoLinea.h"
 
+#include <QByteArrayView>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+
+class CampoAmi;
+class TestoCercato;
 
 // The manager link's three call lines and the tests the event handling makes on them.
 class TabellaLineeAmi : public QObject {
@@ -28,6 +32,8 @@ public:
 
     // -1 for an empty id; else the first line whose SrcUniqueID, UniqueID or DestUniqueID is it.
     std::int32_t TrovaLineaDaUniqueID(const QString& uniqueId) const;
+    // The same for an id as received (compared as bytes; decoded only when not plain ASCII).
+    std::int32_t TrovaLineaDaUniqueIDInByte(QByteArrayView uniqueId) const;
     // The first line whose ActionID equals the argument exactly, or -1.
     std::int32_t TrovaLineaDaActionID(const QString& actionId) const;
     // The first line without a call; 0 when all three have one.
@@ -37,6 +43,9 @@ public:
     static bool MioCanale(const QString& canale, const QString& txtInterno);
     // `canale` contains the dial field's text (empty channel: false).
     static bool SuoCanale(const QString& canale, const QString& txtNumeroDaChiamare);
+    // The same two tests on a received field, made on its bytes.
+    static bool MioCanale(const CampoAmi& canale, const TestoCercato& txtInterno);
+    static bool SuoCanale(const CampoAmi& canale, const TestoCercato& txtNumeroDaChiamare);
 
     // The state label of a line without a call: "Inserisci numero [Linea #n]".
     static QString testoInserisciNumero(std::int32_t linea);

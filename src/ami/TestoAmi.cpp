@@ -84,10 +84,23 @@ QByteArrayView TestoAmi::valoreDopo(QByteArrayView testo, qsizetype inizio) {
 bool TestoAmi::contiene(QByteArrayView testo, QByteArrayView cosa) {
     if (cosa.isEmpty())
         return true;
-    if (testo.size() < cosa.size())
+    const qsizetype k = cosa.size();
+    if (testo.size() < k)
         return false;
-    return memmem(testo.data(), static_cast<size_t>(testo.size()), cosa.data(),
-                  static_cast<size_t>(cosa.size())) != nullptr;
+    // The texts are short (a channel name, one message): the candidates are the places of the
+    // first byte, and each is checked on the spot.
+    const char* p = testo.data();
+    const char* const fine = testo.data() + (testo.size() - k) + 1;
+    const char primo = cosa.front();
+    while (p < fine) {
+        p = static_cast<const char*>(std::memchr(p, primo, static_cast<size_t>(fine - p)));
+        if (!p)
+            return false;
+        if (std::memcmp(p + 1, cosa.data() + 1, static_cast<size_t>(k - 1)) == 0)
+            return true;
+        ++p;
+    }
+    return false;
 }
 
 bool TestoAmi::haRiga(QByteArrayView testo, QByteArrayView prefisso) {
@@ -137,14 +150,12 @@ QString TestoAmi::valoreAzione(const QString& valore) {
     return out;
 }
 
-namespace {
-bool soloAscii(QByteArrayView bytes) {
+bool TestoAmi::soloAscii(QByteArrayView bytes) {
     unsigned char o = 0;
     for (const char c : bytes)
         o |= static_cast<unsigned char>(c);
     return o < 0x80;
 }
-} // namespace
 
 QString TestoAmi::decodifica(QByteArrayView bytes) {
     // Plain ASCII is by far the usual case: decode it directly.
@@ -154,7 +165,20 @@ QString TestoAmi::decodifica(QByteArrayView bytes) {
 }
 
 void TestoAmi::assegna(QString& testo, QByteArrayView bytes) {
-    if (testo.size() == bytes.size() && soloAscii(bytes) && testo == QLatin1StringView(bytes))
+    if (!soloAscii(bytes)) {
+        testo = decodifica(bytes);
         return;
-    testo = decodifica(bytes);
+    }
+    if (testo.size() == bytes.size() && testo == QLatin1StringView(bytes))
+        return;
+    // Plain ASCII is written over the text's own memory when nobody else shares it and it is
+    // large enough (resize() keeps the capacity), so a changing value costs no allocation.
+    if (bytes.isEmpty()) {
+        testo = QString::fromLatin1(bytes);
+        return;
+    }
+    testo.resize(bytes.size());
+    QChar* d = testo.data();
+    for (qsizetype i = 0; i < bytes.size(); ++i)
+        d[i] = QChar(static_cast<char16_t>(static_cast<unsigned char>(bytes[i])));
 }

@@ -36,6 +36,9 @@ public:
     // removed, so the value can never add lines or end the action.
     static QString valoreAzione(const QString& valore);
 
+    // True when every byte is plain ASCII (its decoding is then the same characters).
+    static bool soloAscii(QByteArrayView bytes);
+
     // Received bytes as text (Windows-1252, as the centre's PBX sends names).
     static QString decodifica(QByteArrayView bytes);
     // `testo` becomes the decoding of `bytes`; left as it is (no new string) when it already
