@@ -43,38 +43,8 @@ RegistroChiamate::RegistroChiamate(AppState& s, CollegamentiLog c, QObject* pare
     connect(&giornaliero_, &LogGiornaliero::errore, this, [this](int codice) {
         messErrore(QStringLiteral("LogG Err ") + QString::number(codice));
     });
-    riprovaChiamate_.setInterval(200);
-    connect(&riprovaChiamate_, &QTimer::timeout, this, [this] {
-        if (scriviChiamate(0))
-            emit chiamateAggiornate();
-    });
-}
-
-bool RegistroChiamate::scriviChiamate(int attesaMs) {
-    const QString percorso =
-        s_.PathChiamate.isEmpty() ? s_.percorso(QStringLiteral("chiamate.txt")) : s_.PathChiamate;
-    const QByteArray righe = chiamateInSospeso_;
-    const IniFile::Esito esito = IniFile::modify(
-        percorso, [&](const QByteArray& prima) { return righe + prima; }, attesaMs);
-    if (esito == IniFile::Esito::Fatto) {
-        chiamateInSospeso_.clear();
-        chiamateErroreSegnalato_ = false;
-        riprovaChiamate_.stop();
-        return true;
-    }
-    // Held by another process or not writable now: the lines wait, in order, for the timer.
-    if (!chiamateErroreSegnalato_)
-        qCWarning(lcRegistro).noquote() << "chiamate.txt not written yet:" << percorso;
-    chiamateErroreSegnalato_ = true;
-    if (!riprovaChiamate_.isActive())
-        riprovaChiamate_.start();
-    return false;
-}
-
-void RegistroChiamate::scaricaChiamate(int attesaMs) {
-    if (!chiamateInSospeso_.isEmpty())
-        scriviChiamate(attesaMs);
-    riprovaChiamate_.stop();
+    // The agenda re-reads the file once the writer has put the new lines in.
+    connect(&scrittore_, &ScrittoreChiamate::scritte, this, &RegistroChiamate::chiamateAggiornate);
 }
 
 QString RegistroChiamate::pulito(const QString& testo) {
@@ -171,10 +141,11 @@ void RegistroChiamate::LogChiamate(std::int32_t Linea, const QString& motivo) {
         L.NumeroLog = QStringLiteral("SCONOSCIUTO");
     L.NumeroLog = RegoleNumero::TogliPrefissi(L.NumeroLog);
 
-    // chiamate.txt: the new line on top of the whole previous file, replaced in one piece.
-    chiamateInSospeso_.prepend(Cp1252::encode(RigaChiamata(L, motivo) + QStringLiteral("\r\n")));
-    if (!riprovaChiamate_.isActive())
-        scriviChiamate(0);
+    // chiamate.txt: the new line on top of the whole previous file, replaced in one piece by
+    // the writer's thread.
+    scrittore_.accoda(s_.PathChiamate.isEmpty() ? s_.percorso(QStringLiteral("chiamate.txt"))
+                                                : s_.PathChiamate,
+                      Cp1252::encode(RigaChiamata(L, motivo) + QStringLiteral("\r\n")));
 
     // The shared daily log; on the development folder a log that cannot be written at all
     // falls back on the local drive's.

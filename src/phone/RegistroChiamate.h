@@ -2,6 +2,7 @@
 
 #include "phone/Currency.h"
 #include "phone/LogGiornaliero.h"
+#include "phone/ScrittoreChiamate.h"
 
 #include <QObject>
 #include <QString>
@@ -60,11 +61,12 @@ public:
     QString percorsoLogGiornaliero() const;
     LogGiornaliero& logGiornaliero() { return giornaliero_; }
 
-    // Lines of chiamate.txt still waiting for the file (another process held it); they are
-    // retried on a timer. scaricaChiamate tries them now, waiting up to `attesaMs` (shut-down).
-    bool chiamateInSospeso() const { return !chiamateInSospeso_.isEmpty(); }
-    void scaricaChiamate(int attesaMs);
-    void setIntervalloRiprovaChiamate(int ms) { riprovaChiamate_.setInterval(ms); }
+    // chiamate.txt is written on a thread of its own; lines wait there while another process
+    // holds the file, and are tried again. scaricaChiamate waits up to `attesaMs` for every line
+    // given so far to be written (shut-down); true when none is left.
+    bool chiamateInSospeso() const { return scrittore_.inSospeso(); }
+    bool scaricaChiamate(int attesaMs) { return scrittore_.scarica(attesaMs); }
+    void setIntervalloRiprovaChiamate(int ms) { scrittore_.setIntervalloRiprova(ms); }
 
     // A text fit for one field of a log line: control characters and line breaks are blanks.
     static QString pulito(const QString& testo);
@@ -81,12 +83,9 @@ private:
     bool modoZazevi() const;
     QString identita() const;
     void messErrore(const QString& testo);
-    bool scriviChiamate(int attesaMs);
 
     AppState& s_;
     CollegamentiLog c_;
     LogGiornaliero giornaliero_;
-    QByteArray chiamateInSospeso_; // newest line first, as the file keeps them
-    QTimer riprovaChiamate_;
-    bool chiamateErroreSegnalato_ = false;
+    ScrittoreChiamate scrittore_;
 };

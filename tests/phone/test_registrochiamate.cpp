@@ -2,6 +2,7 @@
 // named Db* run on SQLite and, in the test script, through ODBC against PostgreSQL.
 #include "phone/RegistroChiamate.h"
 #include "phone/Saldo.h"
+#include "phone/ScrittoreChiamate.h"
 #include "shell/IniFile.h"
 #include "support/LineeFinte.h"
 #include "support/ManualClock.h"
@@ -10,12 +11,17 @@
 #include "tools/ListaCoda.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLockFile>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -85,6 +91,7 @@ protected:
 TEST_F(RegistroFixture, GoldenLinesOfBothLogsAndTheBudgetCharge) {
     uscente(1);
     reg.LogChiamate(0, "BYE");
+    ASSERT_TRUE(reg.scaricaChiamate(2000));
     const QByteArray riga1 =
         "02/03/2026 09:00:05,ROSSI  MARIO,3355551234,Ok-BYE,Tx,20260302085850,02/03/2026 08:58:50";
     EXPECT_EQ(tmp.read("chiamate.txt"), riga1 + "\r\n");
@@ -103,6 +110,7 @@ TEST_F(RegistroFixture, GoldenLinesOfBothLogsAndTheBudgetCharge) {
     entrante(3, false);
     QSignalSpy perse(&reg, &RegistroChiamate::chiamataPersa);
     reg.LogChiamate(2, "");
+    ASSERT_TRUE(reg.scaricaChiamate(2000));
     const QByteArray riga2 = "02/03/2026 09:00:05,Bianchi,0612345678,non risposto,Rx,"
                              "20260302085850,02/03/2026 08:58:50";
     EXPECT_EQ(tmp.read("chiamate.txt"), riga2 + "\r\n" + riga1 + "\r\n");
@@ -144,6 +152,7 @@ TEST_F(RegistroFixture, FieldsAreCleanedAndOneCallIsOneLine) {
     DatiLinea& L = entrante(1, true);
     L.NumeroLog = "-NORMAL";
     reg.LogChiamate(0, "");
+    ASSERT_TRUE(reg.scaricaChiamate(2000));
     EXPECT_TRUE(tmp.read("chiamate.txt").startsWith("02/03/2026 09:00:05,Bianchi,SCONOSCIUTO,Ok,"));
 }
 
@@ -175,6 +184,7 @@ TEST_F(RegistroFixture, AHeldDailyLogWaitsOnATimerAndKeepsTheOrder) {
     reg.LogChiamate(1, "");
     EXPECT_EQ(reg.logGiornaliero().inSospeso(), 2u);
     // Everything else of the calls is done meanwhile.
+    ASSERT_TRUE(reg.scaricaChiamate(2000));
     EXPECT_EQ(tmp.read("chiamate.txt").count("\r\n"), 3);
     EXPECT_EQ(tmp.state().ChiamatePerse, 1);
     QTest::qWait(40);
@@ -340,3 +350,44 @@ TEST_F(DbRegistroChiamate, ACallWithoutCaseIsChargedButWritesNoRow) {
 }
 
 } // namespace
+
+// chiamate.txt is written on the writer's thread: giving a line never waits, even while another
+// process holds the file; the lines then wait, in order, and are all written once it is free.
+TEST(ScrittoreChiamate, HeldFileNeverBlocksAndKeepsTheOrder) {
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("chiamate.txt"));
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("vecchia\r\n");
+    }
+    auto scrittore = std::make_unique<ScrittoreChiamate>();
+    scrittore->setIntervalloRiprova(10);
+    QLockFile altro(file + QStringLiteral(".lock"));
+    ASSERT_TRUE(altro.tryLock(0));
+    QElapsedTimer t;
+    t.start();
+    for (int i = 1; i <= 50; ++i)
+        scrittore->accoda(file, "riga " + QByteArray::number(i) + "\r\n");
+    EXPECT_LT(t.elapsed(), 200);
+    EXPECT_FALSE(scrittore->scarica(100));
+    EXPECT_TRUE(scrittore->inSospeso());
+    altro.unlock();
+    ASSERT_TRUE(scrittore->scarica(5000));
+    QByteArray atteso;
+    for (int i = 50; i >= 1; --i)
+        atteso += "riga " + QByteArray::number(i) + "\r\n";
+    QFile f(file);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), atteso + "vecchia\r\n");
+    f.close();
+
+    // Lines still waiting when the writer goes are written by its destructor.
+    ASSERT_TRUE(altro.tryLock(0));
+    scrittore->accoda(file, "ultima\r\n");
+    QTimer::singleShot(150, [&altro] { altro.unlock(); });
+    QTest::qWait(200);
+    scrittore.reset();
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("ultima\r\nriga 50\r\n"));
+}
