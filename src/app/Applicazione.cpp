@@ -2,19 +2,19 @@
 
 #include "crmlink/ComandoUdp.h"
 #include "crmlink/SpegnimentoSistema.h"
-#include "phone/Frm_Limiti_Telefonici.h"
+#include "ui/Frm_Limiti_Telefonici.h"
 #include "phone/RegoleNumero.h"
 #include "shell/AppState.h"
 #include "shell/DatabasePq71.h"
-#include "shell/Frm_Help.h"
+#include "ui/Frm_Help.h"
 #include "shell/IniFile.h"
-#include "shell/ListaTraccia.h"
+#include "ui/ListaTraccia.h"
 #include "shell/MainSettings.h"
 #include "shell/OperatoriCollegati.h"
-#include "shell/PannelloConfig.h"
+#include "ui/PannelloConfig.h"
 #include "shell/RigaComando.h"
 #include "shell/Spegnimento.h"
-#include "shell/frm_Login.h"
+#include "ui/frm_Login.h"
 
 #include <QAction>
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "phone/FinestraTelefono.h"
 #include "phone/Presenza.h"
 #include "phone/ServiziChiamata.h"
-#include "shell/Frm_Main_Asterisk.h"
+#include "ui/Frm_Main_Asterisk.h"
 
 #include <QString>
 

@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QList>
-#include <QPointer>
 #include <QString>
 
 #include <optional>
 
 // Message boxes and input boxes as the logic asks for them, so that it runs without a display
-// in tests. The program's implementation shows the real boxes (DialoghiQt).
+// in tests. The program's implementation shows the real boxes (ui/DialoghiQt).
 class DialoghiUtente {
 public:
     virtual ~DialoghiUtente() = default;
@@ -23,23 +21,4 @@ public:
     virtual std::optional<QString> inputBox(const QString& prompt,
                                             const QString& titolo = QString(),
                                             const QString& predefinito = QString()) = 0;
-};
-
-class QMessageBox;
-class QWidget;
-
-class DialoghiQt : public DialoghiUtente {
-public:
-    // Notice boxes open at once; a further one closes the oldest.
-    static constexpr int kAvvisiAperti = 5;
-
-    explicit DialoghiQt(QWidget* parent = nullptr) : parent_(parent) {}
-    void msgBox(const QString& testo, const QString& titolo = QString()) override;
-    void avviso(const QString& testo, const QString& titolo = QString()) override;
-    std::optional<QString> inputBox(const QString& prompt, const QString& titolo = QString(),
-                                    const QString& predefinito = QString()) override;
-
-private:
-    QWidget* parent_;
-    QList<QPointer<QMessageBox>> avvisi_;
 };

@@ -1,19 +1,11 @@
 #include "shell/Twips.h"
 
-#include <QScreen>
-#include <QWidget>
-
 #include <cmath>
 
 namespace Twips {
 
 double perPixel(double dpi) {
     return dpi > 0 ? 1440.0 / dpi : 15.0;
-}
-
-double perPixel(const QWidget* w) {
-    const QScreen* s = w ? w->screen() : nullptr;
-    return s ? perPixel(s->logicalDotsPerInch()) : 15.0;
 }
 
 int inPixel(int twips, double tpp) {
@@ -26,10 +18,6 @@ int daPixel(int pixel, double tpp) {
 
 QRect rettangolo(int left, int top, int width, int height, double tpp) {
     return QRect(inPixel(left, tpp), inPixel(top, tpp), inPixel(width, tpp), inPixel(height, tpp));
-}
-
-void posiziona(QWidget* w, int left, int top, int width, int height) {
-    w->setGeometry(rettangolo(left, top, width, height, perPixel(w)));
 }
 
 std::optional<QPoint> angolo(int index, int sw, int sh, int w, int h) {

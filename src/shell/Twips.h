@@ -5,22 +5,16 @@
 
 #include <optional>
 
-class QWidget;
-
 // Window coordinates in twips (1/1440 inch), the unit the settings and layouts are written in,
 // and their conversion to the screen's pixels.
 namespace Twips {
 
 // Twips per pixel at `dpi` logical dots per inch (15 at 96 dpi).
 double perPixel(double dpi);
-// The widget's screen's twips per pixel (15 when it has none).
-double perPixel(const QWidget* w);
 int inPixel(int twips, double twipsPerPixel);
 int daPixel(int pixel, double twipsPerPixel);
 // A rectangle given in twips (left, top, width, height) as pixels.
 QRect rettangolo(int left, int top, int width, int height, double twipsPerPixel);
-// Places `w` at the rectangle given in twips.
-void posiziona(QWidget* w, int left, int top, int width, int height);
 
 // The placement corners of the phone window, in twips: index 0 top right, 1 bottom right,
 // 2 top left; the window stays whole on the screen. Nothing for any other index.

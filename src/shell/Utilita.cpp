@@ -2,8 +2,6 @@
 
 #include "shell/Clock.h"
 
-#include <QLineEdit>
-
 QString TogliNull(QString& text) {
     text.replace(QChar(0), QLatin1Char(' '));
     qsizetype s = 0;
@@ -14,11 +12,6 @@ QString TogliNull(QString& text) {
         --e;
     text = text.mid(s, e - s);
     return text;
-}
-
-void SelezionaTesto(QLineEdit* box) {
-    if (box)
-        box->setSelection(0, box->text().size());
 }
 
 QString RiempiSpazi(const QString& text, std::int32_t width) {

@@ -6,14 +6,11 @@
 #include <cstdint>
 
 class Clock;
-class QLineEdit;
 
 // Small text, number and date helpers shared by several windows.
 
 // Every NUL becomes a blank, then surrounding blanks go; the text is cleaned in place and returned.
 QString TogliNull(QString& text);
-// Selects the whole text of the box, so that typing replaces it.
-void SelezionaTesto(QLineEdit* box);
 // The first `width` characters of `text`, padded with blanks on the right to exactly `width`.
 QString RiempiSpazi(const QString& text, std::int32_t width);
 // True on the fixed test day, 27 November 2007.

@@ -6,7 +6,7 @@
 #include "shell/IniFile.h"
 #include "shell/LoginPq71.h"
 #include "shell/PasswordSalata.h"
-#include "shell/frm_Login.h"
+#include "ui/frm_Login.h"
 #include "support/ManualClock.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestDatabase.h"

@@ -1,6 +1,6 @@
 #include "shell/AppState.h"
 #include "shell/DebugLog.h"
-#include "shell/PannelloConfig.h"
+#include "ui/PannelloConfig.h"
 #include "shell/ProfiloBrevox.h"
 #include "shell/ProtezioneSegreto.h"
 #include "support/TempProgramFolder.h"

@@ -4,6 +4,7 @@
 #include "shell/Utilita.h"
 #include "support/ManualClock.h"
 #include "support/TempProgramFolder.h"
+#include "ui/SelezioneTesto.h"
 
 #include <QLineEdit>
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "shell/Frm_Help.h"
+#include "ui/Frm_Help.h"
 
 #include "shell/AppState.h"
 #include "shell/DialoghiUtente.h"
 #include "shell/PaginaFunzioni.h"
-#include "shell/Twips.h"
+#include "ui/TwipsFinestra.h"
 
 #include <QFile>
 #include <QKeyEvent>

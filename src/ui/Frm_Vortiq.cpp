@@ -1,4 +1,4 @@
-#include "crmlink/Frm_Vortiq.h"
+#include "ui/Frm_Vortiq.h"
 
 #include "crmlink/CollegamentoComandi.h"
 #include "crmlink/TracciaComandi.h"

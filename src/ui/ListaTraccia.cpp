@@ -1,4 +1,4 @@
-#include "shell/ListaTraccia.h"
+#include "ui/ListaTraccia.h"
 
 #include <QMetaObject>
 

@@ -1,9 +1,9 @@
-#include "AzioniFinte.h"
+#include "crmlink/AzioniFinte.h"
 #include "crmlink/CollegamentoComandi.h"
-#include "crmlink/ConfermeOperatoreQt.h"
-#include "crmlink/Frm_Vortiq.h"
 #include "shell/SiteSettings.h"
 #include "support/TempProgramFolder.h"
+#include "ui/ConfermeOperatoreQt.h"
+#include "ui/Frm_Vortiq.h"
 
 #include <QAbstractButton>
 #include <QApplication>

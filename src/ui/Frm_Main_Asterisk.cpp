@@ -1,8 +1,8 @@
-#include "shell/Frm_Main_Asterisk.h"
+#include "ui/Frm_Main_Asterisk.h"
 
 #include "shell/AppState.h"
-#include "shell/ListaTraccia.h"
-#include "shell/Twips.h"
+#include "ui/ListaTraccia.h"
+#include "ui/TwipsFinestra.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "shell/DialoghiUtente.h"
+#include "ui/DialoghiQt.h"
 
 #include <QInputDialog>
 #include <QMessageBox>

@@ -1,4 +1,4 @@
-#include "shell/PannelloConfig.h"
+#include "ui/PannelloConfig.h"
 
 #include "shell/AppState.h"
 #include "shell/Conv.h"

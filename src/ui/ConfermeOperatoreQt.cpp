@@ -1,4 +1,4 @@
-#include "crmlink/ConfermeOperatoreQt.h"
+#include "ui/ConfermeOperatoreQt.h"
 
 #include <QMessageBox>
 

@@ -1,4 +1,4 @@
-#include "shell/frm_Login.h"
+#include "ui/frm_Login.h"
 
 #include "shell/LoginPq71.h"
 

@@ -1,4 +1,4 @@
-#include "tools/Frm_Coda.h"
+#include "ui/Frm_Coda.h"
 
 #include "tools/ListaCoda.h"
 

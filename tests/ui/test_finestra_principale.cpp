@@ -1,8 +1,8 @@
 #include "shell/AppState.h"
-#include "shell/DialoghiUtente.h"
-#include "shell/Frm_Main_Asterisk.h"
-#include "shell/ListaTraccia.h"
 #include "support/TempProgramFolder.h"
+#include "ui/DialoghiQt.h"
+#include "ui/Frm_Main_Asterisk.h"
+#include "ui/ListaTraccia.h"
 
 #include <QAbstractButton>
 #include <QApplication>

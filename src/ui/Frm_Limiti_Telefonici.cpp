@@ -1,4 +1,4 @@
-#include "phone/Frm_Limiti_Telefonici.h"
+#include "ui/Frm_Limiti_Telefonici.h"
 
 #include "phone/Saldo.h"
 #include "shell/AppState.h"

@@ -1,0 +1,26 @@
+#pragma once
+
+#include "shell/DialoghiUtente.h"
+
+#include <QList>
+#include <QPointer>
+
+class QMessageBox;
+class QWidget;
+
+// The program's message and input boxes.
+class DialoghiQt : public DialoghiUtente {
+public:
+    // Notice boxes open at once; a further one closes the oldest.
+    static constexpr int kAvvisiAperti = 5;
+
+    explicit DialoghiQt(QWidget* parent = nullptr) : parent_(parent) {}
+    void msgBox(const QString& testo, const QString& titolo = QString()) override;
+    void avviso(const QString& testo, const QString& titolo = QString()) override;
+    std::optional<QString> inputBox(const QString& prompt, const QString& titolo = QString(),
+                                    const QString& predefinito = QString()) override;
+
+private:
+    QWidget* parent_;
+    QList<QPointer<QMessageBox>> avvisi_;
+};
