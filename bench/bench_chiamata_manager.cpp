@@ -42,16 +42,12 @@ struct Azioni : AzioniComandi {
     AppState& s;
     AzioneChiamata* a = nullptr;
     explicit Azioni(AppState& st) : s(st) {}
-    void TxtNumeroDaChiamare(const QString& n) override { s.TxtNumeroDaChiamare = n; }
-    void cmdDialAsterisk_Click() override { a->cmdDialAsterisk_Click(); }
+    void Chiama(const RichiestaChiamata& r) override { a->Componi(r.numero); }
     void cmdHangUP_Click() override { a->cmdHangUP_Click(); }
     void mnuRiposiziona_Click(int) override {}
     void mnuEsci_Click() override {}
     void AggiornamentoForzato() override {}
     void AvvisaPQ(std::int32_t) override {}
-    void ChiamataDaPq() override {}
-    void SettaCampagna(const QString&) override {}
-    void SettaIDPratica(std::int32_t, const QString&) override {}
     double TrafficoResiduo() override { return 100; }
     void Mess(const QString&) override {}
     void InviaVersioneBroadcast(const QString&) override {}

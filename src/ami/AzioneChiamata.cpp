@@ -1,5 +1,7 @@
 #include "ami/AzioneChiamata.h"
 
+#include "phone/AmmissioneChiamata.h"
+
 #include "ami/CollegamentoAmi.h"
 #include "ami/SpoolPredictive.h"
 #include "ami/TabellaLineeAmi.h"
@@ -39,8 +41,8 @@ QString AzioneChiamata::testoHangup(const QString& canale) {
 }
 
 void AzioneChiamata::cmdDialAsterisk_Click() {
-    const std::int32_t linea = state_.LineaCorrenteAmi;
     const QString campo = state_.TxtNumeroDaChiamare;
+    // The dial field's hidden entries: the operator's own codes, never a number to dial.
     if (campo == QLatin1String("*999*")) {
         impostaNumero(QString());
         emit AbilitaTastoMini();
@@ -52,6 +54,13 @@ void AzioneChiamata::cmdDialAsterisk_Click() {
         emit chkMiniDeselezionato();
         return;
     }
+    Componi(campo);
+}
+
+void AzioneChiamata::Componi(const QString& campo) {
+    const std::int32_t linea = state_.LineaCorrenteAmi;
+    if (campo != state_.TxtNumeroDaChiamare)
+        impostaNumero(campo);
     if (Conv::numericValue(campo) == 0) {
         emit etichettaLinea(linea, QStringLiteral("Nessun numero da chiamare"));
         return;
@@ -67,24 +76,17 @@ void AzioneChiamata::cmdDialAsterisk_Click() {
             softphone_->Chiama();
         return;
     }
-    if (!mnuNoCheckPrefissi) {
-        QString numero = campo;
-        impostaNumero(RegoleNumero::NormalizzaNumero(state_, numero));
-    }
+    if (!mnuNoCheckPrefissi)
+        impostaNumero(AmmissioneChiamata::numeroDaComporre(state_, campo, false));
     const QString numero = state_.TxtNumeroDaChiamare;
     if (!SpoolPredictive::numeroComponibile(numero)) {
         emit etichettaLinea(linea, QStringLiteral("Numero non componibile"));
         emit mess(QStringLiteral("Numero non componibile: ammesse solo cifre, *, # e +"));
         return;
     }
-    if (RegoleNumero::ValoreNumero(numero) > Currency::fromUnits(RegoleNumero::SogliaInterni) &&
-        state_.Limite != Currency() && TrafficoResiduo) {
-        const Currency residuo = TrafficoResiduo();
-        if (residuo < Currency::fromUnits(1)) {
-            emit messaggio(QStringLiteral("Traffico Residuo insufficiente ( ") +
-                           residuo.toCurrencyText() + QStringLiteral(")"));
-            return;
-        }
+    if (const auto rifiuto = AmmissioneChiamata::rifiuto(state_, numero, TrafficoResiduo)) {
+        emit messaggio(*rifiuto);
+        return;
     }
     if (state_.pannello.chkPredictive) {
         spool_.CreaFilePerPredictive();

@@ -40,6 +40,10 @@ public:
 
     // The dial action.
     void cmdDialAsterisk_Click();
+    // Dials `numero` (a number PQ71 asked for, or the dial field's): the dial field shows it;
+    // then the checks, the dial-number rules and the call budget, and the Originate or the
+    // call file. Never read as one of the dial field's hidden entries.
+    void Componi(const QString& numero);
     // The hang-up action.
     void cmdHangUP_Click();
     // A key in the dial field: Enter (13) runs the dial action and becomes 0.

@@ -2,18 +2,18 @@
 
 #include "crmlink/ComandoUdp.h"
 #include "crmlink/SpegnimentoSistema.h"
-#include "ui/Frm_Limiti_Telefonici.h"
 #include "phone/RegoleNumero.h"
 #include "shell/AppState.h"
 #include "shell/DatabasePq71.h"
-#include "ui/Frm_Help.h"
 #include "shell/IniFile.h"
-#include "ui/ListaTraccia.h"
 #include "shell/MainSettings.h"
 #include "shell/OperatoriCollegati.h"
-#include "ui/PannelloConfig.h"
 #include "shell/RigaComando.h"
 #include "shell/Spegnimento.h"
+#include "ui/Frm_Help.h"
+#include "ui/Frm_Limiti_Telefonici.h"
+#include "ui/ListaTraccia.h"
+#include "ui/PannelloConfig.h"
 #include "ui/frm_Login.h"
 
 #include <QAction>
@@ -194,7 +194,7 @@ void Applicazione::collega() {
                 etichettaLinea(l, t);
             });
     connect(an, &AnalizzatoreAmi::numeroDaChiamareCambiato, main_.get(),
-            [this](const QString& n) { main_->TxtNumeroDaChiamare->setEditText(n); });
+            [this](const QString& n) { main_->mostraNumero(n); });
     connect(an, &AnalizzatoreAmi::numeroAggiunto, main_.get(), [this](const QString& n) {
         // The callers' list keeps the latest numbers only.
         QComboBox* c = main_->TxtNumeroDaChiamare;
@@ -234,7 +234,7 @@ void Applicazione::collegaChiamate() {
     connect(az, &AzioneChiamata::etichettaLinea, this, &Applicazione::etichettaLinea);
     connect(az, &AzioneChiamata::testoStato, m->lblstato, &QLabel::setText);
     connect(az, &AzioneChiamata::numeroDaChiamareCambiato, m,
-            [this](const QString& n) { main_->TxtNumeroDaChiamare->setEditText(n); });
+            [this](const QString& n) { main_->mostraNumero(n); });
     connect(az, &AzioneChiamata::messaggio, this, [this](const QString& t) { dlg_.avviso(t); });
     connect(az, &AzioneChiamata::mess, m, &Frm_Main_Asterisk::Mess);
     connect(az, &AzioneChiamata::dispNum, this,
@@ -264,7 +264,7 @@ void Applicazione::collegaChiamate() {
     connect(al, &AzioniLineaManager::dispNum, this,
             [this](const QString& t) { finestraTel_.numero = t; });
     connect(al, &AzioniLineaManager::numeroDaChiamareCambiato, m,
-            [this](const QString& n) { main_->TxtNumeroDaChiamare->setEditText(n); });
+            [this](const QString& n) { main_->mostraNumero(n); });
     connect(al, &AzioniLineaManager::rigaEventi, m, [this](const QString& r) {
         main_->List2->addItem(r);
         main_->Ultimo2();
@@ -581,12 +581,14 @@ void Applicazione::chiudi(int codice) {
 
 // --- AzioniComandi ---
 
-void Applicazione::TxtNumeroDaChiamare(const QString& numero) {
-    main_->TxtNumeroDaChiamare->setEditText(numero);
-}
-
-void Applicazione::cmdDialAsterisk_Click() {
-    azioniMain_->cmdDialAsterisk_Click();
+void Applicazione::Chiama(const RichiestaChiamata& richiesta) {
+    telefono_->ChiamataDaPq();
+    if (richiesta.campagna)
+        telefono_->SettaCampagna(*richiesta.campagna);
+    if (richiesta.idPratica)
+        SettaIDPratica(*richiesta.idPratica, QString());
+    opzioniChiamata();
+    azione_->Componi(richiesta.numero);
 }
 
 void Applicazione::cmdHangUP_Click() {
@@ -610,14 +612,6 @@ void Applicazione::AggiornamentoForzato() {
 
 void Applicazione::AvvisaPQ(std::int32_t ForzaStato) {
     (*avvisa_)(ForzaStato);
-}
-
-void Applicazione::ChiamataDaPq() {
-    telefono_->ChiamataDaPq();
-}
-
-void Applicazione::SettaCampagna(const QString& Campagna) {
-    telefono_->SettaCampagna(Campagna);
 }
 
 void Applicazione::SettaIDPratica(std::int32_t IDPratica, const QString& DIREZIONE) {

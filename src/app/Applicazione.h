@@ -15,8 +15,6 @@
 #include "app/ServiziApp.h"
 #include "crmlink/AzioniComandi.h"
 #include "crmlink/CollegamentoComandi.h"
-#include "ui/ConfermeOperatoreQt.h"
-#include "ui/Frm_Vortiq.h"
 #include "phone/LineeSoftphone.h"
 #include "phone/RegistroChiamate.h"
 #include "phone/RicercaChiamante.h"
@@ -24,8 +22,6 @@
 #include "phone/Saldo.h"
 #include "shell/AggiornamentoForzato.h"
 #include "shell/Avvio.h"
-#include "ui/DialoghiQt.h"
-#include "ui/Frm_Main_Asterisk.h"
 #include "shell/IstanzaUnica.h"
 #include "shell/KeyboardHook.h"
 #include "shell/LoginPq71.h"
@@ -33,8 +29,12 @@
 #include "shell/ProtezioneSegreto.h"
 #include "shell/QtTonePlayer.h"
 #include "shell/Suoni.h"
-#include "ui/Frm_Coda.h"
 #include "tools/ListaCoda.h"
+#include "ui/ConfermeOperatoreQt.h"
+#include "ui/DialoghiQt.h"
+#include "ui/Frm_Coda.h"
+#include "ui/Frm_Main_Asterisk.h"
+#include "ui/Frm_Vortiq.h"
 
 #include <QObject>
 #include <QPointer>
@@ -104,16 +104,14 @@ public:
     bool esisteIni() override;
 
     // AzioniComandi.
-    void TxtNumeroDaChiamare(const QString& numero) override;
-    void cmdDialAsterisk_Click() override;
+    void Chiama(const RichiestaChiamata& richiesta) override;
     void cmdHangUP_Click() override;
     void mnuRiposiziona_Click(int index) override;
     void mnuEsci_Click() override;
     void AggiornamentoForzato() override;
     void AvvisaPQ(std::int32_t ForzaStato) override;
-    void ChiamataDaPq() override;
-    void SettaCampagna(const QString& Campagna) override;
-    void SettaIDPratica(std::int32_t IDPratica, const QString& DIREZIONE) override;
+    // The case of the current call: its id at once, its description once the dial has left.
+    void SettaIDPratica(std::int32_t IDPratica, const QString& DIREZIONE);
     double TrafficoResiduo() override;
     void Mess(const QString& cosa) override;
     void InviaVersioneBroadcast(const QString& Azione) override;

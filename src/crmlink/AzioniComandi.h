@@ -1,5 +1,7 @@
 #pragma once
 
+#include "crmlink/RichiestaChiamata.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,10 +15,9 @@ class AzioniComandi {
 public:
     virtual ~AzioniComandi() = default;
 
-    // The main window's dial field: the number that the dial action will dial.
-    virtual void TxtNumeroDaChiamare(const QString& numero) = 0;
-    // The main window's dial action (refuses a number whose value is 0).
-    virtual void cmdDialAsterisk_Click() = 0;
+    // A call PQ71 asked for: marked as PQ71's (with its campaign and case), then dialled by the
+    // dial action, which refuses a number whose value is 0.
+    virtual void Chiama(const RichiestaChiamata& richiesta) = 0;
     // The main window's hang-up action.
     virtual void cmdHangUP_Click() = 0;
     // Places and shows the phone (index 0: top right corner).
@@ -28,10 +29,6 @@ public:
     // Status notice to PQ71 (0: the current line's state).
     virtual void AvvisaPQ(std::int32_t ForzaStato) = 0;
 
-    // The softphone's marks on the current call.
-    virtual void ChiamataDaPq() = 0;
-    virtual void SettaCampagna(const QString& Campagna) = 0;
-    virtual void SettaIDPratica(std::int32_t IDPratica, const QString& DIREZIONE) = 0;
     // The operator's remaining call budget.
     virtual double TrafficoResiduo() = 0;
     // The softphone's own trace.

@@ -308,14 +308,14 @@ void CollegamentoComandi::dial(const ComandoUdp& c) {
     if (i >= 0)
         numero.truncate(i);
     const QStringList campi = numero.split(QLatin1Char('|'));
-    xForm->TxtNumeroDaChiamare(campi.at(0));
-    xForm->ChiamataDaPq();
+    RichiestaChiamata richiesta;
+    richiesta.numero = campi.at(0);
     if (campi.size() >= 3) {
-        xForm->SettaCampagna(campi.at(1));
+        richiesta.campagna = campi.at(1);
         if (const auto id = Conv::toLong(campi.at(2)))
-            xForm->SettaIDPratica(*id, QString());
+            richiesta.idPratica = *id;
     }
-    xForm->cmdDialAsterisk_Click();
+    xForm->Chiama(richiesta);
 }
 
 void CollegamentoComandi::user(const ComandoUdp& c) {

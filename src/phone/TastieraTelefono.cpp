@@ -1,5 +1,6 @@
 #include "phone/TastieraTelefono.h"
 
+#include "phone/AmmissioneChiamata.h"
 #include "phone/CompagniTelefono.h"
 #include "phone/FinestraTastiera.h"
 #include "phone/LineeSoftphone.h"
@@ -181,16 +182,14 @@ void TastieraTelefono::tastoChiama() {
     }
     toni_.SegnaAttivita();
 
-    if (RegoleNumero::IsEsterno(dispNum()) && !s_.Limite.isZero() && c_.saldo) {
-        const Currency R = c_.saldo->TrafficoResiduo();
-        if (R < Currency::fromUnits(1)) {
-            const QString testo = QStringLiteral("Traffico Residuo insufficiente ( ") +
-                                  R.toCurrencyText() + QLatin1Char(')');
-            messPhone(testo, 0);
-            for (std::int32_t i = 0; i <= linee_.tasti().NumLabelAggiuntive; ++i)
-                messPhone(testo, i);
-            return;
-        }
+    const std::function<Currency()> residuo =
+        c_.saldo ? std::function<Currency()>([this] { return c_.saldo->TrafficoResiduo(); })
+                 : std::function<Currency()>();
+    if (const auto testo = AmmissioneChiamata::rifiuto(s_, dispNum(), residuo)) {
+        messPhone(*testo, 0);
+        for (std::int32_t i = 0; i <= linee_.tasti().NumLabelAggiuntive; ++i)
+            messPhone(*testo, i);
+        return;
     }
 
     DatiLinea& L = lineaCorrente();
@@ -216,10 +215,8 @@ void TastieraTelefono::tastoChiama() {
         return;
     }
 
-    if (!mnuNoCheckPrefissi) {
-        QString numero = dispNum();
-        setDispNum(RegoleNumero::NormalizzaNumero(s_, numero));
-    }
+    if (!mnuNoCheckPrefissi)
+        setDispNum(AmmissioneChiamata::numeroDaComporre(s_, dispNum(), false));
     const QString numero = dispNum();
     broadcast(QStringLiteral("dial ") + numero);
     linee_.setNumeroRichiamata(numero);

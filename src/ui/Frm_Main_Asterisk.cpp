@@ -22,6 +22,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QSystemTrayIcon>
@@ -553,6 +554,11 @@ void Frm_Main_Asterisk::cmd_TelefonoInterno_Click() {
         avviaSoftphone();
     hide();
     GestPrimoPiano();
+}
+
+void Frm_Main_Asterisk::mostraNumero(const QString& numero) {
+    const QSignalBlocker fermo(TxtNumeroDaChiamare);
+    TxtNumeroDaChiamare->setEditText(numero);
 }
 
 void Frm_Main_Asterisk::TxtNumeroDaChiamare_Change(const QString& testo) {

@@ -73,6 +73,9 @@ public:
     void chkMonitor_Click();
     void cmd_TelefonoInterno_Click();
     void TxtNumeroDaChiamare_Change(const QString& testo);
+    // Shows a number in the dial field (one to be dialled, a caller's): only what the operator
+    // types is read for hidden words.
+    void mostraNumero(const QString& numero);
     void mnuEsci_Click();
     void GestPrimoPiano();
     void MnuPrimopiano_Click();

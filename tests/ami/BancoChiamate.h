@@ -58,16 +58,19 @@ struct AzioniFinestra : AzioniComandi {
     AzioneChiamata* azione = nullptr;
     LineeSoftphone* telefono = nullptr;
     explicit AzioniFinestra(AppState& st) : s(st) {}
-    void TxtNumeroDaChiamare(const QString& n) override { s.TxtNumeroDaChiamare = n; }
-    void cmdDialAsterisk_Click() override { azione->cmdDialAsterisk_Click(); }
+    void Chiama(const RichiestaChiamata& r) override {
+        if (telefono) {
+            telefono->ChiamataDaPq();
+            if (r.campagna)
+                telefono->SettaCampagna(*r.campagna);
+        }
+        azione->Componi(r.numero);
+    }
     void cmdHangUP_Click() override { azione->cmdHangUP_Click(); }
     void mnuRiposiziona_Click(int) override {}
     void mnuEsci_Click() override {}
     void AggiornamentoForzato() override {}
     void AvvisaPQ(std::int32_t) override {}
-    void ChiamataDaPq() override { telefono->ChiamataDaPq(); }
-    void SettaCampagna(const QString& c) override { telefono->SettaCampagna(c); }
-    void SettaIDPratica(std::int32_t, const QString&) override {}
     double TrafficoResiduo() override { return 100; }
     void Mess(const QString&) override {}
     void InviaVersioneBroadcast(const QString&) override {}

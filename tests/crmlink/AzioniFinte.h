@@ -23,10 +23,16 @@ public:
     bool debug = false;
     QStringList debugVoci;
 
-    void TxtNumeroDaChiamare(const QString& n) override {
-        chiamate << QStringLiteral("TxtNumeroDaChiamare(%1)").arg(n);
+    // A call request, recorded as the steps it stands for.
+    void Chiama(const RichiestaChiamata& r) override {
+        chiamate << QStringLiteral("TxtNumeroDaChiamare(%1)").arg(r.numero)
+                 << QStringLiteral("ChiamataDaPq");
+        if (r.campagna)
+            chiamate << QStringLiteral("SettaCampagna(%1)").arg(*r.campagna);
+        if (r.idPratica)
+            chiamate << QStringLiteral("SettaIDPratica(%1,)").arg(*r.idPratica);
+        chiamate << QStringLiteral("cmdDialAsterisk_Click");
     }
-    void cmdDialAsterisk_Click() override { chiamate << QStringLiteral("cmdDialAsterisk_Click"); }
     void cmdHangUP_Click() override { chiamate << QStringLiteral("cmdHangUP_Click"); }
     void mnuRiposiziona_Click(int i) override {
         chiamate << QStringLiteral("mnuRiposiziona_Click(%1)").arg(i);
@@ -34,13 +40,6 @@ public:
     void mnuEsci_Click() override { chiamate << QStringLiteral("mnuEsci_Click"); }
     void AggiornamentoForzato() override { chiamate << QStringLiteral("AggiornamentoForzato"); }
     void AvvisaPQ(std::int32_t f) override { chiamate << QStringLiteral("AvvisaPQ(%1)").arg(f); }
-    void ChiamataDaPq() override { chiamate << QStringLiteral("ChiamataDaPq"); }
-    void SettaCampagna(const QString& c) override {
-        chiamate << QStringLiteral("SettaCampagna(%1)").arg(c);
-    }
-    void SettaIDPratica(std::int32_t id, const QString& d) override {
-        chiamate << QStringLiteral("SettaIDPratica(%1,%2)").arg(id).arg(d);
-    }
     double TrafficoResiduo() override { return residuo; }
     void Mess(const QString& c) override { chiamate << QStringLiteral("Mess(%1)").arg(c); }
     void InviaVersioneBroadcast(const QString& a) override {

@@ -153,3 +153,23 @@ TEST(FinestraPrincipale, NoticeBoxesDoNotWaitAndStayFew) {
 }
 
 } // namespace
+
+namespace {
+
+// What the operator types in the dial field is read for hidden words; a number shown there by
+// the program (one PQ71 asked to dial, a caller's) never is.
+TEST(FinestraPrincipale, ShownNumbersAreNeverHiddenWords) {
+    TempProgramFolder tmp;
+    Frm_Main_Asterisk w(tmp.state());
+    int pannello = 0;
+    w.VisualizzaConfig = [&pannello] { ++pannello; };
+    const QString parola = w.parole.config;
+    w.mostraNumero(parola);
+    EXPECT_EQ(pannello, 0);
+    EXPECT_EQ(w.TxtNumeroDaChiamare->currentText(), parola);
+    w.mostraNumero(QString());
+    w.TxtNumeroDaChiamare->setEditText(parola);
+    EXPECT_EQ(pannello, 1);
+}
+
+} // namespace

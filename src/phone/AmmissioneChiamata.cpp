@@ -1,0 +1,26 @@
+#include "phone/AmmissioneChiamata.h"
+
+#include "phone/RegoleNumero.h"
+#include "shell/AppState.h"
+
+namespace AmmissioneChiamata {
+
+QString numeroDaComporre(const AppState& s, const QString& numero, bool senzaRegole) {
+    if (senzaRegole)
+        return numero;
+    QString n = numero;
+    return RegoleNumero::NormalizzaNumero(s, n);
+}
+
+std::optional<QString> rifiuto(const AppState& s, const QString& numero,
+                               const std::function<Currency()>& residuo) {
+    if (!RegoleNumero::IsEsterno(numero) || s.Limite.isZero() || !residuo)
+        return std::nullopt;
+    const Currency r = residuo();
+    if (r >= Currency::fromUnits(1))
+        return std::nullopt;
+    return QStringLiteral("Traffico Residuo insufficiente ( ") + r.toCurrencyText() +
+           QLatin1Char(')');
+}
+
+} // namespace AmmissioneChiamata
