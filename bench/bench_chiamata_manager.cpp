@@ -10,7 +10,6 @@
 #include "ami/RinfrescoMonitor.h"
 #include "ami/SpoolPredictive.h"
 #include "ami/TabellaLineeAmi.h"
-#include "ami/UdpPq71Uscita.h"
 #include "crmlink/AzioniComandi.h"
 #include "crmlink/CollegamentoComandi.h"
 #include "phone/AvvisoPq.h"

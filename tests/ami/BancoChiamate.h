@@ -21,8 +21,8 @@
 #include "crmlink/CollegamentoComandi.h"
 #include "phone/LineeSoftphone.h"
 #include "shell/DatabasePq71.h"
-#include "support/AscoltoPq71.h"
 #include "support/LineeFinte.h"
+#include "support/Pq71Listener.h"
 #include "support/ScriptedAmiServer.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestDatabase.h"
@@ -94,7 +94,7 @@ struct BancoChiamate {
     AppState& st = dir.state();
     std::unique_ptr<TestDatabase> db;
     ScriptedAmiServer pbx;
-    AscoltoPq71 pq71;
+    Pq71Listener pq71{QHostAddress::LocalHost};
 
     // Command link (its sending socket carries the notices to PQ71).
     AzioniFinestra finestraComandi{st};
@@ -132,7 +132,7 @@ struct BancoChiamate {
         st.IdTileInterno = QStringLiteral("201");
         st.UtenteAttuale = QStringLiteral("A12");
         st.DescrizioneUtente = QStringLiteral("Operatore Rossi");
-        st.PortaPq71 = pq71.porta();
+        st.PortaPq71 = pq71.port();
         st.PortaComandi = 0;
         if (conDatabase) {
             db = std::make_unique<TestDatabase>(dir.root());

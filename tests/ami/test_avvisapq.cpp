@@ -3,9 +3,10 @@
 #include "shell/AppState.h"
 #include "shell/DatabasePq71.h"
 #include "shell/IniFile.h"
-#include "support/AscoltoPq71.h"
+#include "support/Pq71Listener.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestDatabase.h"
+#include "support/UscitaUdpProva.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +16,8 @@ namespace {
 // exact bytes, trailing blanks included.
 TEST(AvvisaPQ, EachCodeArrivesWithItsExactBytes) {
     TempProgramFolder tmp;
-    AscoltoPq71 pq71;
-    UscitaUdpProva uscita(pq71.porta());
+    Pq71Listener pq71{QHostAddress::LocalHost};
+    UscitaUdpProva uscita(pq71.port());
     CtMonitor monitor(tmp.state());
     AvvisaPQ avvisa(tmp.state(), uscita, monitor);
     const std::pair<std::int32_t, QByteArray> casi[] = {
@@ -130,8 +131,8 @@ TEST(AvvisaPQ, DatagramLeavesFirstWhenTheDatabaseIsDownOrAbsent) {
     s.PathIni = tmp.map("Asterisk.ini");
     IniFile::write(s.PathIni, "datiserver", "connstring", "Provider=SQLOLEDB;Initial Catalog=x");
     s.IdTileInterno = "201";
-    AscoltoPq71 pq71;
-    UscitaUdpProva uscita(pq71.porta());
+    Pq71Listener pq71{QHostAddress::LocalHost};
+    UscitaUdpProva uscita(pq71.port());
     CtMonitor monitor(s);
     AvvisaPQ avvisa(s, uscita, monitor);
     avvisa(16);
@@ -153,8 +154,8 @@ TEST(DbAvvisaPQ, FirstNoticeOpensTheConnectionAndWritesTheRow) {
     AppState& s = tmp.state();
     s.UtenteAttuale = "A12";
     s.IdTileInterno = "201";
-    AscoltoPq71 pq71;
-    UscitaUdpProva uscita(pq71.porta());
+    Pq71Listener pq71{QHostAddress::LocalHost};
+    UscitaUdpProva uscita(pq71.port());
     CtMonitor monitor(s);
     AvvisaPQ avvisa(s, uscita, monitor);
     avvisa(0);

@@ -1,10 +1,11 @@
 #include "ami/AvvisaPQ.h"
 #include "ami/CtMonitor.h"
-#include "support/AscoltoPq71.h"
 #include "support/LineeFinte.h"
 #include "support/ManualClock.h"
+#include "support/Pq71Listener.h"
 #include "support/ScriptedVoiceEngine.h"
 #include "support/TempProgramFolder.h"
+#include "support/UscitaUdpProva.h"
 #include "voice/GestoreStatoChiamata.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +18,8 @@ class ChiamateAvvisi : public ::testing::Test {
 protected:
     TempProgramFolder cartella;
     AppState& s = cartella.state();
-    AscoltoPq71 pq71;
-    UscitaUdpProva uscita{pq71.porta()};
+    Pq71Listener pq71{QHostAddress::LocalHost};
+    UscitaUdpProva uscita{pq71.port()};
     CtMonitor monitor{s};
     AvvisaPQ avvisa{s, uscita, monitor};
     AvvisoPqLinee avviso{avvisa};

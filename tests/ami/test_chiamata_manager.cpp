@@ -65,7 +65,7 @@ TEST(ChiamataManager, DialFromPq71AnsweredLoggedAndFollowedByPq71AndCtMonitor) {
     EXPECT_EQ(b.stat(3), (QStringList{"STAT:32|ring-back \r\n", "STAT:256|connesso\r\n",
                                       "STAT:1|in attesa\r\n"}));
     b.pq71.attendi(4, 100);
-    EXPECT_EQ(b.pq71.ricevuti().size(), 3) << "one notice per state change";
+    EXPECT_EQ(b.pq71.dati().size(), 3) << "one notice per state change";
     EXPECT_EQ(b.rigaMonitor()[4], "IDLE");
     ASSERT_EQ(b.servizi.log.size(), 1);
     const DatiLinea& l = b.servizi.log[0].dati;
@@ -126,7 +126,7 @@ TEST(ChiamataManager, EventScriptsGiveTheExactNoticesAndOneLogLineEach) {
         }
         EXPECT_EQ(b.stat(static_cast<int>(c.stat.size())), c.stat);
         b.pq71.attendi(static_cast<int>(c.stat.size()) + 1, 100);
-        EXPECT_EQ(b.pq71.ricevuti().size(), c.stat.size());
+        EXPECT_EQ(b.pq71.dati().size(), c.stat.size());
         ASSERT_EQ(b.servizi.log.size(), 1);
         EXPECT_EQ(b.servizi.log[0].dati.Direzione, c.direzione);
         EXPECT_EQ(b.servizi.log[0].dati.Esito, c.esito);
@@ -235,7 +235,7 @@ TEST(ChiamataManager, LocalChannelPairIsAnnouncedIdleOnce) {
     b.pbxInvia(ScriptedAmiServer::eventiDi("dial_local_answer.stream"));
     b.pq71.attendi(10, 300);
     QStringList ricevuti;
-    for (const QByteArray& d : b.pq71.ricevuti())
+    for (const QByteArray& d : b.pq71.dati())
         ricevuti << QString::fromLatin1(d);
     EXPECT_EQ(ricevuti.count(QStringLiteral("STAT:1|in attesa\r\n")), 1)
         << ricevuti.join(u' ').toStdString();

@@ -3,10 +3,11 @@
 #include "ami/CtMonitor.h"
 #include "ami/ScrittoreCtMonitor.h"
 #include "shell/AppState.h"
-#include "support/AscoltoPq71.h"
 #include "support/ManualClock.h"
+#include "support/Pq71Listener.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestDatabase.h"
+#include "support/UscitaUdpProva.h"
 
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -34,8 +35,8 @@ protected:
 
     TempProgramFolder tmp;
     TestDatabase db{tmp.root()};
-    AscoltoPq71 pq71;
-    UscitaUdpProva uscita{pq71.porta()};
+    Pq71Listener pq71{QHostAddress::LocalHost};
+    UscitaUdpProva uscita{pq71.port()};
     CtMonitor monitor{tmp.state()};
     AvvisaPQ avvisa{tmp.state(), uscita, monitor};
     std::unique_ptr<ScrittoreCtMonitor> scrittore;

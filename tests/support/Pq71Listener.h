@@ -29,6 +29,11 @@ public:
 
     // Pumps events until at least `count` datagrams have arrived or `timeoutMs` passed.
     bool waitFor(int count, int timeoutMs = 2000);
+    // The same wait; returns every payload received so far.
+    QList<QByteArray> attendi(int quanti = 1, int ms = 2000) {
+        waitFor(quanti, ms);
+        return dati();
+    }
     // Pumps events for `ms` (to show that nothing more arrives).
     void settle(int ms = 50);
 
