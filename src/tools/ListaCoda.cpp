@@ -7,6 +7,8 @@ void ListaCoda::setTitolo(const QString& t) {
 
 void ListaCoda::aggiungi(const QString& riga) {
     righe_ << riga;
+    if (righe_.size() > kRigheMassime)
+        righe_.remove(0, righe_.size() - kRigheMassime);
     emit cambiata();
 }
 

@@ -9,6 +9,9 @@
 class ListaCoda : public QObject {
     Q_OBJECT
 public:
+    // Lines kept: a further line drops the oldest, however long the program runs.
+    static constexpr qsizetype kRigheMassime = 1000;
+
     using QObject::QObject;
 
     const QString& titolo() const { return titolo_; }

@@ -16,17 +16,44 @@ Frm_Coda::Frm_Coda(ListaCoda& lista, QWidget* parent) : QWidget(parent), lista_(
     LstCoda = new QListWidget(this);
     layout->addWidget(lblTime);
     layout->addWidget(LstCoda);
-    connect(&lista_, &ListaCoda::cambiata, this, &Frm_Coda::aggiorna);
-    connect(&lista_, &ListaCoda::allineaRichiesto, this,
-            [this] { LstCoda->setCurrentRow(LstCoda->count() - 1); });
+    // Changes are shown once per event-loop turn, and only while the window is on show.
+    connect(&lista_, &ListaCoda::cambiata, this, &Frm_Coda::programma);
+    connect(&lista_, &ListaCoda::allineaRichiesto, this, [this] {
+        allinea_ = true;
+        programma();
+    });
     connect(&lista_, &ListaCoda::visibilitaCambiata, this, &QWidget::setVisible);
     aggiorna();
 }
 
+void Frm_Coda::programma() {
+    if (programmato_)
+        return;
+    programmato_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { aggiorna(); }, Qt::QueuedConnection);
+}
+
 void Frm_Coda::aggiorna() {
+    programmato_ = false;
+    if (!isVisible()) {
+        dascrivere_ = true;
+        return;
+    }
+    dascrivere_ = false;
     lblTime->setText(lista_.titolo());
     LstCoda->clear();
     LstCoda->addItems(lista_.righe());
+    if (allinea_) {
+        allinea_ = false;
+        LstCoda->setCurrentRow(LstCoda->count() - 1);
+    }
+}
+
+void Frm_Coda::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    if (dascrivere_ || programmato_)
+        aggiorna();
 }
 
 void Frm_Coda::lblTime_DblClick() {

@@ -20,8 +20,13 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
+    void programma();
     void aggiorna();
     ListaCoda& lista_;
+    bool programmato_ = false;
+    bool dascrivere_ = false;
+    bool allinea_ = false;
 };

@@ -1,10 +1,10 @@
-#include "ui/Frm_Limiti_Telefonici.h"
 #include "phone/LimitiTelefonici.h"
 #include "phone/Saldo.h"
 #include "shell/IniFile.h"
 #include "support/ManualClock.h"
 #include "support/TempProgramFolder.h"
 #include "tools/ListaCoda.h"
+#include "ui/Frm_Limiti_Telefonici.h"
 
 #include <QLockFile>
 #include <QSignalSpy>
@@ -153,3 +153,14 @@ TEST(LimitiTelefonici, EditorSaveKeepsChargesMadeWhileItWasOpen) {
 }
 
 } // namespace
+
+// A day of charged calls: the budget lines of the list window stay few, the newest kept.
+TEST(ListaCoda, KeepsTheNewestLinesOnly) {
+    ListaCoda lista;
+    for (int i = 0; i < ListaCoda::kRigheMassime + 50; ++i)
+        lista.aggiungi(QStringLiteral(" Ultima chiamata a %1").arg(i));
+    ASSERT_EQ(lista.righe().size(), ListaCoda::kRigheMassime);
+    EXPECT_EQ(lista.righe().first(), QStringLiteral(" Ultima chiamata a 50"));
+    EXPECT_EQ(lista.righe().last(),
+              QStringLiteral(" Ultima chiamata a %1").arg(ListaCoda::kRigheMassime + 49));
+}
