@@ -69,8 +69,7 @@ bool ScrittoreChiamate::prova() {
         percorso = percorso_;
         righe = inAttesa_;
     }
-    const IniFile::Esito esito = IniFile::modify(
-        percorso, [&righe](const QByteArray& prima) { return righe + prima; }, 0);
+    const IniFile::Esito esito = IniFile::prependi(percorso, righe, 0);
     bool segnala = false;
     bool vuoto = false;
     {

@@ -213,18 +213,55 @@ QString IniFile::read(const QString& path, const QString& section, const QString
 bool IniFile::write(const QString& path, const QString& section, const QString& key,
                     const QString& value, int lockWaitMs) {
     return modify(
-               path,
-               [&](const QByteArray& before) { return writeTo(before, section, key, value); },
+               path, [&](const QByteArray& before) { return writeTo(before, section, key, value); },
                lockWaitMs) == Esito::Fatto;
+}
+
+namespace {
+// The lock beside a shared file, as every writer of the file takes it.
+IniFile::Esito blocca(QLockFile& lock, int lockWaitMs) {
+    lock.setStaleLockTime(10000);
+    if (lock.tryLock(lockWaitMs))
+        return IniFile::Esito::Fatto;
+    return lock.error() == QLockFile::LockFailedError ? IniFile::Esito::Occupato
+                                                      : IniFile::Esito::Errore;
+}
+} // namespace
+
+IniFile::Esito IniFile::prependi(const QString& path, const QByteArray& testa, int lockWaitMs) {
+    QLockFile lock(path + QStringLiteral(".lock"));
+    if (const Esito e = blocca(lock, lockWaitMs); e != Esito::Fatto)
+        return e;
+    if (testa.isEmpty())
+        return Esito::Fatto;
+    QFile prima(path);
+    if (prima.exists() && !prima.open(QIODevice::ReadOnly))
+        return Esito::Errore;
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly))
+        return Esito::Errore;
+    bool ok = out.write(testa) == testa.size();
+    // The old content follows in pieces: the memory used does not grow with the file.
+    QByteArray pezzo(64 * 1024, Qt::Uninitialized);
+    while (ok && prima.isOpen()) {
+        const qint64 n = prima.read(pezzo.data(), pezzo.size());
+        if (n == 0)
+            break;
+        ok = n > 0 && out.write(pezzo.constData(), n) == n;
+    }
+    if (!ok) {
+        out.cancelWriting();
+        return Esito::Errore;
+    }
+    return out.commit() ? Esito::Fatto : Esito::Errore;
 }
 
 IniFile::Esito IniFile::modify(const QString& path,
                                const std::function<QByteArray(const QByteArray&)>& change,
                                int lockWaitMs) {
     QLockFile lock(path + QStringLiteral(".lock"));
-    lock.setStaleLockTime(10000);
-    if (!lock.tryLock(lockWaitMs))
-        return lock.error() == QLockFile::LockFailedError ? Esito::Occupato : Esito::Errore;
+    if (const Esito e = blocca(lock, lockWaitMs); e != Esito::Fatto)
+        return e;
 
     QByteArray before;
     bool exists = false;

@@ -31,7 +31,11 @@ public:
     // Read-modify-write of the whole file under its lock: `change` receives the current bytes
     // (empty for a missing file) and returns the new ones; the file is replaced only when they
     // differ. Occupato when another writer holds the lock beyond `lockWaitMs`.
-    static Esito modify(const QString& path, const std::function<QByteArray(const QByteArray&)>& change,
+    // Puts `testa` before the file's bytes (a missing file is created), under the same lock,
+    // replacing the file whole; the old bytes are copied in pieces, never held at once.
+    static Esito prependi(const QString& path, const QByteArray& testa, int lockWaitMs = 2000);
+    static Esito modify(const QString& path,
+                        const std::function<QByteArray(const QByteArray&)>& change,
                         int lockWaitMs = 2000);
 
     // The same rules on the file's bytes, for callers that read many keys of one file.

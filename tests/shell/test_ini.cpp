@@ -151,6 +151,27 @@ TEST(IniFile, FailedWriteLeavesTheFileAlone) {
     EXPECT_EQ(tmp.read("Prova.ini"), QByteArray("[s]\r\nk=2\r\n"));
 }
 
+// Lines put on top of a file: a missing file is created, a long one follows byte for byte, and
+// while another writer holds the lock nothing changes.
+TEST(IniFile, PrependKeepsTheOldBytesAndTheLock) {
+    TempProgramFolder tmp;
+    const QString path = tmp.map("chiamate.txt");
+    EXPECT_EQ(IniFile::prependi(path, "uno\r\n"), IniFile::Esito::Fatto);
+    EXPECT_EQ(tmp.read("chiamate.txt"), QByteArray("uno\r\n"));
+
+    QByteArray lungo;
+    for (int i = 0; i < 20000; ++i)
+        lungo += "riga " + QByteArray::number(i) + "\r\n";
+    tmp.write("chiamate.txt", lungo);
+    EXPECT_EQ(IniFile::prependi(path, "nuova\r\n"), IniFile::Esito::Fatto);
+    EXPECT_EQ(tmp.read("chiamate.txt"), "nuova\r\n" + lungo);
+
+    QLockFile held(path + ".lock");
+    ASSERT_TRUE(held.tryLock(0));
+    EXPECT_EQ(IniFile::prependi(path, "altra\r\n", 0), IniFile::Esito::Occupato);
+    EXPECT_EQ(tmp.read("chiamate.txt"), "nuova\r\n" + lungo);
+}
+
 TEST(Cp1252, EveryByteRoundTrips) {
     QByteArray all;
     for (int b = 0; b < 256; ++b)
