@@ -32,6 +32,26 @@
 
 namespace {
 
+// The longest gap between two turns of the event loop, seen by a 1-ms timer from the moment
+// it is made.
+struct MisuraBlocco {
+    QElapsedTimer tempo;
+    QTimer battito;
+    qint64 ultimo = 0;
+    qint64 blocco = 0;
+    MisuraBlocco() {
+        battito.setTimerType(Qt::PreciseTimer);
+        battito.setInterval(1);
+        QObject::connect(&battito, &QTimer::timeout, [this] {
+            const qint64 ora = tempo.elapsed();
+            blocco = std::max(blocco, ora - ultimo);
+            ultimo = ora;
+        });
+        tempo.start();
+        battito.start();
+    }
+};
+
 QByteArray leggi(const char* nome) {
     QFile f(QStringLiteral(BREVOXTEL_PBX_FIXTURES "/") + QLatin1String(nome));
     if (!f.open(QIODevice::ReadOnly))
@@ -141,23 +161,14 @@ void BM_RafficaSocket(benchmark::State& state) {
         const quint64 prima = c.an.messaggiVisti;
         for (qsizetype i = 0; i < raffica.size(); i += 256 * 1024)
             lato->write(raffica.mid(i, 256 * 1024));
-        QElapsedTimer tempo;
-        qint64 ultimo = 0, blocco = 0;
-        QTimer battito;
-        battito.setInterval(1);
-        QObject::connect(&battito, &QTimer::timeout, [&] {
-            const qint64 ora = tempo.elapsed();
-            blocco = std::max(blocco, ora - ultimo);
-            ultimo = ora;
-        });
-        tempo.start();
-        battito.start();
+        MisuraBlocco misura;
+        const QElapsedTimer& tempo = misura.tempo;
         while (c.an.messaggiVisti - prima < static_cast<quint64>(kEventi) &&
                tempo.elapsed() < 60000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         if (c.an.messaggiVisti - prima != static_cast<quint64>(kEventi))
             state.SkipWithError("eventi persi");
-        bloccoPeggiore = std::max(bloccoPeggiore, static_cast<double>(blocco));
+        bloccoPeggiore = std::max(bloccoPeggiore, static_cast<double>(misura.blocco));
     }
     state.SetItemsProcessed(state.iterations() * kEventi);
     state.counters["blocco_max_ms"] = bloccoPeggiore;
@@ -298,29 +309,19 @@ void BM_Raffica1M(benchmark::State& state) {
         QCoreApplication::processEvents();
         const bool piccoAzzerato = azzeraPicco();
         const double riposo = statoKiB("VmRSS:");
-        QElapsedTimer tempo;
-        qint64 ultimo = 0, blocco = 0;
-        QTimer battito;
-        battito.setTimerType(Qt::PreciseTimer);
-        battito.setInterval(1);
-        QObject::connect(&battito, &QTimer::timeout, [&] {
-            const qint64 ora = tempo.elapsed();
-            blocco = std::max(blocco, ora - ultimo);
-            ultimo = ora;
-        });
-        tempo.start();
-        battito.start();
+        MisuraBlocco misura;
+        const QElapsedTimer& tempo = misura.tempo;
         pbx.via();
         while (c.an.messaggiVisti - prima < static_cast<quint64>(kEventi) &&
                tempo.elapsed() < 120000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         secondi = static_cast<double>(tempo.elapsed()) / 1000.0;
-        battito.stop();
+        misura.battito.stop();
         if (c.an.messaggiVisti - prima != static_cast<quint64>(kEventi))
             state.SkipWithError("eventi persi");
         if (!piccoAzzerato)
             state.SkipWithError("/proc/self/clear_refs non scrivibile: picco non misurabile");
-        bloccoPeggiore = std::max(bloccoPeggiore, static_cast<double>(blocco));
+        bloccoPeggiore = std::max(bloccoPeggiore, static_cast<double>(misura.blocco));
         rssRiposo = riposo;
         rssPicco = std::max(rssPicco, statoKiB("VmHWM:"));
     }

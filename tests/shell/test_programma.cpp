@@ -1,4 +1,5 @@
 // The program itself, started as PQ71 starts it and closed by PQ71's "QUIT:".
+#include "ProgrammaDiProva.h"
 #include "support/PortaUdp.h"
 #include "support/Pq71Listener.h"
 
@@ -23,24 +24,13 @@ TEST(Programma, AvviatoDaPq71SiChiudeConQuit) {
     const QString home = dir.filePath(QStringLiteral("home"));
     QDir().mkpath(home);
     // A complete operator profile: nothing is asked.
+    ASSERT_TRUE(scriviProfiloCompleto(home));
     QFile profilo(home + QStringLiteral("/Brevox.ini"));
-    ASSERT_TRUE(profilo.open(QIODevice::WriteOnly));
-    profilo.write("127.0.0.1\r\n 5038 \r\nbrevox\r\n\r\nSIP/201\r\n201\r\nfrom-internal\r\n"
-                  "\r\n 0 \r\n 0 \r\nFalse\r\nFalse\r\n\r\n");
-    profilo.close();
 
     Pq71Listener pq71(QHostAddress::LocalHost);
     const quint16 porta = portaLibera();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("BREVOXTEL_HOME"), home);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
-    env.insert(QStringLiteral("BREVOXTEL_PQ71_PORT"), QString::number(pq71.port()));
-    env.insert(QStringLiteral("BREVOXTEL_PORT"), QString::number(porta));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QStringLiteral(BREVOXTEL_EXE), {QStringLiteral("USER:A12|Operatore Uno*PQ71ADO")});
+    avviaProgramma(p, home, dir.path(), pq71.port(), porta);
     ASSERT_TRUE(p.waitForStarted(5000));
 
     ASSERT_TRUE(pq71.waitFor(1, 10000));
@@ -75,11 +65,7 @@ TEST(Programma, BudgetRefusalDoesNotStopTheCommandLink) {
     QTemporaryDir dir;
     const QString home = dir.filePath(QStringLiteral("home"));
     QDir().mkpath(home);
-    QFile profilo(home + QStringLiteral("/Brevox.ini"));
-    ASSERT_TRUE(profilo.open(QIODevice::WriteOnly));
-    profilo.write("127.0.0.1\r\n 5038 \r\nbrevox\r\n\r\nSIP/201\r\n201\r\nfrom-internal\r\n"
-                  "\r\n 0 \r\n 0 \r\nFalse\r\nFalse\r\n\r\n");
-    profilo.close();
+    ASSERT_TRUE(scriviProfiloCompleto(home));
     // Operator A12's budget is used up.
     const QString dati = home + QStringLiteral("/drives/z/work/pq71/dati");
     QDir().mkpath(dati);
@@ -90,16 +76,8 @@ TEST(Programma, BudgetRefusalDoesNotStopTheCommandLink) {
 
     Pq71Listener pq71(QHostAddress::LocalHost);
     const quint16 porta = portaLibera();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("BREVOXTEL_HOME"), home);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
-    env.insert(QStringLiteral("BREVOXTEL_PQ71_PORT"), QString::number(pq71.port()));
-    env.insert(QStringLiteral("BREVOXTEL_PORT"), QString::number(porta));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QStringLiteral(BREVOXTEL_EXE), {QStringLiteral("USER:A12|Operatore Uno*PQ71ADO")});
+    avviaProgramma(p, home, dir.path(), pq71.port(), porta);
     ASSERT_TRUE(p.waitForStarted(5000));
     ASSERT_TRUE(pq71.waitFor(1, 10000));
     // Until the command port is bound a datagram is lost.

@@ -1,6 +1,7 @@
 // The program itself in manager mode, started by PQ71 against a scripted PBX: PQ71's "DIAL:"
 // becomes an Originate on the manager link, the PBX's events reach PQ71 as "STAT:" notices, and
 // at "QUIT:" the call is in both call logs and the operator's CT_Monitor row shows the logout.
+#include "ProgrammaDiProva.h"
 #include "ami/CopioniAmi.h"
 #include "support/PortaUdp.h"
 #include "support/Pq71Listener.h"
@@ -78,12 +79,7 @@ TEST(ProgrammaManager, DialFromPq71PlacedFollowedLoggedAndLoggedOut) {
 
     // The operator profile points at the scripted PBX; the settings file turns the manager
     // link on at start-up and names the database.
-    QFile profilo(home + QStringLiteral("/Brevox.ini"));
-    ASSERT_TRUE(profilo.open(QIODevice::WriteOnly));
-    profilo.write("127.0.0.1\r\n " + QByteArray::number(pbx.porta()) +
-                  " \r\nbrevox\r\n\r\nSIP/201\r\n201\r\nfrom-internal\r\n\r\n 0 \r\n 0 \r\n"
-                  "False\r\nFalse\r\n\r\n");
-    profilo.close();
+    ASSERT_TRUE(scriviProfiloCompleto(home, pbx.porta()));
     QFile ini(home + QStringLiteral("/Asterisk.ini"));
     ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
     ini.write("[Asterisk]\r\nConnettiMonitorAsterisk=1\r\nUsaTelefonoInterno=0\r\n"
@@ -96,16 +92,8 @@ TEST(ProgrammaManager, DialFromPq71PlacedFollowedLoggedAndLoggedOut) {
 
     Pq71Listener pq71(QHostAddress::LocalHost);
     const quint16 porta = portaLibera();
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("BREVOXTEL_HOME"), home);
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir.path());
-    env.insert(QStringLiteral("BREVOXTEL_PQ71_PORT"), QString::number(pq71.port()));
-    env.insert(QStringLiteral("BREVOXTEL_PORT"), QString::number(porta));
-    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     QProcess p;
-    p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QStringLiteral(BREVOXTEL_EXE), {QStringLiteral("USER:A12|Operatore Uno*PQ71ADO")});
+    avviaProgramma(p, home, dir.path(), pq71.port(), porta);
     ASSERT_TRUE(p.waitForStarted(5000));
     auto termina = qScopeGuard([&] {
         if (p.state() != QProcess::NotRunning) {

@@ -1,0 +1,27 @@
+#include "ProgrammaDiProva.h"
+
+#include <QFile>
+#include <QProcessEnvironment>
+
+void avviaProgramma(QProcess& p, const QString& home, const QString& runtime, quint16 portaPq71,
+                    quint16 portaComandi) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("BREVOXTEL_HOME"), home);
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    env.insert(QStringLiteral("BREVOXTEL_PQ71_PORT"), QString::number(portaPq71));
+    env.insert(QStringLiteral("BREVOXTEL_PORT"), QString::number(portaComandi));
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    p.setProcessEnvironment(env);
+    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.start(QStringLiteral(BREVOXTEL_EXE), {QStringLiteral("USER:A12|Operatore Uno*PQ71ADO")});
+}
+
+bool scriviProfiloCompleto(const QString& home, quint16 portaAmi) {
+    QFile profilo(home + QStringLiteral("/Brevox.ini"));
+    if (!profilo.open(QIODevice::WriteOnly))
+        return false;
+    const QByteArray righe = "127.0.0.1\r\n " + QByteArray::number(portaAmi) +
+                             " \r\nbrevox\r\n\r\nSIP/201\r\n201\r\nfrom-internal\r\n\r\n 0 \r\n"
+                             " 0 \r\nFalse\r\nFalse\r\n\r\n";
+    return profilo.write(righe) == righe.size();
+}

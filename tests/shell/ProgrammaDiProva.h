@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+
+// The program's executable started as PQ71 starts it ("USER:A12|Operatore Uno*PQ71ADO"), on a
+// temporary program folder `home`, with its runtime folder `runtime` and its ports pointed at
+// PQ71's listener and at a free command port, without a display. Output goes to the test's.
+void avviaProgramma(QProcess& p, const QString& home, const QString& runtime, quint16 portaPq71,
+                    quint16 portaComandi);
+
+// A complete operator profile (Brevox.ini, 13 lines) for the manager at 127.0.0.1:`portaAmi`
+// with the own channel SIP/201: the start-up asks nothing. True when written.
+bool scriviProfiloCompleto(const QString& home, quint16 portaAmi = 5038);
