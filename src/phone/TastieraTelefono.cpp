@@ -80,6 +80,43 @@ bool TastieraTelefono::dll() const {
 
 // --- dispatch ---
 
+// The keys with a handler of their own, by lower-cased skin tag. The line keys (line_1 to
+// line_6) and the digit keys (by index 0 to 9) are recognised after a miss here.
+const QHash<QString, TastieraTelefono::GestoreTasto>& TastieraTelefono::tabellaTasti() {
+    static const QHash<QString, GestoreTasto> tabella = {
+        {QStringLiteral("tog_record"), &TastieraTelefono::TogRecord},
+        {QStringLiteral("tog_mute"), &TastieraTelefono::tastoMute},
+        {QStringLiteral("tog_conf"), &TastieraTelefono::tastoConf},
+        {QStringLiteral("tog_unpark2"), &TastieraTelefono::tastoUnpark2},
+        {QStringLiteral("tog_unpark"), &TastieraTelefono::tastoUnpark},
+        {QStringLiteral("tog_park"), &TastieraTelefono::tastoPark},
+        {QStringLiteral("tog_dnd"), &TastieraTelefono::tastoDnd},
+        {QStringLiteral("mailbox"), &TastieraTelefono::tastoMailbox},
+        {QStringLiteral("missedcall"), &TastieraTelefono::tastoMissedCall},
+        {QStringLiteral("tog_xfer"), &TastieraTelefono::tastoXfer},
+        {QStringLiteral("tog_hold"), &TastieraTelefono::tastoHold},
+        {QStringLiteral("freccia_a_sx"), &TastieraTelefono::tastoFrecciaSx},
+        {QStringLiteral("freccia_a_dx"), &TastieraTelefono::tastoFrecciaDx},
+        {QStringLiteral("dial"), &TastieraTelefono::tastoChiama},
+        {QStringLiteral("call"), &TastieraTelefono::tastoChiama},
+        {QStringLiteral("hang"), &TastieraTelefono::tastoHang},
+        {QStringLiteral("cmd_redial"), &TastieraTelefono::tastoRedial},
+        {QStringLiteral("cmd_flash"), &TastieraTelefono::tastoFlash},
+        {QStringLiteral("cmd_popupmenu"), &TastieraTelefono::tastoMenu},
+        {QStringLiteral("cmd_minimize"), &TastieraTelefono::tastoNascondi},
+        {QStringLiteral("cmd_nascondi"), &TastieraTelefono::tastoNascondi},
+        {QStringLiteral("clear"), &TastieraTelefono::tastoClear},
+        {QStringLiteral("keypad_pound"), &TastieraTelefono::tastoCancelletto},
+        {QStringLiteral("keypad_star"), &TastieraTelefono::tastoAsterisco},
+    };
+    return tabella;
+}
+
+bool TastieraTelefono::tagDiLinea(const QString& tag) {
+    return tag.size() == 6 && tag.startsWith(QStringLiteral("line_")) &&
+           tag.at(5) >= QLatin1Char('1') && tag.at(5) <= QLatin1Char('6');
+}
+
 void TastieraTelefono::imgTasti_Click(std::int32_t Index) {
     toni_.FlagStopDialTone = true;
     const QString tag = linee_.tasti().tag(Index).toLower();
@@ -89,72 +126,11 @@ void TastieraTelefono::imgTasti_Click(std::int32_t Index) {
             return;
     }
     try {
-        if (tag == QStringLiteral("tog_record")) {
-            TogRecord();
-        } else if (tag == QStringLiteral("tog_mute")) {
-            tastoMute();
-        } else if (tag == QStringLiteral("tog_conf")) {
-            if (TastoConf.isEmpty() && c_.finestra)
-                c_.finestra->mnuCoda_Click();
-        } else if (tag == QStringLiteral("tog_unpark2")) {
-            tastoUnpark2();
-        } else if (tag == QStringLiteral("tog_unpark")) {
-            tastoUnpark();
-        } else if (tag == QStringLiteral("tog_park")) {
-            tastoPark();
-        } else if (tag == QStringLiteral("tog_dnd")) {
-            if (c_.finestra)
-                c_.finestra->InvertiListDebug();
-        } else if (tag == QStringLiteral("mailbox")) {
-            setDispNum(QStringLiteral("*97"));
-            linee_.Chiama();
-            if (c_.finestra)
-                c_.finestra->NascondiTasto(cTastoMailBox);
-        } else if (tag == QStringLiteral("missedcall")) {
-            if (c_.compagni)
-                c_.compagni->MostraAgenda();
-            if (c_.finestra)
-                c_.finestra->CheckMissedCall();
-        } else if (tag == QStringLiteral("tog_xfer")) {
-            tastoXfer();
-        } else if (tag == QStringLiteral("tog_hold")) {
-            tastoHold();
-        } else if (tag.startsWith(QStringLiteral("line_")) && tag.size() == 6 &&
-                   tag.at(5) >= QLatin1Char('1') && tag.at(5) <= QLatin1Char('6')) {
+        const auto& tabella = tabellaTasti();
+        if (const auto gestore = tabella.constFind(tag); gestore != tabella.constEnd()) {
+            (this->*gestore.value())();
+        } else if (tagDiLinea(tag)) {
             tastoLinea(Index, tag);
-        } else if (tag == QStringLiteral("freccia_a_sx")) {
-            if (c_.finestra)
-                c_.finestra->ApriMonitor();
-        } else if (tag == QStringLiteral("freccia_a_dx")) {
-            if (c_.compagni)
-                c_.compagni->AgganciaAgenda();
-        } else if (tag == QStringLiteral("dial") || tag == QStringLiteral("call")) {
-            tastoChiama();
-        } else if (tag == QStringLiteral("hang")) {
-            tastoHang();
-        } else if (tag == QStringLiteral("cmd_redial")) {
-            if (!linee_.NumeroRichiamata().isEmpty()) {
-                setDispNum(linee_.NumeroRichiamata());
-                linee_.Chiama();
-            }
-        } else if (tag == QStringLiteral("cmd_flash")) {
-            toni_.FlagStopDialTone = false;
-            toni_.FaiDialTone();
-        } else if (tag == QStringLiteral("cmd_popupmenu")) {
-            if (c_.finestra)
-                c_.finestra->MostraMenu();
-        } else if (tag == QStringLiteral("cmd_minimize") || tag == QStringLiteral("cmd_nascondi")) {
-            if (c_.finestra)
-                c_.finestra->NascondiTelefono();
-            if (c_.compagni)
-                c_.compagni->NascondiCompagni();
-        } else if (tag == QStringLiteral("clear")) {
-            if (c_.finestra)
-                c_.finestra->AvvisaPronto();
-        } else if (tag == QStringLiteral("keypad_pound")) {
-            GestTastoPremuto(QStringLiteral("#"));
-        } else if (tag == QStringLiteral("keypad_star")) {
-            GestTastoPremuto(QStringLiteral("*"));
         } else if (Index >= 0 && Index <= 9) {
             GestTastoPremuto(QString::number(Index));
             linee_.ChiamataManuale();
@@ -669,7 +645,80 @@ void TastieraTelefono::tastoUnpark2() {
         c_.finestra->VisualizzaScegliCasellaPark();
 }
 
+// --- window keys ---
+
+void TastieraTelefono::tastoConf() {
+    if (TastoConf.isEmpty() && c_.finestra)
+        c_.finestra->mnuCoda_Click();
+}
+
+void TastieraTelefono::tastoDnd() {
+    if (c_.finestra)
+        c_.finestra->InvertiListDebug();
+}
+
+void TastieraTelefono::tastoMailbox() {
+    setDispNum(QStringLiteral("*97"));
+    linee_.Chiama();
+    if (c_.finestra)
+        c_.finestra->NascondiTasto(cTastoMailBox);
+}
+
+void TastieraTelefono::tastoMissedCall() {
+    if (c_.compagni)
+        c_.compagni->MostraAgenda();
+    if (c_.finestra)
+        c_.finestra->CheckMissedCall();
+}
+
+void TastieraTelefono::tastoFrecciaSx() {
+    if (c_.finestra)
+        c_.finestra->ApriMonitor();
+}
+
+void TastieraTelefono::tastoFrecciaDx() {
+    if (c_.compagni)
+        c_.compagni->AgganciaAgenda();
+}
+
+void TastieraTelefono::tastoRedial() {
+    if (!linee_.NumeroRichiamata().isEmpty()) {
+        setDispNum(linee_.NumeroRichiamata());
+        linee_.Chiama();
+    }
+}
+
+void TastieraTelefono::tastoFlash() {
+    toni_.FlagStopDialTone = false;
+    toni_.FaiDialTone();
+}
+
+void TastieraTelefono::tastoMenu() {
+    if (c_.finestra)
+        c_.finestra->MostraMenu();
+}
+
+void TastieraTelefono::tastoNascondi() {
+    if (c_.finestra)
+        c_.finestra->NascondiTelefono();
+    if (c_.compagni)
+        c_.compagni->NascondiCompagni();
+}
+
+void TastieraTelefono::tastoClear() {
+    if (c_.finestra)
+        c_.finestra->AvvisaPronto();
+}
+
 // --- digits and DTMF ---
+
+void TastieraTelefono::tastoCancelletto() {
+    GestTastoPremuto(QStringLiteral("#"));
+}
+
+void TastieraTelefono::tastoAsterisco() {
+    GestTastoPremuto(QStringLiteral("*"));
+}
 
 void TastieraTelefono::GestTastoPremuto(const QString& Cosa) {
     if (dispNum() == QStringLiteral("non possibile"))

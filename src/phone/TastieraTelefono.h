@@ -3,6 +3,7 @@
 #include "phone/DatiLinea.h"
 #include "phone/ToniTelefono.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -71,6 +72,12 @@ public:
     void setPausaRecordMs(int ms) { pausaRecordMs_ = ms; }
 
 private:
+    // A key's handler in the dispatch table.
+    using GestoreTasto = void (TastieraTelefono::*)();
+    static const QHash<QString, GestoreTasto>& tabellaTasti();
+    // line_1 to line_6.
+    static bool tagDiLinea(const QString& tag);
+
     // Key cases.
     void tastoChiama();
     void tastoHang();
@@ -81,6 +88,19 @@ private:
     void tastoPark();
     void tastoUnpark();
     void tastoUnpark2();
+    void tastoConf();
+    void tastoDnd();
+    void tastoMailbox();
+    void tastoMissedCall();
+    void tastoFrecciaSx();
+    void tastoFrecciaDx();
+    void tastoRedial();
+    void tastoFlash();
+    void tastoMenu();
+    void tastoNascondi();
+    void tastoClear();
+    void tastoCancelletto();
+    void tastoAsterisco();
     // Shared sub-steps.
     void PreparaChiamata();
     void RispostaLinea();

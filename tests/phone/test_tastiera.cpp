@@ -540,4 +540,39 @@ TEST_F(Tastiera, KeysTenAndElevenWithoutStarOrPoundTagsDoNothing) {
     EXPECT_EQ(b.finestra.numero, "");
 }
 
+TEST_F(Tastiera, TagsMatchWithoutCaseAndOnlyLineOneToSixAreLineKeys) {
+    QStringList tag = BancoTastiera::tagSkin();
+    tag[3] = "DIAL";
+    tag[4] = "Line_2";
+    tag[5] = "line_7";
+    tag[6] = "line_0";
+    tag[7] = "line_";
+    tag[8] = "Call";
+    b.linee.tasti().impostaTasti(tag, b.indice["line_1"], 6, static_cast<int>(tag.size()));
+    // Not line keys: on a digit's index they type that digit.
+    for (int k : {5, 6, 7})
+        b.tastiera.imgTasti_Click(k);
+    EXPECT_EQ(b.finestra.numero, "567");
+    EXPECT_TRUE(b.motore.elenco().isEmpty());
+
+    // A named key on a digit's index does its own work and types nothing.
+    b.finestra.numero = "201";
+    b.tastiera.imgTasti_Click(3);
+    EXPECT_EQ(b.motore.elenco(), (QStringList{"firstFreeCall", "call 201"}));
+    b.tastiera.imgTasti_Click(12); // hang
+    b.motore.azzera();
+    b.finestra.numero = "202";
+    b.tastiera.imgTasti_Click(8);
+    EXPECT_EQ(b.motore.elenco(), (QStringList{"firstFreeCall", "call 202"}));
+    b.tastiera.imgTasti_Click(12);
+
+    usaDll();
+    b.motore.azzera();
+    b.finestra.numero.clear();
+    b.tastiera.imgTasti_Click(4);
+    EXPECT_EQ(s.LineaCorrente, 2);
+    EXPECT_EQ(b.motore.elenco(), QStringList{"selectCall 1"});
+    EXPECT_FALSE(b.finestra.numero.contains('4'));
+}
+
 } // namespace
