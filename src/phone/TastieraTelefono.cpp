@@ -2,10 +2,12 @@
 
 #include "phone/AmmissioneChiamata.h"
 #include "phone/CompagniTelefono.h"
+#include "phone/ControlloIax.h"
+#include "phone/DllIax.h"
 #include "phone/FinestraTastiera.h"
 #include "phone/LineeSoftphone.h"
+#include "phone/NessunMotore.h"
 #include "phone/Presenza.h"
-#include "phone/RegistrazioneIax.h"
 #include "phone/RegoleNumero.h"
 #include "phone/Saldo.h"
 #include "shell/AppState.h"
@@ -24,6 +26,8 @@ TastieraTelefono::TastieraTelefono(AppState& stato, LineeSoftphone& linee, ToniT
     pausaRecord_.setSingleShot(true);
     pausaRecord_.setTimerType(Qt::PreciseTimer);
 }
+
+TastieraTelefono::~TastieraTelefono() = default;
 
 // --- helpers ---
 
@@ -62,20 +66,18 @@ void TastieraTelefono::broadcast(const QString& azione) {
         c_.presenza->InviaVersioneBroadcast(azione);
 }
 
-bool TastieraTelefono::registra() {
-    return c_.registrazione && c_.registrazione->RegisterIAX();
-}
-
-bool TastieraTelefono::dllRegistrato() const {
-    return c_.registrazione && c_.registrazione->DllRegistrato();
-}
-
-bool TastieraTelefono::activeX() const {
-    return s_.UsaActiveX && c_.motore;
-}
-
-bool TastieraTelefono::dll() const {
-    return !s_.UsaActiveX && s_.UsaDLL && c_.motore;
+PersonalitaMotore& TastieraTelefono::personalita() {
+    const SceltaMotore scelta{s_.UsaActiveX, s_.UsaDLL, c_.motore};
+    if (personalita_ && scelta == sceltaFatta_)
+        return *personalita_;
+    sceltaFatta_ = scelta;
+    if (s_.UsaActiveX && c_.motore)
+        personalita_ = std::make_unique<ControlloIax>(*c_.motore, c_.registrazione, c_.finestra);
+    else if (s_.UsaDLL && c_.motore)
+        personalita_ = std::make_unique<DllIax>(*c_.motore, c_.registrazione, c_.finestra);
+    else
+        personalita_ = std::make_unique<NessunMotore>(c_.finestra);
+    return *personalita_;
 }
 
 // --- dispatch ---
@@ -171,13 +173,11 @@ void TastieraTelefono::tastoChiama() {
     DatiLinea& L = lineaCorrente();
     SelezionaLinea();
 
-    if (activeX() && L.Stato != S::InArrivo && registra()) {
-        if (static_cast<std::int16_t>(c_.motore->firstFreeCall()) < 0) {
-            if (c_.finestra)
-                c_.finestra->AbilitaIconaHangUp();
-            messPhone(QStringLiteral("Nessuna linea libera. Premere HANGUP"), 0);
-            return;
-        }
+    if (personalita().senzaLineaLibera(L.Stato == S::InArrivo)) {
+        if (c_.finestra)
+            c_.finestra->AbilitaIconaHangUp();
+        messPhone(QStringLiteral("Nessuna linea libera. Premere HANGUP"), 0);
+        return;
     }
     if (c_.finestra)
         c_.finestra->AbilitaIconaHangUp();
@@ -212,30 +212,13 @@ void TastieraTelefono::tastoChiama() {
         return;
     }
 
-    if (activeX()) {
-        if (registra()) {
-            PreparaChiamata();
-            QString prefisso;
-            if (flagPrefisso_ && RegoleNumero::IsEsterno(numero))
-                prefisso = s_.OverRidePrefissoLinea5;
-            toni_.NuovaChiamata();
-            c_.motore->call(prefisso + numero);
-        } else if (c_.finestra) {
-            c_.finestra->AvvisaPronto();
-        }
-    } else if (dll()) {
-        if (registra()) {
-            PreparaChiamata();
-            toni_.NuovaChiamata();
-            // The account and host were given to the engine once; only the number travels.
-            c_.motore->call(numero);
-        } else {
-            messPhone(QStringLiteral("DIAL - DLL non attivata"), 0);
-        }
-    } else {
-        // No engine placed a call: no ring-back is played for it.
-        messPhone(QStringLiteral("DIAL - ActiveX non attivato"), 0);
-    }
+    QString prefisso;
+    if (flagPrefisso_ && RegoleNumero::IsEsterno(numero))
+        prefisso = s_.OverRidePrefissoLinea5;
+    personalita().chiama(numero, prefisso, [this] {
+        PreparaChiamata();
+        toni_.NuovaChiamata();
+    });
 }
 
 void TastieraTelefono::tastoHang() {
@@ -250,27 +233,14 @@ void TastieraTelefono::tastoHang() {
     if (L.Stato == S::InArrivo) {
         suoni_.FermaSuono();
         toni_.AzzTimerIn();
-        if (activeX())
-            c_.motore->rejectCall(linea);
-        else if (dll())
-            c_.motore->dumpCall();
-        else
-            messPhone(QStringLiteral("HANGUP - ActiveX non attivato"), 0);
+        personalita().rifiuta(linea);
         L.Icona = 0;
         L.Stato = 0;
         linee_.SettaIconaLineaCorrente();
     } else {
         toni_.AzzTimer();
         suoni_.FermaSuono();
-        if (activeX()) {
-            c_.motore->dumpCall();
-            if (c_.finestra)
-                c_.finestra->DisabilitaIconaHangup();
-        } else if (dll()) {
-            c_.motore->dumpCall();
-        } else {
-            messPhone(QStringLiteral("HANGUP - ActiveX non attivato"), 0);
-        }
+        personalita().chiudi();
         L.Icona = 0;
         L.Stato = 0;
         linee_.SettaIconaLineaCorrente();
@@ -302,28 +272,14 @@ void TastieraTelefono::RispostaLinea() {
     L.Icona = CodiceIcona::Attiva;
     linee_.SettaIconaLineaCorrente();
     const std::int32_t linea = s_.LineaCorrente - 1;
-    if (activeX() || dll()) {
-        toni_.NuovaChiamata();
-        c_.motore->answerCall(linea);
-    } else {
-        messPhone(QStringLiteral("Answer - ActiveX/DLL non attivato"), 0);
-    }
+    personalita().rispondi(linea, [this] { toni_.NuovaChiamata(); });
     broadcast(QStringLiteral("answer ") + dispNum());
 }
 
 bool TastieraTelefono::SelezionaLinea() {
     DatiLinea& L = lineaCorrente();
-    if (!activeX()) {
-        if (dll() && dllRegistrato()) {
-            c_.motore->selectCall(s_.LineaCorrente - 1);
-        } else if (dll()) {
-            messPhone(QStringLiteral("SelectLine - DLL non attivata"), 0);
-            return false;
-        } else {
-            messPhone(QStringLiteral("SelectLine - ActiveX non attivato"), 0);
-            return false;
-        }
-    }
+    if (!personalita().selezionaLinea(s_.LineaCorrente - 1))
+        return false;
     if (L.Icona == 0 || L.Icona == 2)
         L.Icona = 1;
     else if (L.Icona == 1)
@@ -350,18 +306,8 @@ void TastieraTelefono::RiprendiAttesa() {
     if (L.Stato == S::InAttesa)
         L.Stato = S::Connessa;
     const std::int32_t linea = s_.LineaCorrente - 1;
-    if (activeX()) {
-        c_.motore->unquelch(linea);
-    } else if (dll()) {
-        if (!dllRegistrato()) {
-            messPhone(QStringLiteral("RIPRESA HOLD - DLL non attivata"), 0);
-            return;
-        }
-        c_.motore->unquelch(linea);
-    } else {
-        messPhone(QStringLiteral("RIPRESA HOLD - ActiveX non attivato"), 0);
+    if (!personalita().riprende(linea))
         return;
-    }
     messPhone(QStringLiteral("In linea"), 1);
     linee_.SettaIconaLineaCorrente();
 }
@@ -395,18 +341,8 @@ void TastieraTelefono::Hold(std::int32_t& Linea) {
         Linea = 0;
     if (Linea > 5)
         return;
-    if (activeX()) {
-        c_.motore->quelch(Linea);
-    } else if (dll()) {
-        if (!dllRegistrato()) {
-            messPhone(QStringLiteral("HOLD - DLL non attivata"), 0);
-            return;
-        }
-        c_.motore->quelch(Linea);
-    } else {
-        messPhone(QStringLiteral("HOLD - ActiveX non attivato"), 0);
+    if (!personalita().metteInAttesa(Linea))
         return;
-    }
     DatiLinea& L = s_.Linee[static_cast<std::size_t>(Linea + 1)];
     L.Icona = CodiceIcona::Hold;
     L.Connesso = 2;
@@ -449,22 +385,7 @@ void TastieraTelefono::tastoXfer() {
 bool TastieraTelefono::Trasferisci(const QString& achi, std::int32_t& LineaCorr) {
     if (LineaCorr == 0)
         LineaCorr = s_.LineaCorrente;
-    const std::int32_t linea = LineaCorr - 1;
-    if (activeX()) {
-        c_.motore->blindTransferCall(linea, achi);
-        messPhone(QStringLiteral("Trasferimento a ") + achi + QStringLiteral(" effettuato"), 1);
-        return true;
-    }
-    if (dll()) {
-        if (dllRegistrato()) {
-            c_.motore->blindTransferCall(linea, achi);
-            return true;
-        }
-        messPhone(QStringLiteral("Trasferisci a ") + achi + QStringLiteral(" - DLL Non Attiva"), 0);
-        return false;
-    }
-    messPhone(QStringLiteral("Trasferisci a ") + achi + QStringLiteral(" - ActiveX Non Attivo"), 0);
-    return false;
+    return personalita().trasferisce(LineaCorr - 1, achi);
 }
 
 // --- line keys ---
@@ -543,18 +464,16 @@ void TastieraTelefono::tastoLinea(std::int32_t Index, const QString& tag) {
 
 void TastieraTelefono::TogRecord() {
     s_.SonoInRecord = !s_.SonoInRecord;
-    if (activeX()) {
-        c_.motore->sendDtmf('*');
+    if (personalita().primoTonoRegistrazione()) {
         // The feature code's second tone follows after a pause; a call that ends meanwhile
         // gets neither the tone nor the recording pictures.
         const ToniTelefono::IdentitaChiamata id = toni_.identitaCorrente();
         pausaRecord_.disconnect(this);
         connect(&pausaRecord_, &QTimer::timeout, this, [this, id] {
-            if (!toni_.stessaChiamata(id) || !activeX()) {
+            if (!toni_.stessaChiamata(id) || !personalita().secondoTonoRegistrazione()) {
                 mess(QStringLiteral("Registrazione: chiamata chiusa durante la pausa"));
                 return;
             }
-            c_.motore->sendDtmf('1');
             fineRecord();
         });
         pausaRecord_.start(pausaRecordMs_);
@@ -580,13 +499,11 @@ void TastieraTelefono::tastoMute() {
     if (volumeMicSalvato_ == 0) {
         volumeMicSalvato_ = c_.finestra->valoreSliderMic();
         c_.finestra->setValoreSliderMic(0);
-        if (activeX())
-            c_.motore->setMicLevel(0);
+        personalita().livelloMicrofono(0);
         c_.finestra->SettaIconaMuto();
     } else {
         c_.finestra->setValoreSliderMic(volumeMicSalvato_);
-        if (activeX())
-            c_.motore->setMicLevel(static_cast<std::int16_t>(volumeMicSalvato_));
+        personalita().livelloMicrofono(static_cast<std::int16_t>(volumeMicSalvato_));
         volumeMicSalvato_ = 0;
         c_.finestra->SettaIconaNoMuto();
     }
@@ -614,12 +531,8 @@ void TastieraTelefono::tastoUnpark() {
         messPhone(QStringLiteral("Sei già connesso"), 0);
         return;
     }
-    if (!activeX() && !dll()) {
-        messPhone(QStringLiteral("Chiamata a ") + dispNum() +
-                      QStringLiteral(" - ActiveX non attivato"),
-                  0);
+    if (!personalita().puoRiprendereParcheggio(dispNum()))
         return;
-    }
     bool ok = false;
     const qlonglong park = s_.InternoPARK.trimmed().toLongLong(&ok);
     if (!ok) {
@@ -741,17 +654,7 @@ void TastieraTelefono::GestTastoPremuto(const QString& Cosa) {
 
     if (!connessa() || Cosa.size() != 1)
         return;
-    const char tasto = Cosa.at(0).toLatin1();
-    if (activeX()) {
-        c_.motore->sendDtmf(tasto);
-    } else if (dll()) {
-        if (dllRegistrato())
-            c_.motore->sendDtmf(tasto);
-        else
-            messPhone(QStringLiteral("SENDDTMF - DLL non attiva. Invierei ") + Cosa, 0);
-    } else {
-        messPhone(QStringLiteral("SENDDTMF - ActiveX non attivo. Invierei ") + Cosa, 0);
-    }
+    personalita().inviaDtmf(Cosa);
 }
 
 void TastieraTelefono::SuonaDTMF(const QString& Cosa) {
