@@ -2,10 +2,12 @@
 
 #include "phone/AmmissioneChiamata.h"
 #include "phone/CompagniTelefono.h"
+#include "phone/ControlloIax.h"
+#include "phone/DllIax.h"
 #include "phone/FinestraTastiera.h"
 #include "phone/LineeSoftphone.h"
+#include "phone/NessunMotore.h"
 #include "phone/Presenza.h"
-#include "phone/RegistrazioneIax.h"
 #include "phone/RegoleNumero.h"
 #include "phone/Saldo.h"
 #include "shell/AppState.h"
@@ -24,6 +26,8 @@ TastieraTelefono::TastieraTelefono(AppState& stato, LineeSoftphone& linee, ToniT
     pausaRecord_.setSingleShot(true);
     pausaRecord_.setTimerType(Qt::PreciseTimer);
 }
+
+TastieraTelefono::~TastieraTelefono() = default;
 
 // --- helpers ---
 
@@ -62,23 +66,58 @@ void TastieraTelefono::broadcast(const QString& azione) {
         c_.presenza->InviaVersioneBroadcast(azione);
 }
 
-bool TastieraTelefono::registra() {
-    return c_.registrazione && c_.registrazione->RegisterIAX();
-}
-
-bool TastieraTelefono::dllRegistrato() const {
-    return c_.registrazione && c_.registrazione->DllRegistrato();
-}
-
-bool TastieraTelefono::activeX() const {
-    return s_.UsaActiveX && c_.motore;
-}
-
-bool TastieraTelefono::dll() const {
-    return !s_.UsaActiveX && s_.UsaDLL && c_.motore;
+PersonalitaMotore& TastieraTelefono::personalita() {
+    const SceltaMotore scelta{s_.UsaActiveX, s_.UsaDLL, c_.motore};
+    if (personalita_ && scelta == sceltaFatta_)
+        return *personalita_;
+    sceltaFatta_ = scelta;
+    if (s_.UsaActiveX && c_.motore)
+        personalita_ = std::make_unique<ControlloIax>(*c_.motore, c_.registrazione, c_.finestra);
+    else if (s_.UsaDLL && c_.motore)
+        personalita_ = std::make_unique<DllIax>(*c_.motore, c_.registrazione, c_.finestra);
+    else
+        personalita_ = std::make_unique<NessunMotore>(c_.finestra);
+    return *personalita_;
 }
 
 // --- dispatch ---
+
+// The keys with a handler of their own, by lower-cased skin tag. The line keys (line_1 to
+// line_6) and the digit keys (by index 0 to 9) are recognised after a miss here.
+const QHash<QString, TastieraTelefono::GestoreTasto>& TastieraTelefono::tabellaTasti() {
+    static const QHash<QString, GestoreTasto> tabella = {
+        {QStringLiteral("tog_record"), &TastieraTelefono::TogRecord},
+        {QStringLiteral("tog_mute"), &TastieraTelefono::tastoMute},
+        {QStringLiteral("tog_conf"), &TastieraTelefono::tastoConf},
+        {QStringLiteral("tog_unpark2"), &TastieraTelefono::tastoUnpark2},
+        {QStringLiteral("tog_unpark"), &TastieraTelefono::tastoUnpark},
+        {QStringLiteral("tog_park"), &TastieraTelefono::tastoPark},
+        {QStringLiteral("tog_dnd"), &TastieraTelefono::tastoDnd},
+        {QStringLiteral("mailbox"), &TastieraTelefono::tastoMailbox},
+        {QStringLiteral("missedcall"), &TastieraTelefono::tastoMissedCall},
+        {QStringLiteral("tog_xfer"), &TastieraTelefono::tastoXfer},
+        {QStringLiteral("tog_hold"), &TastieraTelefono::tastoHold},
+        {QStringLiteral("freccia_a_sx"), &TastieraTelefono::tastoFrecciaSx},
+        {QStringLiteral("freccia_a_dx"), &TastieraTelefono::tastoFrecciaDx},
+        {QStringLiteral("dial"), &TastieraTelefono::tastoChiama},
+        {QStringLiteral("call"), &TastieraTelefono::tastoChiama},
+        {QStringLiteral("hang"), &TastieraTelefono::tastoHang},
+        {QStringLiteral("cmd_redial"), &TastieraTelefono::tastoRedial},
+        {QStringLiteral("cmd_flash"), &TastieraTelefono::tastoFlash},
+        {QStringLiteral("cmd_popupmenu"), &TastieraTelefono::tastoMenu},
+        {QStringLiteral("cmd_minimize"), &TastieraTelefono::tastoNascondi},
+        {QStringLiteral("cmd_nascondi"), &TastieraTelefono::tastoNascondi},
+        {QStringLiteral("clear"), &TastieraTelefono::tastoClear},
+        {QStringLiteral("keypad_pound"), &TastieraTelefono::tastoCancelletto},
+        {QStringLiteral("keypad_star"), &TastieraTelefono::tastoAsterisco},
+    };
+    return tabella;
+}
+
+bool TastieraTelefono::tagDiLinea(const QString& tag) {
+    return tag.size() == 6 && tag.startsWith(QStringLiteral("line_")) &&
+           tag.at(5) >= QLatin1Char('1') && tag.at(5) <= QLatin1Char('6');
+}
 
 void TastieraTelefono::imgTasti_Click(std::int32_t Index) {
     toni_.FlagStopDialTone = true;
@@ -89,72 +128,11 @@ void TastieraTelefono::imgTasti_Click(std::int32_t Index) {
             return;
     }
     try {
-        if (tag == QStringLiteral("tog_record")) {
-            TogRecord();
-        } else if (tag == QStringLiteral("tog_mute")) {
-            tastoMute();
-        } else if (tag == QStringLiteral("tog_conf")) {
-            if (TastoConf.isEmpty() && c_.finestra)
-                c_.finestra->mnuCoda_Click();
-        } else if (tag == QStringLiteral("tog_unpark2")) {
-            tastoUnpark2();
-        } else if (tag == QStringLiteral("tog_unpark")) {
-            tastoUnpark();
-        } else if (tag == QStringLiteral("tog_park")) {
-            tastoPark();
-        } else if (tag == QStringLiteral("tog_dnd")) {
-            if (c_.finestra)
-                c_.finestra->InvertiListDebug();
-        } else if (tag == QStringLiteral("mailbox")) {
-            setDispNum(QStringLiteral("*97"));
-            linee_.Chiama();
-            if (c_.finestra)
-                c_.finestra->NascondiTasto(cTastoMailBox);
-        } else if (tag == QStringLiteral("missedcall")) {
-            if (c_.compagni)
-                c_.compagni->MostraAgenda();
-            if (c_.finestra)
-                c_.finestra->CheckMissedCall();
-        } else if (tag == QStringLiteral("tog_xfer")) {
-            tastoXfer();
-        } else if (tag == QStringLiteral("tog_hold")) {
-            tastoHold();
-        } else if (tag.startsWith(QStringLiteral("line_")) && tag.size() == 6 &&
-                   tag.at(5) >= QLatin1Char('1') && tag.at(5) <= QLatin1Char('6')) {
+        const auto& tabella = tabellaTasti();
+        if (const auto gestore = tabella.constFind(tag); gestore != tabella.constEnd()) {
+            (this->*gestore.value())();
+        } else if (tagDiLinea(tag)) {
             tastoLinea(Index, tag);
-        } else if (tag == QStringLiteral("freccia_a_sx")) {
-            if (c_.finestra)
-                c_.finestra->ApriMonitor();
-        } else if (tag == QStringLiteral("freccia_a_dx")) {
-            if (c_.compagni)
-                c_.compagni->AgganciaAgenda();
-        } else if (tag == QStringLiteral("dial") || tag == QStringLiteral("call")) {
-            tastoChiama();
-        } else if (tag == QStringLiteral("hang")) {
-            tastoHang();
-        } else if (tag == QStringLiteral("cmd_redial")) {
-            if (!linee_.NumeroRichiamata().isEmpty()) {
-                setDispNum(linee_.NumeroRichiamata());
-                linee_.Chiama();
-            }
-        } else if (tag == QStringLiteral("cmd_flash")) {
-            toni_.FlagStopDialTone = false;
-            toni_.FaiDialTone();
-        } else if (tag == QStringLiteral("cmd_popupmenu")) {
-            if (c_.finestra)
-                c_.finestra->MostraMenu();
-        } else if (tag == QStringLiteral("cmd_minimize") || tag == QStringLiteral("cmd_nascondi")) {
-            if (c_.finestra)
-                c_.finestra->NascondiTelefono();
-            if (c_.compagni)
-                c_.compagni->NascondiCompagni();
-        } else if (tag == QStringLiteral("clear")) {
-            if (c_.finestra)
-                c_.finestra->AvvisaPronto();
-        } else if (tag == QStringLiteral("keypad_pound")) {
-            GestTastoPremuto(QStringLiteral("#"));
-        } else if (tag == QStringLiteral("keypad_star")) {
-            GestTastoPremuto(QStringLiteral("*"));
         } else if (Index >= 0 && Index <= 9) {
             GestTastoPremuto(QString::number(Index));
             linee_.ChiamataManuale();
@@ -195,13 +173,11 @@ void TastieraTelefono::tastoChiama() {
     DatiLinea& L = lineaCorrente();
     SelezionaLinea();
 
-    if (activeX() && L.Stato != S::InArrivo && registra()) {
-        if (static_cast<std::int16_t>(c_.motore->firstFreeCall()) < 0) {
-            if (c_.finestra)
-                c_.finestra->AbilitaIconaHangUp();
-            messPhone(QStringLiteral("Nessuna linea libera. Premere HANGUP"), 0);
-            return;
-        }
+    if (personalita().senzaLineaLibera(L.Stato == S::InArrivo)) {
+        if (c_.finestra)
+            c_.finestra->AbilitaIconaHangUp();
+        messPhone(QStringLiteral("Nessuna linea libera. Premere HANGUP"), 0);
+        return;
     }
     if (c_.finestra)
         c_.finestra->AbilitaIconaHangUp();
@@ -236,30 +212,13 @@ void TastieraTelefono::tastoChiama() {
         return;
     }
 
-    if (activeX()) {
-        if (registra()) {
-            PreparaChiamata();
-            QString prefisso;
-            if (flagPrefisso_ && RegoleNumero::IsEsterno(numero))
-                prefisso = s_.OverRidePrefissoLinea5;
-            toni_.NuovaChiamata();
-            c_.motore->call(prefisso + numero);
-        } else if (c_.finestra) {
-            c_.finestra->AvvisaPronto();
-        }
-    } else if (dll()) {
-        if (registra()) {
-            PreparaChiamata();
-            toni_.NuovaChiamata();
-            // The account and host were given to the engine once; only the number travels.
-            c_.motore->call(numero);
-        } else {
-            messPhone(QStringLiteral("DIAL - DLL non attivata"), 0);
-        }
-    } else {
-        // No engine placed a call: no ring-back is played for it.
-        messPhone(QStringLiteral("DIAL - ActiveX non attivato"), 0);
-    }
+    QString prefisso;
+    if (flagPrefisso_ && RegoleNumero::IsEsterno(numero))
+        prefisso = s_.OverRidePrefissoLinea5;
+    personalita().chiama(numero, prefisso, [this] {
+        PreparaChiamata();
+        toni_.NuovaChiamata();
+    });
 }
 
 void TastieraTelefono::tastoHang() {
@@ -274,27 +233,14 @@ void TastieraTelefono::tastoHang() {
     if (L.Stato == S::InArrivo) {
         suoni_.FermaSuono();
         toni_.AzzTimerIn();
-        if (activeX())
-            c_.motore->rejectCall(linea);
-        else if (dll())
-            c_.motore->dumpCall();
-        else
-            messPhone(QStringLiteral("HANGUP - ActiveX non attivato"), 0);
+        personalita().rifiuta(linea);
         L.Icona = 0;
         L.Stato = 0;
         linee_.SettaIconaLineaCorrente();
     } else {
         toni_.AzzTimer();
         suoni_.FermaSuono();
-        if (activeX()) {
-            c_.motore->dumpCall();
-            if (c_.finestra)
-                c_.finestra->DisabilitaIconaHangup();
-        } else if (dll()) {
-            c_.motore->dumpCall();
-        } else {
-            messPhone(QStringLiteral("HANGUP - ActiveX non attivato"), 0);
-        }
+        personalita().chiudi();
         L.Icona = 0;
         L.Stato = 0;
         linee_.SettaIconaLineaCorrente();
@@ -326,28 +272,14 @@ void TastieraTelefono::RispostaLinea() {
     L.Icona = CodiceIcona::Attiva;
     linee_.SettaIconaLineaCorrente();
     const std::int32_t linea = s_.LineaCorrente - 1;
-    if (activeX() || dll()) {
-        toni_.NuovaChiamata();
-        c_.motore->answerCall(linea);
-    } else {
-        messPhone(QStringLiteral("Answer - ActiveX/DLL non attivato"), 0);
-    }
+    personalita().rispondi(linea, [this] { toni_.NuovaChiamata(); });
     broadcast(QStringLiteral("answer ") + dispNum());
 }
 
 bool TastieraTelefono::SelezionaLinea() {
     DatiLinea& L = lineaCorrente();
-    if (!activeX()) {
-        if (dll() && dllRegistrato()) {
-            c_.motore->selectCall(s_.LineaCorrente - 1);
-        } else if (dll()) {
-            messPhone(QStringLiteral("SelectLine - DLL non attivata"), 0);
-            return false;
-        } else {
-            messPhone(QStringLiteral("SelectLine - ActiveX non attivato"), 0);
-            return false;
-        }
-    }
+    if (!personalita().selezionaLinea(s_.LineaCorrente - 1))
+        return false;
     if (L.Icona == 0 || L.Icona == 2)
         L.Icona = 1;
     else if (L.Icona == 1)
@@ -374,18 +306,8 @@ void TastieraTelefono::RiprendiAttesa() {
     if (L.Stato == S::InAttesa)
         L.Stato = S::Connessa;
     const std::int32_t linea = s_.LineaCorrente - 1;
-    if (activeX()) {
-        c_.motore->unquelch(linea);
-    } else if (dll()) {
-        if (!dllRegistrato()) {
-            messPhone(QStringLiteral("RIPRESA HOLD - DLL non attivata"), 0);
-            return;
-        }
-        c_.motore->unquelch(linea);
-    } else {
-        messPhone(QStringLiteral("RIPRESA HOLD - ActiveX non attivato"), 0);
+    if (!personalita().riprende(linea))
         return;
-    }
     messPhone(QStringLiteral("In linea"), 1);
     linee_.SettaIconaLineaCorrente();
 }
@@ -419,18 +341,8 @@ void TastieraTelefono::Hold(std::int32_t& Linea) {
         Linea = 0;
     if (Linea > 5)
         return;
-    if (activeX()) {
-        c_.motore->quelch(Linea);
-    } else if (dll()) {
-        if (!dllRegistrato()) {
-            messPhone(QStringLiteral("HOLD - DLL non attivata"), 0);
-            return;
-        }
-        c_.motore->quelch(Linea);
-    } else {
-        messPhone(QStringLiteral("HOLD - ActiveX non attivato"), 0);
+    if (!personalita().metteInAttesa(Linea))
         return;
-    }
     DatiLinea& L = s_.Linee[static_cast<std::size_t>(Linea + 1)];
     L.Icona = CodiceIcona::Hold;
     L.Connesso = 2;
@@ -473,22 +385,7 @@ void TastieraTelefono::tastoXfer() {
 bool TastieraTelefono::Trasferisci(const QString& achi, std::int32_t& LineaCorr) {
     if (LineaCorr == 0)
         LineaCorr = s_.LineaCorrente;
-    const std::int32_t linea = LineaCorr - 1;
-    if (activeX()) {
-        c_.motore->blindTransferCall(linea, achi);
-        messPhone(QStringLiteral("Trasferimento a ") + achi + QStringLiteral(" effettuato"), 1);
-        return true;
-    }
-    if (dll()) {
-        if (dllRegistrato()) {
-            c_.motore->blindTransferCall(linea, achi);
-            return true;
-        }
-        messPhone(QStringLiteral("Trasferisci a ") + achi + QStringLiteral(" - DLL Non Attiva"), 0);
-        return false;
-    }
-    messPhone(QStringLiteral("Trasferisci a ") + achi + QStringLiteral(" - ActiveX Non Attivo"), 0);
-    return false;
+    return personalita().trasferisce(LineaCorr - 1, achi);
 }
 
 // --- line keys ---
@@ -567,18 +464,16 @@ void TastieraTelefono::tastoLinea(std::int32_t Index, const QString& tag) {
 
 void TastieraTelefono::TogRecord() {
     s_.SonoInRecord = !s_.SonoInRecord;
-    if (activeX()) {
-        c_.motore->sendDtmf('*');
+    if (personalita().primoTonoRegistrazione()) {
         // The feature code's second tone follows after a pause; a call that ends meanwhile
         // gets neither the tone nor the recording pictures.
         const ToniTelefono::IdentitaChiamata id = toni_.identitaCorrente();
         pausaRecord_.disconnect(this);
         connect(&pausaRecord_, &QTimer::timeout, this, [this, id] {
-            if (!toni_.stessaChiamata(id) || !activeX()) {
+            if (!toni_.stessaChiamata(id) || !personalita().secondoTonoRegistrazione()) {
                 mess(QStringLiteral("Registrazione: chiamata chiusa durante la pausa"));
                 return;
             }
-            c_.motore->sendDtmf('1');
             fineRecord();
         });
         pausaRecord_.start(pausaRecordMs_);
@@ -604,13 +499,11 @@ void TastieraTelefono::tastoMute() {
     if (volumeMicSalvato_ == 0) {
         volumeMicSalvato_ = c_.finestra->valoreSliderMic();
         c_.finestra->setValoreSliderMic(0);
-        if (activeX())
-            c_.motore->setMicLevel(0);
+        personalita().livelloMicrofono(0);
         c_.finestra->SettaIconaMuto();
     } else {
         c_.finestra->setValoreSliderMic(volumeMicSalvato_);
-        if (activeX())
-            c_.motore->setMicLevel(static_cast<std::int16_t>(volumeMicSalvato_));
+        personalita().livelloMicrofono(static_cast<std::int16_t>(volumeMicSalvato_));
         volumeMicSalvato_ = 0;
         c_.finestra->SettaIconaNoMuto();
     }
@@ -638,12 +531,8 @@ void TastieraTelefono::tastoUnpark() {
         messPhone(QStringLiteral("Sei già connesso"), 0);
         return;
     }
-    if (!activeX() && !dll()) {
-        messPhone(QStringLiteral("Chiamata a ") + dispNum() +
-                      QStringLiteral(" - ActiveX non attivato"),
-                  0);
+    if (!personalita().puoRiprendereParcheggio(dispNum()))
         return;
-    }
     bool ok = false;
     const qlonglong park = s_.InternoPARK.trimmed().toLongLong(&ok);
     if (!ok) {
@@ -669,7 +558,80 @@ void TastieraTelefono::tastoUnpark2() {
         c_.finestra->VisualizzaScegliCasellaPark();
 }
 
+// --- window keys ---
+
+void TastieraTelefono::tastoConf() {
+    if (TastoConf.isEmpty() && c_.finestra)
+        c_.finestra->mnuCoda_Click();
+}
+
+void TastieraTelefono::tastoDnd() {
+    if (c_.finestra)
+        c_.finestra->InvertiListDebug();
+}
+
+void TastieraTelefono::tastoMailbox() {
+    setDispNum(QStringLiteral("*97"));
+    linee_.Chiama();
+    if (c_.finestra)
+        c_.finestra->NascondiTasto(cTastoMailBox);
+}
+
+void TastieraTelefono::tastoMissedCall() {
+    if (c_.compagni)
+        c_.compagni->MostraAgenda();
+    if (c_.finestra)
+        c_.finestra->CheckMissedCall();
+}
+
+void TastieraTelefono::tastoFrecciaSx() {
+    if (c_.finestra)
+        c_.finestra->ApriMonitor();
+}
+
+void TastieraTelefono::tastoFrecciaDx() {
+    if (c_.compagni)
+        c_.compagni->AgganciaAgenda();
+}
+
+void TastieraTelefono::tastoRedial() {
+    if (!linee_.NumeroRichiamata().isEmpty()) {
+        setDispNum(linee_.NumeroRichiamata());
+        linee_.Chiama();
+    }
+}
+
+void TastieraTelefono::tastoFlash() {
+    toni_.FlagStopDialTone = false;
+    toni_.FaiDialTone();
+}
+
+void TastieraTelefono::tastoMenu() {
+    if (c_.finestra)
+        c_.finestra->MostraMenu();
+}
+
+void TastieraTelefono::tastoNascondi() {
+    if (c_.finestra)
+        c_.finestra->NascondiTelefono();
+    if (c_.compagni)
+        c_.compagni->NascondiCompagni();
+}
+
+void TastieraTelefono::tastoClear() {
+    if (c_.finestra)
+        c_.finestra->AvvisaPronto();
+}
+
 // --- digits and DTMF ---
+
+void TastieraTelefono::tastoCancelletto() {
+    GestTastoPremuto(QStringLiteral("#"));
+}
+
+void TastieraTelefono::tastoAsterisco() {
+    GestTastoPremuto(QStringLiteral("*"));
+}
 
 void TastieraTelefono::GestTastoPremuto(const QString& Cosa) {
     if (dispNum() == QStringLiteral("non possibile"))
@@ -692,17 +654,7 @@ void TastieraTelefono::GestTastoPremuto(const QString& Cosa) {
 
     if (!connessa() || Cosa.size() != 1)
         return;
-    const char tasto = Cosa.at(0).toLatin1();
-    if (activeX()) {
-        c_.motore->sendDtmf(tasto);
-    } else if (dll()) {
-        if (dllRegistrato())
-            c_.motore->sendDtmf(tasto);
-        else
-            messPhone(QStringLiteral("SENDDTMF - DLL non attiva. Invierei ") + Cosa, 0);
-    } else {
-        messPhone(QStringLiteral("SENDDTMF - ActiveX non attivo. Invierei ") + Cosa, 0);
-    }
+    personalita().inviaDtmf(Cosa);
 }
 
 void TastieraTelefono::SuonaDTMF(const QString& Cosa) {

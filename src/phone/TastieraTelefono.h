@@ -3,17 +3,20 @@
 #include "phone/DatiLinea.h"
 #include "phone/ToniTelefono.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 
 #include <cstdint>
+#include <memory>
 
 class AppState;
 class CompagniTelefono;
 class FinestraTastiera;
 class LineeSoftphone;
 class MotoreIax;
+class PersonalitaMotore;
 class Presenza;
 class RegistrazioneIax;
 class Saldo;
@@ -32,14 +35,16 @@ struct CollegamentiTastiera {
 
 // The softphone's keypad: every key of the phone, by its skin tag, and every call action the
 // operator takes (dial, answer, hang-up, redial, dial tone, line keys, hold, transfer, park,
-// voicemail, mute, recording, digits and DTMF), on the voice engine the settings select: the
-// IAX2 control's behaviour while UsaActiveX is set, else the engine DLL's while UsaDLL is set.
+// voicemail, mute, recording, digits and DTMF), on the voice engine the settings select,
+// through that engine's personality: the IAX2 control's (ControlloIax) while UsaActiveX is
+// set, else the engine DLL's (DllIax) while UsaDLL is set, else none (NessunMotore).
 // Lines are 1 to 6 in LineaCorrente and 0-based for the engine.
 class TastieraTelefono : public QObject {
     Q_OBJECT
 public:
     TastieraTelefono(AppState& stato, LineeSoftphone& linee, ToniTelefono& toni, Suoni& suoni,
                      CollegamentiTastiera collegamenti = {}, QObject* parent = nullptr);
+    ~TastieraTelefono() override;
 
     // A key of the phone pressed, by its index in the skin's key array.
     void imgTasti_Click(std::int32_t Index);
@@ -71,6 +76,12 @@ public:
     void setPausaRecordMs(int ms) { pausaRecordMs_ = ms; }
 
 private:
+    // A key's handler in the dispatch table.
+    using GestoreTasto = void (TastieraTelefono::*)();
+    static const QHash<QString, GestoreTasto>& tabellaTasti();
+    // line_1 to line_6.
+    static bool tagDiLinea(const QString& tag);
+
     // Key cases.
     void tastoChiama();
     void tastoHang();
@@ -81,6 +92,19 @@ private:
     void tastoPark();
     void tastoUnpark();
     void tastoUnpark2();
+    void tastoConf();
+    void tastoDnd();
+    void tastoMailbox();
+    void tastoMissedCall();
+    void tastoFrecciaSx();
+    void tastoFrecciaDx();
+    void tastoRedial();
+    void tastoFlash();
+    void tastoMenu();
+    void tastoNascondi();
+    void tastoClear();
+    void tastoCancelletto();
+    void tastoAsterisco();
     // Shared sub-steps.
     void PreparaChiamata();
     void RispostaLinea();
@@ -95,10 +119,10 @@ private:
     void messPhone(const QString& cosa, std::int32_t label);
     void mess(const QString& cosa);
     void broadcast(const QString& azione);
-    bool registra();
-    bool dllRegistrato() const;
-    bool activeX() const;
-    bool dll() const;
+    // The engine's personality for the current UsaActiveX / UsaDLL and engine: built again
+    // only when one of them changed since the last call (the phone's menu switches the flags
+    // at run time). Each use asks again, so a reference is held for one operation only.
+    PersonalitaMotore& personalita();
     void fineRecord();
 
     AppState& s_;
@@ -110,4 +134,13 @@ private:
     std::int32_t volumeMicSalvato_ = 0;
     int pausaRecordMs_ = 200;
     QTimer pausaRecord_;
+    // What the current personality was built for.
+    struct SceltaMotore {
+        bool usaActiveX = false;
+        bool usaDll = false;
+        MotoreIax* motore = nullptr;
+        bool operator==(const SceltaMotore&) const = default;
+    };
+    SceltaMotore sceltaFatta_;
+    std::unique_ptr<PersonalitaMotore> personalita_;
 };

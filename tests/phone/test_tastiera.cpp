@@ -366,6 +366,47 @@ TEST_F(Tastiera, TrunkPrefixKeyAndNumberCopy) {
     EXPECT_EQ(b.finestra.appunti, "0612345");
 }
 
+TEST_F(Tastiera, BothFlagsMeanTheControlAndOnlyTheControlPutsTheTrunkPrefixInFront) {
+    s.UsaDLL = true; // with UsaActiveX: the control's way
+    s.OverRidePrefissoLinea5 = "8";
+    b.tastiera.mnuNoCheckPrefissi = true;
+    b.premi("line_5");
+    ASSERT_TRUE(b.tastiera.FLagPrefisso());
+    const auto componi = [this] {
+        b.motore.azzera();
+        s.Linee[1] = DatiLinea();
+        b.finestra.numero = "10000";
+        b.premi("dial");
+        const QStringList fatto = b.motore.elenco();
+        b.motore.emitCallState(0, 0);
+        return fatto;
+    };
+    EXPECT_EQ(componi(), (QStringList{"firstFreeCall", "call 810000"}));
+    // Switched at run time: the next key follows the flags.
+    s.UsaActiveX = false;
+    EXPECT_EQ(componi(), (QStringList{"selectCall 0", "call 10000"}));
+    s.UsaActiveX = true;
+    EXPECT_EQ(componi(), (QStringList{"firstFreeCall", "call 810000"}));
+}
+
+TEST_F(Tastiera, WithoutAnEngineEitherFlagShowsTheControlNotActive) {
+    TastieraTelefono senzaMotore(s, b.linee, b.toni, b.suoni,
+                                 CollegamentiTastiera{&b.finestra, &b.compagni, &b.presenza,
+                                                      &b.saldo, nullptr, &b.registrazione});
+    for (const bool dll : {false, true}) {
+        s.UsaActiveX = !dll;
+        s.UsaDLL = dll;
+        b.finestra.messaggi.clear();
+        b.finestra.numero = "201";
+        senzaMotore.imgTasti_Click(b.indice["dial"]);
+        EXPECT_EQ(b.finestra.messaggi, (QStringList{"0|SelectLine - ActiveX non attivato",
+                                                    "0|DIAL - ActiveX non attivato"}))
+            << dll;
+    }
+    EXPECT_EQ(b.registrazione.richieste, 0);
+    EXPECT_TRUE(b.motore.elenco().isEmpty());
+}
+
 // --- park, voicemail, mute, record, window keys ---
 
 TEST_F(Tastiera, RecordSendsStarThenOneAfterThePause) {
@@ -538,6 +579,41 @@ TEST_F(Tastiera, KeysTenAndElevenWithoutStarOrPoundTagsDoNothing) {
     b.tastiera.imgTasti_Click(10);
     b.tastiera.imgTasti_Click(11);
     EXPECT_EQ(b.finestra.numero, "");
+}
+
+TEST_F(Tastiera, TagsMatchWithoutCaseAndOnlyLineOneToSixAreLineKeys) {
+    QStringList tag = BancoTastiera::tagSkin();
+    tag[3] = "DIAL";
+    tag[4] = "Line_2";
+    tag[5] = "line_7";
+    tag[6] = "line_0";
+    tag[7] = "line_";
+    tag[8] = "Call";
+    b.linee.tasti().impostaTasti(tag, b.indice["line_1"], 6, static_cast<int>(tag.size()));
+    // Not line keys: on a digit's index they type that digit.
+    for (int k : {5, 6, 7})
+        b.tastiera.imgTasti_Click(k);
+    EXPECT_EQ(b.finestra.numero, "567");
+    EXPECT_TRUE(b.motore.elenco().isEmpty());
+
+    // A named key on a digit's index does its own work and types nothing.
+    b.finestra.numero = "201";
+    b.tastiera.imgTasti_Click(3);
+    EXPECT_EQ(b.motore.elenco(), (QStringList{"firstFreeCall", "call 201"}));
+    b.tastiera.imgTasti_Click(12); // hang
+    b.motore.azzera();
+    b.finestra.numero = "202";
+    b.tastiera.imgTasti_Click(8);
+    EXPECT_EQ(b.motore.elenco(), (QStringList{"firstFreeCall", "call 202"}));
+    b.tastiera.imgTasti_Click(12);
+
+    usaDll();
+    b.motore.azzera();
+    b.finestra.numero.clear();
+    b.tastiera.imgTasti_Click(4);
+    EXPECT_EQ(s.LineaCorrente, 2);
+    EXPECT_EQ(b.motore.elenco(), QStringList{"selectCall 1"});
+    EXPECT_FALSE(b.finestra.numero.contains('4'));
 }
 
 } // namespace
