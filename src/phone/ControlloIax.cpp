@@ -1,6 +1,6 @@
 #include "phone/ControlloIax.h"
 
-#include "voice/MotoreIax.h"
+#include "phone/MotoreIax.h"
 
 ControlloIax::ControlloIax(MotoreIax& motore, RegistrazioneIax* registrazione,
                            FinestraTelefono* finestra)

@@ -1,6 +1,6 @@
 #include "phone/DllIax.h"
 
-#include "voice/MotoreIax.h"
+#include "phone/MotoreIax.h"
 
 DllIax::DllIax(MotoreIax& motore, RegistrazioneIax* registrazione, FinestraTelefono* finestra)
     : PersonalitaMotore(registrazione, finestra), motore_(motore) {}

@@ -1,8 +1,8 @@
 #include "phone/Saldo.h"
 
+#include "phone/RigheAvviso.h"
 #include "shell/AppState.h"
 #include "shell/IniFile.h"
-#include "tools/ListaCoda.h"
 
 #include <QLoggingCategory>
 #include <QTime>
@@ -14,7 +14,8 @@ const QString kLimite = QStringLiteral("Limite");
 const QString kConsumo = QStringLiteral("Consumo");
 } // namespace
 
-Saldo::Saldo(AppState& s, ListaCoda& coda, QObject* parent) : QObject(parent), s_(s), coda_(coda) {
+Saldo::Saldo(AppState& s, RigheAvviso& coda, QObject* parent)
+    : QObject(parent), s_(s), coda_(coda) {
     riprova_.setInterval(200);
     connect(&riprova_, &QTimer::timeout, this, &Saldo::riprova);
 }

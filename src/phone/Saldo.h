@@ -10,7 +10,7 @@
 #include <deque>
 
 class AppState;
-class ListaCoda;
+class RigheAvviso;
 
 // The operators' call budget in Saldivox.ini, PQ71's shared budget file: one section per user
 // code with the keys Limite and Consumo. Charges re-read the consumption under the file's lock
@@ -20,7 +20,7 @@ class ListaCoda;
 class Saldo : public QObject {
     Q_OBJECT
 public:
-    Saldo(AppState& s, ListaCoda& coda, QObject* parent = nullptr);
+    Saldo(AppState& s, RigheAvviso& coda, QObject* parent = nullptr);
 
     static QString percorsoFile(const AppState& s);
     // An amount as the budget file writes it: decimal comma, no thousands separator.
@@ -59,7 +59,7 @@ private:
     void riprova();
 
     AppState& s_;
-    ListaCoda& coda_;
+    RigheAvviso& coda_;
     std::deque<Addebito> inSospeso_;
     bool erroreSegnalato_ = false;
     QTimer riprova_;

@@ -6,6 +6,7 @@
 #include "phone/DllIax.h"
 #include "phone/FinestraTastiera.h"
 #include "phone/LineeSoftphone.h"
+#include "phone/MotoreIax.h"
 #include "phone/NessunMotore.h"
 #include "phone/Presenza.h"
 #include "phone/RegoleNumero.h"
@@ -14,7 +15,6 @@
 #include "shell/Conv.h"
 #include "shell/Suoni.h"
 #include "shell/ToneBank.h"
-#include "voice/MotoreIax.h"
 
 #include <exception>
 

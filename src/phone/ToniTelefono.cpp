@@ -3,10 +3,10 @@
 #include "phone/CompagniTelefono.h"
 #include "phone/FinestraTelefono.h"
 #include "phone/LineeSoftphone.h"
+#include "phone/RigheAvviso.h"
 #include "shell/AppState.h"
 #include "shell/Suoni.h"
 #include "shell/ToneBank.h"
-#include "tools/ListaCoda.h"
 
 #include <cmath>
 
@@ -17,8 +17,8 @@ constexpr qint64 kSecondiInattivita = 300;
 } // namespace
 
 ToniTelefono::ToniTelefono(AppState& stato, LineeSoftphone& linee, Suoni& suoni,
-                           FinestraTelefono* finestra, CompagniTelefono* compagni, ListaCoda* coda,
-                           QObject* parent)
+                           FinestraTelefono* finestra, CompagniTelefono* compagni,
+                           RigheAvviso* coda, QObject* parent)
     : QObject(parent), s_(stato), linee_(linee), suoni_(suoni), finestra_(finestra),
       compagni_(compagni), coda_(coda) {
     passoBusy_.setSingleShot(true);

@@ -10,7 +10,7 @@ class AppState;
 class CompagniTelefono;
 class FinestraTelefono;
 class LineeSoftphone;
-class ListaCoda;
+class RigheAvviso;
 class Suoni;
 
 // The phone's call-progress tones and timers: the dial tone, the ring-back and the ring
@@ -45,7 +45,7 @@ public:
 
     ToniTelefono(AppState& stato, LineeSoftphone& linee, Suoni& suoni,
                  FinestraTelefono* finestra = nullptr, CompagniTelefono* compagni = nullptr,
-                 ListaCoda* coda = nullptr, QObject* parent = nullptr);
+                 RigheAvviso* coda = nullptr, QObject* parent = nullptr);
 
     void setIntervalli(const Intervalli& i) { iv_ = i; }
     const Intervalli& intervalli() const { return iv_; }
@@ -107,7 +107,7 @@ private:
     Suoni& suoni_;
     FinestraTelefono* finestra_;
     CompagniTelefono* compagni_;
-    ListaCoda* coda_;
+    RigheAvviso* coda_;
     Intervalli iv_;
 
     QTimer dialTone_;

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "phone/RigheAvviso.h"
+
 #include <QObject>
 #include <QString>
 #include <QStringList>
 
 // What the small list window shows: a title and a list of lines. The queue view, the
 // recordings list and the call budget write it; Frm_Coda renders it.
-class ListaCoda : public QObject {
+class ListaCoda : public QObject, public RigheAvviso {
     Q_OBJECT
 public:
     // Lines kept: a further line drops the oldest, however long the program runs.
@@ -18,12 +20,12 @@ public:
     const QStringList& righe() const { return righe_; }
     bool visibile() const { return visibile_; }
 
-    void setTitolo(const QString& t);
-    void aggiungi(const QString& riga);
-    void svuota();
+    void setTitolo(const QString& t) override;
+    void aggiungi(const QString& riga) override;
+    void svuota() override;
     // Selects the last line, scrolling the list to it.
-    void AllineaListaCoda();
-    void mostra();
+    void AllineaListaCoda() override;
+    void mostra() override;
     void chiudi();
 
 signals:

@@ -3,8 +3,8 @@
 #include "crmlink/Pq71Uscita.h"
 #include "phone/FinestraTelefono.h"
 #include "phone/LineeSoftphone.h"
+#include "phone/MotoreIax.h"
 #include "shell/AppState.h"
-#include "voice/MotoreIax.h"
 #include "voice/ServiziStatoChiamata.h"
 
 GestoreStatoChiamata::GestoreStatoChiamata(AppState& stato, LineeSoftphone& linee, Motore tipo,

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "phone/MotoreIax.h"
 #include "shell/Clock.h"
-#include "voice/MotoreIax.h"
 
 #include <QString>
 #include <QStringList>
