@@ -265,11 +265,12 @@ public:
     std::optional<Originate> attendiOriginate(int n, const std::atomic<bool>& stop) {
         std::unique_lock<std::mutex> g(m_);
         const Istante limite = Orologio::now() + kAttesa;
-        while (static_cast<int>(originate_.size()) <= n && !stop && Orologio::now() < limite)
+        while (contati_ <= n && !stop && Orologio::now() < limite)
             cv_.wait_until(g, std::min(limite, Orologio::now() + milliseconds(50)));
-        if (static_cast<int>(originate_.size()) <= n)
+        if (contati_ <= n)
             return std::nullopt;
-        return originate_[static_cast<size_t>(n)];
+        // Only the latest is kept: the benchmark's own memory must not grow with the calls.
+        return ultimo_;
     }
 
     // Writes one batch of events to the program; the instant of the write.
@@ -343,15 +344,15 @@ private:
             int n = 0;
             {
                 std::lock_guard<std::mutex> g(m_);
-                n = static_cast<int>(originate_.size());
+                n = contati_;
             }
             const QByteArray script = Copione(n, campo(azione, "exten")).squillo();
             const std::optional<Istante> scritto =
                 invia("Response: Success\r\n" + conId +
                       "Message: Originate successfully queued\r\n\r\n" + script);
             std::lock_guard<std::mutex> g(m_);
-            originate_.push_back(
-                {arrivo, scritto.value_or(Orologio::now()), azione, eventiIn(script)});
+            ultimo_ = {arrivo, scritto.value_or(Orologio::now()), azione, eventiIn(script)};
+            ++contati_;
             cv_.notify_all();
         } else if (nome == "logoff") {
             invia("Response: Goodbye\r\n" + conId + "Message: Thanks for all the fish.\r\n\r\n");
@@ -370,7 +371,8 @@ private:
     std::mutex m_;
     std::condition_variable cv_;
     int login_ = 0;
-    std::vector<Originate> originate_;
+    Originate ultimo_;
+    int contati_ = 0;
 };
 
 // --- PQ71: the notices' port, read on its own thread, and the commands it sends ---
@@ -642,8 +644,11 @@ void BM_ProgrammaManager(benchmark::State& state) {
     pompa(200);
     pq71.svuota();
 
-    std::vector<Misura> misure;
-    misure.reserve(static_cast<size_t>(chiamate));
+    // The measurements' table is made resident before the first call (filled, then emptied with
+    // its capacity kept), so that the resident-memory figures show the program's memory, not
+    // the benchmark's growing table.
+    std::vector<Misura> misure(static_cast<size_t>(chiamate));
+    misure.clear();
     std::map<int, double> rss;
     std::string errore;
     std::atomic<bool> stop{false};

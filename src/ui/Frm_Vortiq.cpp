@@ -22,6 +22,8 @@ Frm_Vortiq::Frm_Vortiq(AppState& state, CollegamentoComandi& link, QWidget* pare
     Text1 = new QPlainTextEdit(this);
     Text1->setObjectName(QStringLiteral("Text1"));
     Text1->setReadOnly(true);
+    // The trace is never edited: no undo history that would keep every removed line.
+    Text1->setUndoRedoEnabled(false);
     Text1->setLineWrapMode(QPlainTextEdit::NoWrap);
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));

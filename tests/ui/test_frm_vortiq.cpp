@@ -73,6 +73,8 @@ TEST(Frm_Vortiq, ShownTraceTakesNewEntriesOnTopAndKeepsTheTraceLength) {
     EXPECT_EQ(testo(), traccia());
     EXPECT_TRUE(testo().startsWith(QStringLiteral("09:00:00 voce 399 ")));
     EXPECT_EQ(w.Text1->document()->characterCount() - 1, link.traccia().lunghezzaSenzaCr());
+    // Nothing of what was trimmed is kept for an undo.
+    EXPECT_EQ(w.Text1->document()->availableUndoSteps(), 0);
 
     w.hide();
     link.minimess(QStringLiteral("da nascosto"));
