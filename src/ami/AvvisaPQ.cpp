@@ -1,12 +1,12 @@
 #include "ami/AvvisaPQ.h"
 
 #include "ami/CtMonitor.h"
+#include "crmlink/LineState.h"
 #include "crmlink/Pq71Uscita.h"
 #include "phone/DatiLinea.h"
 #include "shell/AppState.h"
 #include "shell/Cp1252.h"
 #include "shell/DatabasePq71.h"
-#include "shell/LineState.h"
 
 AvvisaPQ::AvvisaPQ(AppState& state, Pq71Uscita& uscita, CtMonitor& monitor)
     : state_(state), uscita_(uscita), monitor_(monitor) {}

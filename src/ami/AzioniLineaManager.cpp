@@ -3,6 +3,7 @@
 #include "ami/AnalizzatoreAmi.h"
 #include "ami/PopupChiamata.h"
 #include "ami/TabellaLineeAmi.h"
+#include "crmlink/LineState.h"
 #include "phone/AvvisoPq.h"
 #include "phone/LineeSoftphone.h"
 #include "phone/Presenza.h"
@@ -93,7 +94,7 @@ void AzioniLineaManager::CambioStato(std::int32_t linea, const QString& state,
             telefono_.ConnessoOutBound(0);
         else
             telefono_.ConnessoInbound(0);
-        avvisa(256);
+        avvisa(CodiceStato::Connesso);
     }
 
     setEtichetta(linea, state + kCrLf);
@@ -145,7 +146,7 @@ void AzioniLineaManager::SquilloEntrata(std::int32_t linea, const QString& calle
     if (!VisualizzazioneMini && l.Suo_CallerID != state_.IdTileInterno)
         callerId = l.Suo_CallerID;
     telefono_.SettaDatiCallerID(0, callerId, callerIdName);
-    avvisa(2);
+    avvisa(CodiceStato::Offerta);
     if (lineaAvviata_ < 0) {
         lineaAvviata_ = linea;
         telefono_.InizioInbound(0);
@@ -186,7 +187,7 @@ void AzioniLineaManager::SquilloUscita(std::int32_t linea, const QString& state)
             telefono_.InizioOutbound(0);
         }
     }
-    avvisa(32);
+    avvisa(CodiceStato::RingBack);
 
     setEtichetta(linea, QStringLiteral("Ring Outbound") + kCrLf);
     AggiornaEtichetteLinea(linea);
@@ -212,7 +213,7 @@ void AzioniLineaManager::ComposizioneUscita(std::int32_t linea) {
         lineaAvviata_ = linea;
         telefono_.InizioOutbound(0);
     }
-    avvisa(16);
+    avvisa(CodiceStato::Chiamando);
     setEtichetta(linea, QStringLiteral("Dialing Outbound") + kCrLf);
     AggiornaEtichetteLinea(linea);
     emit dispNum(state_.TxtNumeroDaChiamare);

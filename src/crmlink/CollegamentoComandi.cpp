@@ -1,5 +1,7 @@
 #include "crmlink/CollegamentoComandi.h"
 
+#include "crmlink/LineState.h"
+
 #include "crmlink/AzioniComandi.h"
 #include "crmlink/ComandoUdp.h"
 #include "crmlink/ConfermeOperatore.h"
@@ -343,7 +345,7 @@ void CollegamentoComandi::user(const ComandoUdp& c) {
     xForm->Mess(QStringLiteral("ut=") + state_.UtenteAttuale + QLatin1Char(' ') +
                 state_.DescrizioneUtente + QLatin1Char('(') + importo(xForm->TrafficoResiduo()) +
                 QLatin1Char(')'));
-    xForm->AvvisaPQ(0);
+    xForm->AvvisaPQ(CodiceStato::DallaLinea);
 }
 
 void CollegamentoComandi::aggi(const ComandoUdp& c, bool loopback) {

@@ -1,5 +1,6 @@
 #include "phone/LineeSoftphone.h"
 
+#include "crmlink/LineState.h"
 #include "crmlink/Pq71Uscita.h"
 #include "phone/AvvisoPq.h"
 #include "phone/FinestraTelefono.h"
@@ -135,7 +136,7 @@ void LineeSoftphone::SettaStato(std::int32_t& Linea, std::int32_t tipo) {
     specchio.StatoTesto = L.StatoTesto;
 
     if (c_.avviso)
-        c_.avviso->AvvisaPQ(0);
+        c_.avviso->AvvisaPQ(CodiceStato::DallaLinea);
 }
 
 void LineeSoftphone::SettaStatoIAX(std::int32_t& Linea, std::int32_t stato) {

@@ -1,6 +1,6 @@
+#include "crmlink/LineState.h"
 #include "shell/Conv.h"
 #include "shell/DebugLog.h"
-#include "shell/LineState.h"
 #include "shell/Utilita.h"
 #include "support/ManualClock.h"
 #include "support/TempProgramFolder.h"

@@ -1,4 +1,4 @@
-#include "shell/LineState.h"
+#include "crmlink/LineState.h"
 
 QString GetLineStateString(std::int32_t code, std::int32_t connectedMode) {
     switch (code) {
