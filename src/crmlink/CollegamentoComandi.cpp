@@ -1,8 +1,7 @@
 #include "crmlink/CollegamentoComandi.h"
 
-#include "crmlink/LineState.h"
-
 #include "crmlink/AzioniComandi.h"
+#include "crmlink/LineState.h"
 #include "crmlink/ComandoUdp.h"
 #include "crmlink/ConfermeOperatore.h"
 #include "crmlink/RegistroProgramma.h"
