@@ -98,8 +98,7 @@ Applicazione::~Applicazione() = default;
 void Applicazione::SettaTasti() {
     const TabellaLineeAmi::Tasti t =
         lineeAmi_.SettaTasti(ami_->FlagAutenticato, s_.LineaCorrenteAmi);
-    main_->cmdDialAsterisk->setEnabled(t.dialAbilitato);
-    main_->cmdHangUp->setEnabled(t.hangupAbilitato);
+    main_->abilitaChiamata(t.dialAbilitato, t.hangupAbilitato);
 }
 
 void Applicazione::collega() {
@@ -155,10 +154,7 @@ void Applicazione::collega() {
         ami_->chiudi();
         main_->FlagAutenticato = false;
     };
-    pannello_->pulisciTracce = [this] {
-        main_->List1->clear();
-        main_->List2->clear();
-    };
+    pannello_->pulisciTracce = [this] { main_->svuotaTracce(); };
     pannello_->ripristinaFinestra = [this] {
         if (!main_->isVisible())
             main_->mnuIconizza_Click();
@@ -176,32 +172,18 @@ void Applicazione::collega() {
         main_->trayConnesso(c, t);
     });
     connect(ami, &CollegamentoAmi::presenza, this, &Applicazione::InviaVersioneBroadcast);
-    connect(ami, &CollegamentoAmi::testoStato, main_->lblstato, &QLabel::setText);
-    connect(an, &AnalizzatoreAmi::rigaEventi, main_.get(), [this](const QString& r) {
-        main_->List2->addItem(r);
-        main_->Ultimo2();
-    });
+    connect(ami, &CollegamentoAmi::testoStato, main_.get(), &Frm_Main_Asterisk::mostraStato);
+    connect(an, &AnalizzatoreAmi::rigaEventi, main_.get(), &Frm_Main_Asterisk::aggiungiEvento);
     connect(an, &AnalizzatoreAmi::mess, main_.get(), &Frm_Main_Asterisk::Mess);
-    connect(an, &AnalizzatoreAmi::testoStato, main_.get(),
-            [this](std::int32_t l, const QString& t) {
-                main_->lblstato->setText(t);
-                if (l >= 0 && l < 3)
-                    main_->cmdLinea[l]->setToolTip(Frm_Main_Asterisk::suggerimento(t));
-            });
+    connect(an, &AnalizzatoreAmi::testoStato, main_.get(), &Frm_Main_Asterisk::mostraStatoDiLinea);
     connect(an, &AnalizzatoreAmi::etichettaLinea, main_.get(),
             [this](std::int32_t l, const QString& t) {
                 azioniLinea_->impostaEtichettaLinea(l, t);
                 etichettaLinea(l, t);
             });
     connect(an, &AnalizzatoreAmi::numeroDaChiamareCambiato, main_.get(),
-            [this](const QString& n) { main_->mostraNumero(n); });
-    connect(an, &AnalizzatoreAmi::numeroAggiunto, main_.get(), [this](const QString& n) {
-        // The callers' list keeps the latest numbers only.
-        QComboBox* c = main_->TxtNumeroDaChiamare;
-        c->addItem(n);
-        while (c->count() > static_cast<int>(AppState::kNumeriDaChiamare))
-            c->removeItem(0);
-    });
+            &Frm_Main_Asterisk::mostraNumero);
+    connect(an, &AnalizzatoreAmi::numeroAggiunto, main_.get(), &Frm_Main_Asterisk::aggiungiNumero);
     connect(an, &AnalizzatoreAmi::fermaSpool, &spool_, [this] { spool_.Timer1.stop(); });
     connect(an, &AnalizzatoreAmi::dumpLinea, main_.get(), [this](const QStringList& righe) {
         for (const QString& r : righe)
@@ -226,15 +208,14 @@ void Applicazione::collega() {
 
 void Applicazione::collegaChiamate() {
     Frm_Main_Asterisk* m = main_.get();
-    finestraTel_.captionAzione = [this](const QString& c) { main_->mnuAzione->setText(c); };
+    finestraTel_.captionAzione = [this](const QString& c) { main_->mostraAzione(c); };
 
     // The dial and hang-up actions.
     AzioneChiamata* az = azione_.get();
     az->TrafficoResiduo = [this] { return saldo_.TrafficoResiduo(); };
     connect(az, &AzioneChiamata::etichettaLinea, this, &Applicazione::etichettaLinea);
-    connect(az, &AzioneChiamata::testoStato, m->lblstato, &QLabel::setText);
-    connect(az, &AzioneChiamata::numeroDaChiamareCambiato, m,
-            [this](const QString& n) { main_->mostraNumero(n); });
+    connect(az, &AzioneChiamata::testoStato, m, &Frm_Main_Asterisk::mostraStato);
+    connect(az, &AzioneChiamata::numeroDaChiamareCambiato, m, &Frm_Main_Asterisk::mostraNumero);
     connect(az, &AzioneChiamata::messaggio, this, [this](const QString& t) { dlg_.avviso(t); });
     connect(az, &AzioneChiamata::mess, m, &Frm_Main_Asterisk::Mess);
     connect(az, &AzioneChiamata::dispNum, this,
@@ -245,30 +226,19 @@ void Applicazione::collegaChiamate() {
         main_->chkMini->setChecked(false);
         main_->Visualizza();
     });
-    connect(az, &AzioneChiamata::hangupAbilitato, m->cmdHangUp, &QPushButton::setEnabled);
+    connect(az, &AzioneChiamata::hangupAbilitato, m, &Frm_Main_Asterisk::abilitaRiaggancio);
 
     // The call-state actions of the manager line.
     AzioniLineaManager* al = azioniLinea_.get();
     al->finestraNascosta = [this] { return !main_->isVisible(); };
     connect(al, &AzioniLineaManager::etichettaLinea, this, &Applicazione::etichettaLinea);
-    connect(al, &AzioniLineaManager::numeroLinea, m,
-            [this](std::int32_t l, const QString& caption, const QString& tag) {
-                if (l < 0 || l >= 3)
-                    return;
-                main_->lblNumero[l]->setText(caption);
-                main_->lblNumero[l]->setToolTip(Frm_Main_Asterisk::suggerimento(tag));
-            });
+    connect(al, &AzioniLineaManager::numeroLinea, m, &Frm_Main_Asterisk::mostraNumeroLinea);
     connect(al, &AzioniLineaManager::settaToolTip, m, &Frm_Main_Asterisk::SettaToolTip);
-    connect(al, &AzioniLineaManager::captionAzione, m,
-            [this](const QString& c) { main_->mnuAzione->setText(c); });
+    connect(al, &AzioniLineaManager::captionAzione, m, &Frm_Main_Asterisk::mostraAzione);
     connect(al, &AzioniLineaManager::dispNum, this,
             [this](const QString& t) { finestraTel_.numero = t; });
-    connect(al, &AzioniLineaManager::numeroDaChiamareCambiato, m,
-            [this](const QString& n) { main_->mostraNumero(n); });
-    connect(al, &AzioniLineaManager::rigaEventi, m, [this](const QString& r) {
-        main_->List2->addItem(r);
-        main_->Ultimo2();
-    });
+    connect(al, &AzioniLineaManager::numeroDaChiamareCambiato, m, &Frm_Main_Asterisk::mostraNumero);
+    connect(al, &AzioniLineaManager::rigaEventi, m, &Frm_Main_Asterisk::aggiungiEvento);
     connect(al, &AzioniLineaManager::eventoNuovoStato, m,
             [this](const QString& stato, const QString&) {
                 main_->tileInterno(s_.IdTileInterno, stato);
@@ -288,13 +258,9 @@ void Applicazione::collegaChiamate() {
         if (!chiusuraInCorso_)
             QApplication::exit(0);
     };
-    connect(&spool_, &SpoolPredictive::testoStato, m->lblstato, &QLabel::setText);
-    connect(&spool_, &SpoolPredictive::etichettaLinea, this,
-            [this](std::int32_t l, const QString& t) {
-                if (l >= 0 && l < 3)
-                    main_->lblStatoLINEA[l]->setText(t);
-            });
-    connect(&spool_, &SpoolPredictive::hangupAbilitato, m->cmdHangUp, &QPushButton::setEnabled);
+    connect(&spool_, &SpoolPredictive::testoStato, m, &Frm_Main_Asterisk::mostraStato);
+    connect(&spool_, &SpoolPredictive::etichettaLinea, m, &Frm_Main_Asterisk::mostraStatoLinea);
+    connect(&spool_, &SpoolPredictive::hangupAbilitato, m, &Frm_Main_Asterisk::abilitaRiaggancio);
     connect(&spool_, &SpoolPredictive::settaToolTip, m, &Frm_Main_Asterisk::SettaToolTip);
     connect(&spool_, &SpoolPredictive::mess, m, &Frm_Main_Asterisk::Mess);
     connect(m->chkPredictive, &QCheckBox::clicked, &spool_, &SpoolPredictive::chkPredictive_Click);
@@ -326,7 +292,7 @@ void Applicazione::opzioniChiamata() {
 void Applicazione::etichettaLinea(std::int32_t linea, const QString& testo) {
     if (linea < 0 || linea >= 3)
         return;
-    main_->lblStatoLINEA[linea]->setText(testo);
+    main_->mostraStatoLinea(linea, testo);
     spool_.etichettaImpostata(linea, testo);
 }
 
@@ -457,8 +423,7 @@ void Applicazione::tileInterno(const QString& id, const QString& stato) {
 
 void Applicazione::SettaFileListCodaOutGoing() {
     spool_.SettaFileListCodaOutGoing();
-    main_->FileListCodaOutgoing->clear();
-    main_->FileListCodaOutgoing->addItems(spool_.fileInCoda());
+    main_->mostraFileInCoda(spool_.fileInCoda());
     if (s_.pannello.chkPredictive)
         spool_.Timer1.start(spool_.intervalloMs);
 }
@@ -485,18 +450,11 @@ void Applicazione::captionConfig(const QString& caption) {
 }
 
 void Applicazione::preparaEtichetteLinee() {
-    for (int i = 0; i < 3; ++i) {
-        main_->lblNumero[i]->clear();
-        main_->lblStatoLINEA[i]->clear();
-    }
+    main_->svuotaLinee();
 }
 
 void Applicazione::SettaLineaCorrente() {
-    for (int i = 0; i < 3; ++i) {
-        main_->lblNumero[i]->setVisible(i == s_.LineaCorrenteAmi);
-        main_->lblStatoLINEA[i]->setVisible(i == s_.LineaCorrenteAmi);
-    }
-    main_->SettaToolTip();
+    main_->mostraLineaCorrente(s_.LineaCorrenteAmi);
 }
 
 void Applicazione::preparaFrmVortiq() {

@@ -561,6 +561,77 @@ void Frm_Main_Asterisk::mostraNumero(const QString& numero) {
     TxtNumeroDaChiamare->setEditText(numero);
 }
 
+void Frm_Main_Asterisk::aggiungiNumero(const QString& numero) {
+    TxtNumeroDaChiamare->addItem(numero);
+    while (TxtNumeroDaChiamare->count() > static_cast<int>(AppState::kNumeriDaChiamare))
+        TxtNumeroDaChiamare->removeItem(0);
+}
+
+void Frm_Main_Asterisk::mostraStatoLinea(int linea, const QString& testo) {
+    if (linea >= 0 && linea < 3)
+        lblStatoLINEA[linea]->setText(testo);
+}
+
+void Frm_Main_Asterisk::mostraNumeroLinea(int linea, const QString& numero, const QString& nome) {
+    if (linea < 0 || linea >= 3)
+        return;
+    lblNumero[linea]->setText(numero);
+    lblNumero[linea]->setToolTip(suggerimento(nome));
+}
+
+void Frm_Main_Asterisk::mostraLineaCorrente(int linea) {
+    for (int i = 0; i < 3; ++i) {
+        lblNumero[i]->setVisible(i == linea);
+        lblStatoLINEA[i]->setVisible(i == linea);
+    }
+    SettaToolTip();
+}
+
+void Frm_Main_Asterisk::svuotaLinee() {
+    for (int i = 0; i < 3; ++i) {
+        lblNumero[i]->clear();
+        lblStatoLINEA[i]->clear();
+    }
+}
+
+void Frm_Main_Asterisk::mostraStato(const QString& testo) {
+    lblstato->setText(testo);
+}
+
+void Frm_Main_Asterisk::mostraStatoDiLinea(int linea, const QString& testo) {
+    lblstato->setText(testo);
+    if (linea >= 0 && linea < 3)
+        cmdLinea[linea]->setToolTip(suggerimento(testo));
+}
+
+void Frm_Main_Asterisk::aggiungiEvento(const QString& riga) {
+    List2->addItem(riga);
+    Ultimo2();
+}
+
+void Frm_Main_Asterisk::svuotaTracce() {
+    List1->clear();
+    List2->clear();
+}
+
+void Frm_Main_Asterisk::abilitaChiamata(bool dial, bool hangup) {
+    cmdDialAsterisk->setEnabled(dial);
+    cmdHangUp->setEnabled(hangup);
+}
+
+void Frm_Main_Asterisk::abilitaRiaggancio(bool attivo) {
+    cmdHangUp->setEnabled(attivo);
+}
+
+void Frm_Main_Asterisk::mostraAzione(const QString& caption) {
+    mnuAzione->setText(caption);
+}
+
+void Frm_Main_Asterisk::mostraFileInCoda(const QStringList& file) {
+    FileListCodaOutgoing->clear();
+    FileListCodaOutgoing->addItems(file);
+}
+
 void Frm_Main_Asterisk::TxtNumeroDaChiamare_Change(const QString& testo) {
     state_.TxtNumeroDaChiamare = testo;
     for (ParoleNascoste::Azione a : parole.azioni(testo)) {

@@ -76,6 +76,27 @@ public:
     // Shows a number in the dial field (one to be dialled, a caller's): only what the operator
     // types is read for hidden words.
     void mostraNumero(const QString& numero);
+    // A caller's number added to the dial field's list (the latest AppState::kNumeriDaChiamare).
+    void aggiungiNumero(const QString& numero);
+
+    // What the window shows, by what it is (lines 0 to 2; others are ignored).
+    void mostraStatoLinea(int linea, const QString& testo);
+    void mostraNumeroLinea(int linea, const QString& numero, const QString& nome);
+    // Only the current AMI line's labels show.
+    void mostraLineaCorrente(int linea);
+    void svuotaLinee();
+    // The status line, and the same text as the tooltip of a line key.
+    void mostraStato(const QString& testo);
+    void mostraStatoDiLinea(int linea, const QString& testo);
+    // A line of the event trace, which then follows its last line.
+    void aggiungiEvento(const QString& riga);
+    void svuotaTracce();
+    void abilitaChiamata(bool dial, bool hangup);
+    void abilitaRiaggancio(bool attivo);
+    // The popup menu's action item ("Chiama" / "Hangup").
+    void mostraAzione(const QString& caption);
+    // The pending call files.
+    void mostraFileInCoda(const QStringList& file);
     void mnuEsci_Click();
     void GestPrimoPiano();
     void MnuPrimopiano_Click();

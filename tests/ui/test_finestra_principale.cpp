@@ -173,3 +173,20 @@ TEST(FinestraPrincipale, ShownNumbersAreNeverHiddenWords) {
 }
 
 } // namespace
+
+namespace {
+
+// A day of incoming calls: the dial field's list keeps the latest callers only.
+TEST(FinestraPrincipale, CallersListKeepsTheLatest) {
+    TempProgramFolder tmp;
+    Frm_Main_Asterisk w(tmp.state());
+    const int quanti = static_cast<int>(AppState::kNumeriDaChiamare) + 20;
+    for (int i = 0; i < quanti; ++i)
+        w.aggiungiNumero(QStringLiteral("06%1").arg(1000000 + i));
+    ASSERT_EQ(w.TxtNumeroDaChiamare->count(), static_cast<int>(AppState::kNumeriDaChiamare));
+    EXPECT_EQ(w.TxtNumeroDaChiamare->itemText(0), QStringLiteral("06%1").arg(1000000 + 20));
+    EXPECT_EQ(w.TxtNumeroDaChiamare->itemText(w.TxtNumeroDaChiamare->count() - 1),
+              QStringLiteral("06%1").arg(1000000 + quanti - 1));
+}
+
+} // namespace
