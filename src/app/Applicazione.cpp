@@ -192,7 +192,8 @@ void Applicazione::collega() {
     collegaChiamate();
     connect(&lineeAmi_, &TabellaLineeAmi::statoInterno, main_.get(),
             [this](const QString& st) { main_->tileInterno(s_.IdTileInterno, st); });
-    connect(main_->chkMonitor, &QCheckBox::toggled, this, [this](bool v) { peer_.chkMonitor = v; });
+    connect(main_.get(), &Frm_Main_Asterisk::monitorCambiato, this,
+            [this](bool v) { peer_.chkMonitor = v; });
 
     // The one-second timer: reconnection of the manager link, and the end of a hung shut-down.
     timer1_.setInterval(1000);
@@ -263,9 +264,10 @@ void Applicazione::collegaChiamate() {
     connect(&spool_, &SpoolPredictive::hangupAbilitato, m, &Frm_Main_Asterisk::abilitaRiaggancio);
     connect(&spool_, &SpoolPredictive::settaToolTip, m, &Frm_Main_Asterisk::SettaToolTip);
     connect(&spool_, &SpoolPredictive::mess, m, &Frm_Main_Asterisk::Mess);
-    connect(m->chkPredictive, &QCheckBox::clicked, &spool_, &SpoolPredictive::chkPredictive_Click);
-    connect(m->FileListCodaOutgoing, &QListWidget::itemClicked, &spool_,
-            [this](QListWidgetItem* i) { spool_.FileListCodaOutgoing_Click(i->text()); });
+    connect(m, &Frm_Main_Asterisk::predittivoCliccato, &spool_,
+            &SpoolPredictive::chkPredictive_Click);
+    connect(m, &Frm_Main_Asterisk::fileInCodaCliccato, &spool_,
+            &SpoolPredictive::FileListCodaOutgoing_Click);
 
     // The call log.
     connect(registro_.get(), &RegistroChiamate::chiamataPersa, this,

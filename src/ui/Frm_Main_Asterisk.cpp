@@ -190,12 +190,14 @@ void Frm_Main_Asterisk::costruisci() {
     Twips::posiziona(chkPredictive, 4950, 330, 435, 285);
     connect(chkPredictive, &QCheckBox::toggled, this,
             [this](bool v) { state_.pannello.chkPredictive = v; });
+    connect(chkPredictive, &QCheckBox::clicked, this, &Frm_Main_Asterisk::predittivoCliccato);
     chkMonitor = new QCheckBox(QStringLiteral("Mon"), c);
     chkMonitor->setStyleSheet(toggle);
     nome(chkMonitor, "chkMonitor");
     chkMonitor->setToolTip(QStringLiteral("Monitor Interni"));
     Twips::posiziona(chkMonitor, 5370, 330, 495, 285);
     connect(chkMonitor, &QCheckBox::clicked, this, &Frm_Main_Asterisk::chkMonitor_Click);
+    connect(chkMonitor, &QCheckBox::toggled, this, &Frm_Main_Asterisk::monitorCambiato);
     cmdConnetti = new QPushButton(QStringLiteral("conn"), c);
     nome(cmdConnetti, "cmdConnetti");
     cmdConnetti->setToolTip(QStringLiteral("Connetti ad Asterisk Monitor"));
@@ -230,6 +232,8 @@ void Frm_Main_Asterisk::costruisci() {
     FileListCodaOutgoing = new QListWidget(c);
     nome(FileListCodaOutgoing, "FileListCodaOutgoing");
     Twips::posiziona(FileListCodaOutgoing, 4650, 630, 2355, 675);
+    connect(FileListCodaOutgoing, &QListWidget::itemClicked, this,
+            [this](QListWidgetItem* i) { emit fileInCodaCliccato(i->text()); });
     Command3 = new QPushButton(QStringLiteral("send imbo"), c);
     nome(Command3, "Command3");
     Twips::posiziona(Command3, 7140, 60, 885, 315);

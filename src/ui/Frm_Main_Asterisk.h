@@ -191,6 +191,12 @@ public:
     // The own extension tile.
     void tileInterno(const QString& id, const QString& stato);
 
+signals:
+    // What the operator did on the window.
+    void predittivoCliccato(bool acceso);
+    void fileInCodaCliccato(const QString& nomeFile);
+    void monitorCambiato(bool acceso);
+
 protected:
     void keyPressEvent(QKeyEvent* e) override;
     void mousePressEvent(QMouseEvent* e) override;
