@@ -36,9 +36,8 @@ Applicazione::Applicazione(AppState& state)
     : s_(state), main_(std::make_unique<Frm_Main_Asterisk>(state)), dlg_(main_.get()),
       conferme_(main_.get()), prot_(ProtezioneSegreto::fileChiavePredefinito()),
       profilo_(state, prot_), ctMonitor_(state), saldo_(state, listaCoda_), suoni_(player_),
-      rinfresco_(&monitor_), peer_(state, rinfresco_, &monitor_),
       finestraTel_([this](const QString& t) { traccia(t); }),
-      popup_([this](const QString& t) { traccia(t); }), spool_(state) {
+      popup_([this](const QString& t) { traccia(t); }) {
     link_ = std::make_unique<CollegamentoComandi>(state, this, &conferme_);
     // The CT_Monitor row is written on its own thread and connection, with the connection
     // string of the main settings file as it is at each notice.
@@ -53,8 +52,6 @@ Applicazione::Applicazione(AppState& state)
     ctMonitor_.MessPhone = [this](const QString& t) { traccia(t); };
     connect(scrittoreCt_.get(), &ScrittoreCtMonitor::errore, this,
             [this](const QString& t) { traccia(QStringLiteral("CT_Monitor: ") + t); });
-    avvisa_ = std::make_unique<::AvvisaPQ>(state, *link_, ctMonitor_);
-    avvisoLinee_ = std::make_unique<AvvisoPqLinee>(*avvisa_);
 
     // Call handling.
     presenza_ =
@@ -69,22 +66,13 @@ Applicazione::Applicazione(AppState& state)
     servizi_ = std::make_unique<ServiziChiamataApp>(
         *registro_, rotte_, *ricerca_, suoni_, [this] { return RigaComando::SonoPq71Ado(s_); },
         [this] { return RigaComando::SonoCallerID(s_); }, [this](const QString& t) { traccia(t); });
-    telefono_ = std::make_unique<LineeSoftphone>(
-        state, CollegamentiLinee{avvisoLinee_.get(), &finestraTel_, servizi_.get(), presenza_.get(),
-                                 link_.get()});
+    man_ = std::make_unique<AssemblaggioManager>(
+        state, CollegamentiManager{*link_, ctMonitor_, &finestraTel_, servizi_.get(),
+                                   presenza_.get(), &popup_, &monitor_});
     registro_->collega(CollegamentiLog{&finestraTel_, link_.get(), &saldo_, {}, [this] {
-                                           return telefono_->tasti().NumLabelAggiuntive;
+                                           return man_->telefono.tasti().NumLabelAggiuntive;
                                        }});
-    azioniLinea_ = std::make_unique<AzioniLineaManager>(state, lineeAmi_, *telefono_, *avvisoLinee_,
-                                                        &popup_, presenza_.get());
-
-    // The manager link.
-    analizzatore_ =
-        std::make_unique<AnalizzatoreAmi>(state, lineeAmi_, peer_, rinfresco_, azioniLinea_.get());
-    azioniLinea_->analizzatore = analizzatore_.get();
-    ami_ = std::make_unique<CollegamentoAmi>(state, *analizzatore_.get(), &monitor_);
-    azione_ = std::make_unique<AzioneChiamata>(state, *ami_, lineeAmi_, spool_, telefono_.get());
-    azioniMain_ = std::make_unique<AzioniChiamataApp>(*azione_, [this] { opzioniChiamata(); });
+    azioniMain_ = std::make_unique<AzioniChiamataApp>(man_->azione, [this] { opzioniChiamata(); });
     main_->azioniChiamata = azioniMain_.get();
 
     vortiq_ = std::make_unique<Frm_Vortiq>(state, *link_);
@@ -97,16 +85,16 @@ Applicazione::~Applicazione() = default;
 
 void Applicazione::SettaTasti() {
     const TabellaLineeAmi::Tasti t =
-        lineeAmi_.SettaTasti(ami_->FlagAutenticato, s_.LineaCorrenteAmi);
+        man_->linee.SettaTasti(man_->link.FlagAutenticato, s_.LineaCorrenteAmi);
     main_->abilitaChiamata(t.dialAbilitato, t.hangupAbilitato);
 }
 
 void Applicazione::collega() {
     Frm_Main_Asterisk& m = *main_;
-    connect(ami_.get(), &CollegamentoAmi::settaTasti, this, &Applicazione::SettaTasti);
-    connect(analizzatore_.get(), &AnalizzatoreAmi::settaTasti, this, &Applicazione::SettaTasti);
-    connect(azione_.get(), &AzioneChiamata::settaTasti, this, &Applicazione::SettaTasti);
-    connect(azioniLinea_.get(), &AzioniLineaManager::settaTasti, this, &Applicazione::SettaTasti);
+    connect(&man_->link, &CollegamentoAmi::settaTasti, this, &Applicazione::SettaTasti);
+    connect(&man_->an, &AnalizzatoreAmi::settaTasti, this, &Applicazione::SettaTasti);
+    connect(&man_->azione, &AzioneChiamata::settaTasti, this, &Applicazione::SettaTasti);
+    connect(&man_->azioniLinea, &AzioniLineaManager::settaTasti, this, &Applicazione::SettaTasti);
     m.esci = [this] { chiudi(0); };
     m.salvaProfilo = [this] { profilo_.SalvaProfilo(); };
     profilo_.GestPrimoPiano = [this] {
@@ -134,7 +122,7 @@ void Applicazione::collega() {
         }
         help_->show();
     };
-    m.cmdConnetti_Click = [this] { ami_->cmdConnetti_Click(); };
+    m.cmdConnetti_Click = [this] { man_->link.cmdConnetti_Click(); };
     m.mostraVersioni = [this] { Mess(QStringLiteral("Frm_Versioni non disponibile")); };
     m.cmdLanciaAgenda_Click = [this] { Mess(QStringLiteral("Agenda non disponibile")); };
     m.mnu_registrazioni = [this] { Mess(QStringLiteral("Registrazioni non disponibili")); };
@@ -151,7 +139,7 @@ void Applicazione::collega() {
     pannello_ = new PannelloConfig(s_, profilo_, main_->centralWidget());
     pannello_->hide();
     pannello_->chiudiCollegamento = [this] {
-        ami_->chiudi();
+        man_->link.chiudi();
         main_->FlagAutenticato = false;
     };
     pannello_->pulisciTracce = [this] { main_->svuotaTracce(); };
@@ -164,11 +152,11 @@ void Applicazione::collega() {
     m.pannelloAperto = [this] { return pannello_ && pannello_->isVisible(); };
 
     // The manager link.
-    CollegamentoAmi* ami = ami_.get();
-    AnalizzatoreAmi* an = analizzatore_.get();
+    CollegamentoAmi* ami = &man_->link;
+    AnalizzatoreAmi* an = &man_->an;
     connect(ami, &CollegamentoAmi::mess, main_.get(), &Frm_Main_Asterisk::Mess);
     connect(ami, &CollegamentoAmi::trayConnesso, main_.get(), [this](bool c, const QString& t) {
-        main_->FlagAutenticato = ami_->FlagAutenticato;
+        main_->FlagAutenticato = man_->link.FlagAutenticato;
         main_->trayConnesso(c, t);
     });
     connect(ami, &CollegamentoAmi::presenza, this, &Applicazione::InviaVersioneBroadcast);
@@ -176,24 +164,20 @@ void Applicazione::collega() {
     connect(an, &AnalizzatoreAmi::rigaEventi, main_.get(), &Frm_Main_Asterisk::aggiungiEvento);
     connect(an, &AnalizzatoreAmi::mess, main_.get(), &Frm_Main_Asterisk::Mess);
     connect(an, &AnalizzatoreAmi::testoStato, main_.get(), &Frm_Main_Asterisk::mostraStatoDiLinea);
-    connect(an, &AnalizzatoreAmi::etichettaLinea, main_.get(),
-            [this](std::int32_t l, const QString& t) {
-                azioniLinea_->impostaEtichettaLinea(l, t);
-                etichettaLinea(l, t);
-            });
+    connect(an, &AnalizzatoreAmi::etichettaLinea, this, &Applicazione::etichettaLinea);
     connect(an, &AnalizzatoreAmi::numeroDaChiamareCambiato, main_.get(),
             &Frm_Main_Asterisk::mostraNumero);
     connect(an, &AnalizzatoreAmi::numeroAggiunto, main_.get(), &Frm_Main_Asterisk::aggiungiNumero);
-    connect(an, &AnalizzatoreAmi::fermaSpool, &spool_, [this] { spool_.Timer1.stop(); });
+    connect(an, &AnalizzatoreAmi::fermaSpool, &man_->spool, [this] { man_->spool.Timer1.stop(); });
     connect(an, &AnalizzatoreAmi::dumpLinea, main_.get(), [this](const QStringList& righe) {
         for (const QString& r : righe)
             main_->Mess(r);
     });
     collegaChiamate();
-    connect(&lineeAmi_, &TabellaLineeAmi::statoInterno, main_.get(),
+    connect(&man_->linee, &TabellaLineeAmi::statoInterno, main_.get(),
             [this](const QString& st) { main_->tileInterno(s_.IdTileInterno, st); });
     connect(main_.get(), &Frm_Main_Asterisk::monitorCambiato, this,
-            [this](bool v) { peer_.chkMonitor = v; });
+            [this](bool v) { man_->peer.chkMonitor = v; });
 
     // The one-second timer: reconnection of the manager link, and the end of a hung shut-down.
     timer1_.setInterval(1000);
@@ -203,7 +187,7 @@ void Applicazione::collega() {
                 QApplication::exit(0);
             return;
         }
-        ami_->tickRiconnessione();
+        man_->link.tickRiconnessione();
     });
 }
 
@@ -212,7 +196,7 @@ void Applicazione::collegaChiamate() {
     finestraTel_.captionAzione = [this](const QString& c) { main_->mostraAzione(c); };
 
     // The dial and hang-up actions.
-    AzioneChiamata* az = azione_.get();
+    AzioneChiamata* az = &man_->azione;
     az->TrafficoResiduo = [this] { return saldo_.TrafficoResiduo(); };
     connect(az, &AzioneChiamata::etichettaLinea, this, &Applicazione::etichettaLinea);
     connect(az, &AzioneChiamata::testoStato, m, &Frm_Main_Asterisk::mostraStato);
@@ -230,7 +214,7 @@ void Applicazione::collegaChiamate() {
     connect(az, &AzioneChiamata::hangupAbilitato, m, &Frm_Main_Asterisk::abilitaRiaggancio);
 
     // The call-state actions of the manager line.
-    AzioniLineaManager* al = azioniLinea_.get();
+    AzioniLineaManager* al = &man_->azioniLinea;
     al->finestraNascosta = [this] { return !main_->isVisible(); };
     connect(al, &AzioniLineaManager::etichettaLinea, this, &Applicazione::etichettaLinea);
     connect(al, &AzioniLineaManager::numeroLinea, m, &Frm_Main_Asterisk::mostraNumeroLinea);
@@ -251,22 +235,24 @@ void Applicazione::collegaChiamate() {
 
     // Predictive dialling: the call files and their one-second watch. The manager link is
     // reconnected by the program's own one-second timer, not by this watch.
-    spool_.finestraAttiva = [this] {
+    man_->spool.finestraAttiva = [this] {
         return main_->isVisible() && !(pannello_ && pannello_->isVisible());
     };
-    spool_.SalvaProfilo = [this] { profilo_.SalvaProfilo(); };
-    spool_.TerminaSeExe = [this] {
+    man_->spool.SalvaProfilo = [this] { profilo_.SalvaProfilo(); };
+    man_->spool.TerminaSeExe = [this] {
         if (!chiusuraInCorso_)
             QApplication::exit(0);
     };
-    connect(&spool_, &SpoolPredictive::testoStato, m, &Frm_Main_Asterisk::mostraStato);
-    connect(&spool_, &SpoolPredictive::etichettaLinea, m, &Frm_Main_Asterisk::mostraStatoLinea);
-    connect(&spool_, &SpoolPredictive::hangupAbilitato, m, &Frm_Main_Asterisk::abilitaRiaggancio);
-    connect(&spool_, &SpoolPredictive::settaToolTip, m, &Frm_Main_Asterisk::SettaToolTip);
-    connect(&spool_, &SpoolPredictive::mess, m, &Frm_Main_Asterisk::Mess);
-    connect(m, &Frm_Main_Asterisk::predittivoCliccato, &spool_,
+    connect(&man_->spool, &SpoolPredictive::testoStato, m, &Frm_Main_Asterisk::mostraStato);
+    connect(&man_->spool, &SpoolPredictive::etichettaLinea, m,
+            &Frm_Main_Asterisk::mostraStatoLinea);
+    connect(&man_->spool, &SpoolPredictive::hangupAbilitato, m,
+            &Frm_Main_Asterisk::abilitaRiaggancio);
+    connect(&man_->spool, &SpoolPredictive::settaToolTip, m, &Frm_Main_Asterisk::SettaToolTip);
+    connect(&man_->spool, &SpoolPredictive::mess, m, &Frm_Main_Asterisk::Mess);
+    connect(m, &Frm_Main_Asterisk::predittivoCliccato, &man_->spool,
             &SpoolPredictive::chkPredictive_Click);
-    connect(m, &Frm_Main_Asterisk::fileInCodaCliccato, &spool_,
+    connect(m, &Frm_Main_Asterisk::fileInCodaCliccato, &man_->spool,
             &SpoolPredictive::FileListCodaOutgoing_Click);
 
     // The call log.
@@ -286,16 +272,16 @@ void Applicazione::traccia(const QString& testo) {
 }
 
 void Applicazione::opzioniChiamata() {
-    azione_->mnuNoCheckPrefissi = main_->mnuNoCheckPrefissi->isChecked();
+    man_->azione.mnuNoCheckPrefissi = main_->mnuNoCheckPrefissi->isChecked();
     if (pannello_ && pannello_->chkAsync)
-        azione_->chkAsync = pannello_->chkAsync->isChecked();
+        man_->azione.chkAsync = pannello_->chkAsync->isChecked();
 }
 
 void Applicazione::etichettaLinea(std::int32_t linea, const QString& testo) {
     if (linea < 0 || linea >= 3)
         return;
     main_->mostraStatoLinea(linea, testo);
-    spool_.etichettaImpostata(linea, testo);
+    man_->spool.etichettaImpostata(linea, testo);
 }
 
 // --- start-up ---
@@ -424,10 +410,10 @@ void Applicazione::tileInterno(const QString& id, const QString& stato) {
 }
 
 void Applicazione::SettaFileListCodaOutGoing() {
-    spool_.SettaFileListCodaOutGoing();
-    main_->mostraFileInCoda(spool_.fileInCoda());
+    man_->spool.SettaFileListCodaOutGoing();
+    main_->mostraFileInCoda(man_->spool.fileInCoda());
     if (s_.pannello.chkPredictive)
-        spool_.Timer1.start(spool_.intervalloMs);
+        man_->spool.Timer1.start(man_->spool.intervalloMs);
 }
 
 void Applicazione::avviaSoftphone() {
@@ -444,7 +430,7 @@ void Applicazione::MessPhone(const QString& testo, std::int32_t) {
 }
 
 void Applicazione::cmdConnetti_Click() {
-    ami_->cmdConnetti_Click();
+    man_->link.cmdConnetti_Click();
 }
 
 void Applicazione::captionConfig(const QString& caption) {
@@ -505,7 +491,7 @@ void Applicazione::chiudi(int codice) {
     timer1_.start();
     saldo_.scaricaInSospeso(2000);
     Spegnimento::Passi p;
-    p.AvvisaPQ = [this](std::int32_t c) { (*avvisa_)(c); };
+    p.AvvisaPQ = [this](std::int32_t c) { man_->avvisa(c); };
     p.RimuoviHook = [this] { hook_.RimuoviHook(); };
     p.InviaVersioneBroadcast = [this](const QString& a) { InviaVersioneBroadcast(a); };
     p.nascondiTray = [this] { main_->nascondiTray(); };
@@ -542,13 +528,13 @@ void Applicazione::chiudi(int codice) {
 // --- AzioniComandi ---
 
 void Applicazione::Chiama(const RichiestaChiamata& richiesta) {
-    telefono_->ChiamataDaPq();
+    man_->telefono.ChiamataDaPq();
     if (richiesta.campagna)
-        telefono_->SettaCampagna(*richiesta.campagna);
+        man_->telefono.SettaCampagna(*richiesta.campagna);
     if (richiesta.idPratica)
         SettaIDPratica(*richiesta.idPratica, QString());
     opzioniChiamata();
-    azione_->Componi(richiesta.numero);
+    man_->azione.Componi(richiesta.numero);
 }
 
 void Applicazione::cmdHangUP_Click() {
@@ -571,7 +557,7 @@ void Applicazione::AggiornamentoForzato() {
 }
 
 void Applicazione::AvvisaPQ(std::int32_t ForzaStato) {
-    (*avvisa_)(ForzaStato);
+    man_->avvisa(ForzaStato);
 }
 
 void Applicazione::SettaIDPratica(std::int32_t IDPratica, const QString& DIREZIONE) {

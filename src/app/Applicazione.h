@@ -12,6 +12,7 @@
 #include "ami/ScrittoreCtMonitor.h"
 #include "ami/SpoolPredictive.h"
 #include "ami/TabellaLineeAmi.h"
+#include "app/AssemblaggioManager.h"
 #include "app/ServiziApp.h"
 #include "crmlink/AzioniComandi.h"
 #include "crmlink/CollegamentoComandi.h"
@@ -152,17 +153,12 @@ private:
     // Destroyed after the notices: its destructor still writes the row waiting (the logout).
     std::unique_ptr<ScrittoreCtMonitor> scrittoreCt_;
     CtMonitor ctMonitor_;
-    std::unique_ptr<::AvvisaPQ> avvisa_;
-    std::unique_ptr<AvvisoPqLinee> avvisoLinee_;
     ListaCoda listaCoda_;
     std::unique_ptr<Frm_Coda> frmCoda_;
     Saldo saldo_;
     QtTonePlayer player_;
     Suoni suoni_;
     MonitorNullo monitor_;
-    RinfrescoMonitor rinfresco_;
-    TabellaLineeAmi lineeAmi_;
-    ElencoPeer peer_;
     // The call handling: softphone line 0 in manager mode, the call log and the caller lookup.
     FinestraTelefonoTraccia finestraTel_;
     PopupTraccia popup_;
@@ -171,13 +167,9 @@ private:
     std::unique_ptr<RicercaChiamante> ricerca_;
     std::unique_ptr<RegistroChiamate> registro_;
     std::unique_ptr<ServiziChiamataApp> servizi_;
-    std::unique_ptr<LineeSoftphone> telefono_;
-    std::unique_ptr<AzioniLineaManager> azioniLinea_;
     // The manager link, the call files and the dial actions.
-    std::unique_ptr<AnalizzatoreAmi> analizzatore_;
-    std::unique_ptr<CollegamentoAmi> ami_;
-    SpoolPredictive spool_;
-    std::unique_ptr<AzioneChiamata> azione_;
+    // Manager mode: the notices, softphone line 0, the manager link, the call files, the dial.
+    std::unique_ptr<AssemblaggioManager> man_;
     std::unique_ptr<AzioniChiamataApp> azioniMain_;
     QPointer<PannelloConfig> pannello_;
     QPointer<Frm_Help> help_;
