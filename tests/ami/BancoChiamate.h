@@ -17,6 +17,7 @@
 #include "ami/RinfrescoMonitor.h"
 #include "ami/SpoolPredictive.h"
 #include "ami/TabellaLineeAmi.h"
+#include "app/AssemblaggioManager.h"
 #include "crmlink/AzioniComandi.h"
 #include "crmlink/CollegamentoComandi.h"
 #include "phone/LineeSoftphone.h"
@@ -100,27 +101,24 @@ struct BancoChiamate {
     AzioniFinestra finestraComandi{st};
     std::unique_ptr<CollegamentoComandi> comandi;
     CtMonitor ctMonitor{st};
-    std::unique_ptr<::AvvisaPQ> avvisa;
-    std::unique_ptr<AvvisoPqLinee> avviso; // the lines' notices through the real AvvisaPQ
 
-    // Softphone line 0, with the call log recorded.
+    // What manager mode takes from outside: the call log recorded, presence, pop-up, monitor.
     FinestraFinta finestra;
     ServiziFinti servizi{st};
     PresenzaFinta presenza;
-    Pq71Finto inbo;
-    std::unique_ptr<LineeSoftphone> telefono;
-
-    // Manager link.
     MonitorVuoto monitor;
-    RinfrescoMonitor rinfresco{&monitor};
-    TabellaLineeAmi linee;
-    ElencoPeer peer{st, rinfresco, &monitor};
     PopupFinto popup;
-    std::unique_ptr<AzioniLineaManager> azioniLinea;
-    std::unique_ptr<AnalizzatoreAmi> an;
-    std::unique_ptr<CollegamentoAmi> link;
-    SpoolPredictive spool{st};
-    std::unique_ptr<AzioneChiamata> azione;
+
+    // Manager mode as the program puts it together.
+    std::unique_ptr<AssemblaggioManager> manager;
+    ::AvvisaPQ* avvisa = nullptr;
+    AvvisoPqLinee* avviso = nullptr; // the lines' notices through the real AvvisaPQ
+    LineeSoftphone* telefono = nullptr;
+    AzioniLineaManager* azioniLinea = nullptr;
+    AnalizzatoreAmi* an = nullptr;
+    CollegamentoAmi* link = nullptr;
+    AzioneChiamata* azione = nullptr;
+    SpoolPredictive* spool = nullptr;
 
     explicit BancoChiamate(bool conDatabase = true) {
         st.pannello.wsRemoteHost = QStringLiteral("127.0.0.1");
@@ -142,24 +140,25 @@ struct BancoChiamate {
         }
 
         comandi = std::make_unique<CollegamentoComandi>(st, &finestraComandi, nullptr);
-        avvisa = std::make_unique<::AvvisaPQ>(st, *comandi, ctMonitor);
-        avviso = std::make_unique<AvvisoPqLinee>(*avvisa);
-        telefono = std::make_unique<LineeSoftphone>(
-            st, CollegamentiLinee{avviso.get(), &finestra, &servizi, &presenza, &inbo});
-        azioniLinea =
-            std::make_unique<AzioniLineaManager>(st, linee, *telefono, *avviso, &popup, &presenza);
-        an = std::make_unique<AnalizzatoreAmi>(st, linee, peer, rinfresco, azioniLinea.get());
-        azioniLinea->analizzatore = an.get();
-        QObject::connect(an.get(), &AnalizzatoreAmi::etichettaLinea, azioniLinea.get(),
-                         &AzioniLineaManager::impostaEtichettaLinea);
-        link = std::make_unique<CollegamentoAmi>(st, *an, &monitor);
+        manager = std::make_unique<AssemblaggioManager>(
+            st, CollegamentiManager{*comandi, ctMonitor, &finestra, &servizi, &presenza, &popup,
+                                    &monitor});
+        avvisa = &manager->avvisa;
+        avviso = &manager->avviso;
+        telefono = &manager->telefono;
+        azioniLinea = &manager->azioniLinea;
+        an = &manager->an;
+        link = &manager->link;
+        azione = &manager->azione;
+        spool = &manager->spool;
         link->tempi.connessioneMs = 2000;
         link->tempi.bannerMs = 1000;
         link->tempi.loginMs = 1000;
-        azione = std::make_unique<AzioneChiamata>(st, *link, linee, spool, telefono.get());
-        finestraComandi.azione = azione.get();
-        finestraComandi.telefono = telefono.get();
+        finestraComandi.azione = azione;
+        finestraComandi.telefono = telefono;
     }
+
+    TabellaLineeAmi& linee() { return manager->linee; }
 
     // Connects and logs in to the scripted PBX.
     bool collega() {

@@ -43,7 +43,7 @@ TEST(ChiamataManager, DialFromPq71AnsweredLoggedAndFollowedByPq71AndCtMonitor) {
     // The ring-back is reported once, although the desk phone rings, answers and the far end
     // rings in turn.
     EXPECT_EQ(b.stat(1), QStringList{"STAT:32|ring-back \r\n"});
-    ASSERT_TRUE(BancoChiamate::attendi([&] { return b.linee[0].UniqueID == "1.1"; }));
+    ASSERT_TRUE(BancoChiamate::attendi([&] { return b.linee()[0].UniqueID == "1.1"; }));
     EXPECT_EQ(b.st.Linee[1].Direzione, "Tx");
     EXPECT_EQ(b.st.Linee[1].Campagna, "CAMP7");
 
@@ -74,7 +74,7 @@ TEST(ChiamataManager, DialFromPq71AnsweredLoggedAndFollowedByPq71AndCtMonitor) {
     EXPECT_EQ(l.Esito, "Ok");
     EXPECT_EQ(l.NumeroLog, "0612345678");
     EXPECT_EQ(l.Campagna, "CAMP7");
-    EXPECT_TRUE(b.linee[0].UniqueID.isEmpty());
+    EXPECT_TRUE(b.linee()[0].UniqueID.isEmpty());
 }
 
 TEST(ChiamataManager, EventScriptsGiveTheExactNoticesAndOneLogLineEach) {
@@ -152,7 +152,7 @@ TEST(ChiamataManager, NotLoggedInDialsNothingAndConnects) {
     b.pbx.login = ScriptedAmiServer::Login::Mai;
     b.st.pannello.wsRemotePort = b.pbx.porta();
     QStringList etichette;
-    QObject::connect(b.azione.get(), &AzioneChiamata::etichettaLinea,
+    QObject::connect(b.azione, &AzioneChiamata::etichettaLinea,
                      [&](std::int32_t, const QString& t) { etichette << t; });
     b.daPq71("DIAL:5000");
     EXPECT_EQ(etichette, QStringList{"ERRORE \r\nNon ancora autenticato - Riprova"});
@@ -171,9 +171,9 @@ TEST(ChiamataManager, DialActionChecksBeforeAnythingIsSent) {
     BancoChiamate b(false);
     ASSERT_TRUE(b.collega());
     QStringList etichette, messaggi;
-    QObject::connect(b.azione.get(), &AzioneChiamata::etichettaLinea,
+    QObject::connect(b.azione, &AzioneChiamata::etichettaLinea,
                      [&](std::int32_t, const QString& t) { etichette << t; });
-    QObject::connect(b.azione.get(), &AzioneChiamata::messaggio,
+    QObject::connect(b.azione, &AzioneChiamata::messaggio,
                      [&](const QString& t) { messaggi << t; });
     b.azione->mnuNoCheckPrefissi = true;
     b.st.TxtNumeroDaChiamare = "*999*";
@@ -201,22 +201,22 @@ TEST(ChiamataManager, DialActionChecksBeforeAnythingIsSent) {
                                               "Context: from-internal\r\nExten: 9999\r\n"
                                               "Priority: 1\r\nActionID: IAX2/3003-1\r\n"
                                               "CallerID: 3003\r\n\r\n"));
-    EXPECT_EQ(b.linee[1].ActionID, "IAX2/3003-1");
-    EXPECT_EQ(b.linee[1].Tipo, TipoLinea::Outbound);
+    EXPECT_EQ(b.linee()[1].ActionID, "IAX2/3003-1");
+    EXPECT_EQ(b.linee()[1].Tipo, TipoLinea::Outbound);
 }
 
 TEST(ChiamataManager, UnknownHangupAndEmptyChannelsTouchNoLiveCall) {
     BancoChiamate b(false);
     ASSERT_TRUE(b.collega());
     b.pbxInvia(CopioniAmi::newchannel("SIP/201-aaaa", "Down", "9.1"));
-    ASSERT_EQ(b.linee[0].UniqueID, "9.1");
+    ASSERT_EQ(b.linee()[0].UniqueID, "9.1");
     // A hang-up or failed originate on an own channel whose id matches no line leaves the
     // current line's live call alone.
     b.pbxInvia(CopioniAmi::hangup("SIP/201-zzzz", "9.99", "16", "Normal Clearing"));
-    EXPECT_EQ(b.linee[0].UniqueID, "9.1");
-    EXPECT_EQ(b.linee[0].Mio_Channel, "SIP/201-aaaa");
+    EXPECT_EQ(b.linee()[0].UniqueID, "9.1");
+    EXPECT_EQ(b.linee()[0].Mio_Channel, "SIP/201-aaaa");
     // A line whose own channel is unknown is never hung up with an empty channel.
-    b.linee[0].Mio_Channel.clear();
+    b.linee()[0].Mio_Channel.clear();
     const auto prima = b.pbx.azioni.size();
     b.azione->cmdHangUP_Click();
     BancoChiamate::attendi([] { return false; }, 50);
@@ -230,8 +230,8 @@ TEST(ChiamataManager, LocalChannelPairIsAnnouncedIdleOnce) {
     ASSERT_TRUE(b.collega());
     b.st.pannello.TxtInterno = QStringLiteral("Local/620@internal");
     b.st.TxtNumeroDaChiamare = QStringLiteral("611");
-    b.linee[0].ActionID = QStringLiteral("dial_local_answer-2");
-    b.linee[0].Tipo = TipoLinea::Outbound;
+    b.linee()[0].ActionID = QStringLiteral("dial_local_answer-2");
+    b.linee()[0].Tipo = TipoLinea::Outbound;
     b.pbxInvia(ScriptedAmiServer::eventiDi("dial_local_answer.stream"));
     b.pq71.attendi(10, 300);
     QStringList ricevuti;

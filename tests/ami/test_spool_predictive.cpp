@@ -16,14 +16,14 @@ struct Spool : ::testing::Test {
     void SetUp() override {
         b.st.pannello.TxtCodaOutgoing = QStringLiteral("\\\\pbx\\spool\\outgoing");
         b.st.pannello.chkPredictive = true;
-        b.spool.intervalloMs = 20;
+        b.spool->intervalloMs = 20;
         cartella = b.dir.map(b.st.pannello.TxtCodaOutgoing);
         QDir().mkpath(cartella);
-        QObject::connect(&b.spool, &SpoolPredictive::etichettaLinea,
+        QObject::connect(b.spool, &SpoolPredictive::etichettaLinea,
                          [this](std::int32_t i, const QString& t) {
                              etichette << QString::number(i) + u':' + t;
                          });
-        QObject::connect(&b.spool, &SpoolPredictive::testoStato,
+        QObject::connect(b.spool, &SpoolPredictive::testoStato,
                          [this](const QString& t) { stati << t; });
     }
     QByteArray leggi(const QString& nome) {
@@ -65,7 +65,7 @@ TEST_F(Spool, GoldenBytesForInternalAndExternalNumbers) {
         SCOPED_TRACE(c.numero.toStdString());
         b.st.GlobalChannelToDial = c.trunk;
         b.st.TxtNumeroDaChiamare = c.numero;
-        EXPECT_TRUE(b.spool.CreaFilePerPredictive());
+        EXPECT_TRUE(b.spool->CreaFilePerPredictive());
         EXPECT_EQ(leggi(c.nome), c.testo);
         EXPECT_EQ(b.st.TxtNumeroDaChiamare, c.campo);
         QFile::remove(QDir(cartella).filePath(c.nome));
@@ -80,12 +80,12 @@ TEST_F(Spool, RefusesWhatCouldLeaveTheFolderOrAddALine) {
     for (const QString& n : numeri) {
         SCOPED_TRACE(n.toStdString());
         b.st.TxtNumeroDaChiamare = n;
-        EXPECT_FALSE(b.spool.CreaFilePerPredictive());
+        EXPECT_FALSE(b.spool->CreaFilePerPredictive());
     }
     // The own extension is part of the name too.
     b.st.IdTileInterno = QStringLiteral("../201");
     b.st.TxtNumeroDaChiamare = QStringLiteral("5000");
-    EXPECT_FALSE(b.spool.CreaFilePerPredictive());
+    EXPECT_FALSE(b.spool->CreaFilePerPredictive());
     EXPECT_TRUE(QDir(cartella).entryList(QDir::Files | QDir::Hidden).isEmpty());
     EXPECT_TRUE(QDir(b.dir.root()).entryList({"*.txt"}, QDir::Files).isEmpty());
     // The dial action refuses it before anything is written or sent.
@@ -94,7 +94,7 @@ TEST_F(Spool, RefusesWhatCouldLeaveTheFolderOrAddALine) {
     b.st.TxtNumeroDaChiamare = QStringLiteral("5000\r\nChannel: SIP/999");
     etichette.clear();
     QStringList azione;
-    QObject::connect(b.azione.get(), &AzioneChiamata::etichettaLinea,
+    QObject::connect(b.azione, &AzioneChiamata::etichettaLinea,
                      [&](std::int32_t, const QString& t) { azione << t; });
     b.azione->cmdDialAsterisk_Click();
     EXPECT_EQ(azione, QStringList{"Numero non componibile"});
@@ -114,7 +114,7 @@ TEST_F(Spool, FileArrivesWholeWithThePresentTimeWithOrWithoutThePbxTemporaryFold
         if (accanto)
             QDir().mkpath(tmpPbx);
         b.st.TxtNumeroDaChiamare = QStringLiteral("0612345678");
-        ASSERT_TRUE(b.spool.CreaFilePerPredictive());
+        ASSERT_TRUE(b.spool->CreaFilePerPredictive());
         const QFileInfo file(QDir(cartella).filePath("da_201_a_0612345678.txt"));
         ASSERT_TRUE(file.isFile());
         // A time in the future would make the PBX wait for it.
@@ -130,30 +130,30 @@ TEST_F(Spool, FileArrivesWholeWithThePresentTimeWithOrWithoutThePbxTemporaryFold
 
 TEST_F(Spool, AttemptCountReadAsThePbxRewritesTheFile) {
     b.st.TxtNumeroDaChiamare = QStringLiteral("0612345678");
-    ASSERT_TRUE(b.spool.CreaFilePerPredictive());
+    ASSERT_TRUE(b.spool->CreaFilePerPredictive());
     const QString percorso = QDir(cartella).filePath("da_201_a_0612345678.txt");
-    EXPECT_EQ(b.spool.FileChiamataCorrente, percorso);
+    EXPECT_EQ(b.spool->FileChiamataCorrente, percorso);
     // The PBX appends its marks with bare LF after the program's last line.
     QFile f(percorso);
     ASSERT_TRUE(f.open(QIODevice::Append));
     f.write("StartRetry: 4711 1 (1767000000)\nEndRetry: 4711 1 (1767000030)\n"
             "StartRetry: 4711 2 (1767000060)\n");
     f.close();
-    b.spool.Timer1_Timer();
+    b.spool->Timer1_Timer();
     EXPECT_EQ(stati.last(), "Tentativo 1/3");
     EXPECT_EQ(etichette.last(), "0:Tentativo 1/3");
     // Two files pending: their count, no attempt count.
     QFile altro(QDir(cartella).filePath("da_201_a_5001.txt"));
     ASSERT_TRUE(altro.open(QIODevice::WriteOnly));
     altro.close();
-    b.spool.Timer1_Timer();
+    b.spool->Timer1_Timer();
     EXPECT_EQ(stati.last(), "2 in coda");
     // The PBX is done with both: the watch ends.
     QFile::remove(percorso);
     QFile::remove(altro.fileName());
-    b.spool.Timer1_Timer();
+    b.spool->Timer1_Timer();
     EXPECT_EQ(etichette.last(), "0:fine tentativi");
-    EXPECT_FALSE(b.spool.Timer1.isActive());
+    EXPECT_FALSE(b.spool->Timer1.isActive());
 
     const auto a = SpoolPredictive::analizzaTesto("LineaUsata: 2\r\nMaxRetries: 5\r\n"
                                                   "StartRetry: 1 (1)\r\nStartRetry: 2 (2)\r\n");
@@ -173,20 +173,20 @@ TEST_F(Spool, HangUpWithdrawsThePendingFileWithTheLinkDown) {
 }
 
 TEST_F(Spool, WatchSkipsWhileTheWindowIsHiddenAndMissingFolderIsShown) {
-    b.spool.finestraAttiva = [] { return false; };
+    b.spool->finestraAttiva = [] { return false; };
     QFile f(QDir(cartella).filePath("da_201_a_5000.txt"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("LineaUsata: 0\r\nMaxRetries: 3\r\nStartRetry: 1\n");
     f.close();
-    b.spool.chkPredictive_Click(true);
-    b.spool.Timer1_Timer();
+    b.spool->chkPredictive_Click(true);
+    b.spool->Timer1_Timer();
     EXPECT_TRUE(stati.isEmpty());
-    b.spool.finestraAttiva = nullptr;
-    b.spool.Timer1_Timer();
+    b.spool->finestraAttiva = nullptr;
+    b.spool->Timer1_Timer();
     EXPECT_EQ(stati.last(), "Tentativo 0/3");
 
     b.st.pannello.TxtCodaOutgoing = QStringLiteral("\\\\pbx\\nessuna");
-    b.spool.SettaFileListCodaOutGoing();
+    b.spool->SettaFileListCodaOutGoing();
     EXPECT_EQ(stati.last(), "FileListCodaOutgoind Non esiste : \\\\pbx\\nessuna");
 }
 
