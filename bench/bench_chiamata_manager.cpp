@@ -1,19 +1,13 @@
 // Manager-mode latencies: a "DIAL:" datagram from PQ71 to the Originate action leaving the
 // manager socket, and a call-state event from the PBX to the "STAT:" datagram reaching PQ71.
-#include "ami/AnalizzatoreAmi.h"
-#include "ami/AvvisaPQ.h"
 #include "ami/AzioneChiamata.h"
-#include "ami/AzioniLineaManager.h"
 #include "ami/CollegamentoAmi.h"
 #include "ami/CtMonitor.h"
-#include "ami/ElencoPeer.h"
-#include "ami/RinfrescoMonitor.h"
-#include "ami/SpoolPredictive.h"
 #include "ami/TabellaLineeAmi.h"
+#include "app/AssemblaggioManager.h"
 #include "crmlink/AzioniComandi.h"
 #include "crmlink/CollegamentoComandi.h"
 #include "phone/AvvisoPq.h"
-#include "phone/LineeSoftphone.h"
 #include "shell/AppState.h"
 
 #include <QCoreApplication>
@@ -67,17 +61,11 @@ struct Banco {
     Azioni azioni{st};
     CollegamentoComandi comandi{st, &azioni, nullptr};
     CtMonitor monitor{st};
-    ::AvvisaPQ avvisa{st, comandi, monitor};
-    AvvisoPqLinee avviso{avvisa};
-    LineeSoftphone telefono{st, CollegamentiLinee{&avviso, nullptr, nullptr, nullptr, nullptr}};
-    RinfrescoMonitor rinfresco{nullptr};
-    TabellaLineeAmi linee;
-    ElencoPeer peer{st, rinfresco, nullptr};
-    AzioniLineaManager azioniLinea{st, linee, telefono, avviso};
-    AnalizzatoreAmi an{st, linee, peer, rinfresco, &azioniLinea};
-    CollegamentoAmi link{st, an};
-    SpoolPredictive spool{st};
-    AzioneChiamata azione{st, link, linee, spool, &telefono};
+    // Manager mode as the program puts it together.
+    AssemblaggioManager manager{st, CollegamentiManager{comandi, monitor}};
+    TabellaLineeAmi& linee = manager.linee;
+    CollegamentoAmi& link = manager.link;
+    AzioneChiamata& azione = manager.azione;
 
     bool avvia() {
         st.SenzaDB = true;
