@@ -1,6 +1,7 @@
 // Manager-mode latencies: a "DIAL:" datagram from PQ71 to the Originate action leaving the
 // manager socket, and a call-state event from the PBX to the "STAT:" datagram reaching PQ71.
 #include "ami/AzioneChiamata.h"
+#include "ami/AzioniFinestra.h"
 #include "ami/CollegamentoAmi.h"
 #include "ami/CtMonitor.h"
 #include "ami/TabellaLineeAmi.h"
@@ -31,26 +32,6 @@ bool pompa(const std::function<bool()>& fatto, int ms = 2000) {
     return fatto();
 }
 
-struct Azioni : AzioniComandi {
-    AppState& s;
-    AzioneChiamata* a = nullptr;
-    explicit Azioni(AppState& st) : s(st) {}
-    void Chiama(const RichiestaChiamata& r) override { a->Componi(r.numero); }
-    void cmdHangUP_Click() override { a->cmdHangUP_Click(); }
-    void mnuRiposiziona_Click(int) override {}
-    void mnuEsci_Click() override {}
-    void AggiornamentoForzato() override {}
-    void AvvisaPQ(std::int32_t) override {}
-    double TrafficoResiduo() override { return 100; }
-    void Mess(const QString&) override {}
-    void InviaVersioneBroadcast(const QString&) override {}
-    QString Versione() override { return QStringLiteral("1.0"); }
-    void GestisciMessaggioIstanze(const QString&, const QString&, const QStringList&) override {}
-    bool mnuDebug() override { return false; }
-    void AggiungiDebugStatoLinea(const QString&) override {}
-    void AvviaSpegnimento(bool) override {}
-};
-
 // The whole manager-mode path against a PBX stand-in on a loopback socket.
 struct Banco {
     AppState st;
@@ -58,7 +39,7 @@ struct Banco {
     QTcpSocket* client = nullptr;
     QByteArray ricevuto;
     QUdpSocket pq71;
-    Azioni azioni{st};
+    AzioniFinestra azioni{st};
     CollegamentoComandi comandi{st, &azioni, nullptr};
     CtMonitor monitor{st};
     // Manager mode as the program puts it together.
@@ -74,7 +55,7 @@ struct Banco {
         st.pannello.TxtContext = QStringLiteral("from-internal");
         st.pannello.wsRemoteHost = QStringLiteral("127.0.0.1");
         st.pannello.TxtLogin = QStringLiteral("brevox");
-        azioni.a = &azione;
+        azioni.azione = &azione;
         azione.mnuNoCheckPrefissi = true;
         if (!pq71.bind(QHostAddress::LocalHost, 0) || !pbx.listen(QHostAddress::LocalHost, 0))
             return false;
