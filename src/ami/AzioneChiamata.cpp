@@ -77,7 +77,7 @@ void AzioneChiamata::Componi(const QString& campo) {
         return;
     }
     if (!mnuNoCheckPrefissi)
-        impostaNumero(AmmissioneChiamata::numeroDaComporre(state_, campo, false));
+        impostaNumero(AmmissioneChiamata::numeroDaComporre(state_, campo));
     const QString numero = state_.TxtNumeroDaChiamare;
     if (!SpoolPredictive::numeroComponibile(numero)) {
         emit etichettaLinea(linea, QStringLiteral("Numero non componibile"));

@@ -5,9 +5,7 @@
 
 namespace AmmissioneChiamata {
 
-QString numeroDaComporre(const AppState& s, const QString& numero, bool senzaRegole) {
-    if (senzaRegole)
-        return numero;
+QString numeroDaComporre(const AppState& s, const QString& numero) {
     QString n = numero;
     return RegoleNumero::NormalizzaNumero(s, n);
 }

@@ -14,8 +14,9 @@ class AppState;
 // number is refused while the operator's call budget has less than one unit left.
 namespace AmmissioneChiamata {
 
-// The number to dial: `numero` through the dial-number rules, or as it is with `senzaRegole`.
-QString numeroDaComporre(const AppState& s, const QString& numero, bool senzaRegole);
+// The number to dial: `numero` through the dial-number rules (callers skip this step while
+// the operator has turned the rules off).
+QString numeroDaComporre(const AppState& s, const QString& numero);
 // The refusal shown to the operator ("Traffico Residuo insufficiente ( 0,50)"), or nothing when
 // the call may go. `residuo` gives the remaining budget; without it nothing is refused.
 std::optional<QString> rifiuto(const AppState& s, const QString& numero,

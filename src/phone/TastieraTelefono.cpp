@@ -192,7 +192,7 @@ void TastieraTelefono::tastoChiama() {
     }
 
     if (!mnuNoCheckPrefissi)
-        setDispNum(AmmissioneChiamata::numeroDaComporre(s_, dispNum(), false));
+        setDispNum(AmmissioneChiamata::numeroDaComporre(s_, dispNum()));
     const QString numero = dispNum();
     broadcast(QStringLiteral("dial ") + numero);
     linee_.setNumeroRichiamata(numero);

@@ -1,6 +1,7 @@
 #include "ui/Frm_Coda.h"
 
 #include "tools/ListaCoda.h"
+#include "ui/AggiornamentoDifferito.h"
 
 #include <QEvent>
 #include <QLabel>
@@ -17,30 +18,17 @@ Frm_Coda::Frm_Coda(ListaCoda& lista, QWidget* parent) : QWidget(parent), lista_(
     layout->addWidget(lblTime);
     layout->addWidget(LstCoda);
     // Changes are shown once per event-loop turn, and only while the window is on show.
-    connect(&lista_, &ListaCoda::cambiata, this, &Frm_Coda::programma);
+    aggiornamento_ = new AggiornamentoDifferito(this, [this] { aggiorna(); });
+    connect(&lista_, &ListaCoda::cambiata, aggiornamento_, &AggiornamentoDifferito::richiedi);
     connect(&lista_, &ListaCoda::allineaRichiesto, this, [this] {
         allinea_ = true;
-        programma();
+        aggiornamento_->richiedi();
     });
     connect(&lista_, &ListaCoda::visibilitaCambiata, this, &QWidget::setVisible);
-    aggiorna();
-}
-
-void Frm_Coda::programma() {
-    if (programmato_)
-        return;
-    programmato_ = true;
-    QMetaObject::invokeMethod(
-        this, [this] { aggiorna(); }, Qt::QueuedConnection);
+    aggiornamento_->richiedi();
 }
 
 void Frm_Coda::aggiorna() {
-    programmato_ = false;
-    if (!isVisible()) {
-        dascrivere_ = true;
-        return;
-    }
-    dascrivere_ = false;
     lblTime->setText(lista_.titolo());
     LstCoda->clear();
     LstCoda->addItems(lista_.righe());
@@ -48,12 +36,6 @@ void Frm_Coda::aggiorna() {
         allinea_ = false;
         LstCoda->setCurrentRow(LstCoda->count() - 1);
     }
-}
-
-void Frm_Coda::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
-    if (dascrivere_ || programmato_)
-        aggiorna();
 }
 
 void Frm_Coda::lblTime_DblClick() {

@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class AggiornamentoDifferito;
 class ListaCoda;
 class QLabel;
 class QListWidget;
@@ -20,13 +21,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    void showEvent(QShowEvent* e) override;
 
 private:
-    void programma();
     void aggiorna();
     ListaCoda& lista_;
-    bool programmato_ = false;
-    bool dascrivere_ = false;
+    AggiornamentoDifferito* aggiornamento_ = nullptr;
     bool allinea_ = false;
 };

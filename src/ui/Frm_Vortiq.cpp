@@ -3,6 +3,7 @@
 #include "crmlink/CollegamentoComandi.h"
 #include "crmlink/TracciaComandi.h"
 #include "shell/AppState.h"
+#include "ui/AggiornamentoDifferito.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -57,6 +58,9 @@ Frm_Vortiq::Frm_Vortiq(AppState& state, CollegamentoComandi& link, QWidget* pare
 
     setWindowTitle(QStringLiteral("FrmVortiq - Asterisk - debug"));
     resize(520, 360);
+    // The trace may hold entries already: the first showing lays them out.
+    aggiornamento_ = new AggiornamentoDifferito(this, [this] { applica(); });
+    aggiornamento_->richiedi();
 }
 
 void Frm_Vortiq::Form_Load(const QWidget* mainWindow) {
@@ -87,20 +91,13 @@ void Frm_Vortiq::closeEvent(QCloseEvent* e) {
     hide();
 }
 
-void Frm_Vortiq::showEvent(QShowEvent* e) {
-    QWidget::showEvent(e);
-    applica();
-}
-
 void Frm_Vortiq::voceAggiunta(const QString& voce) {
     if (!isVisible()) {
         // Hidden: nothing is laid out now; the text is laid anew when the window is shown.
         ricostruire_ = true;
         inAttesa_.clear();
         caratteriInAttesa_ = 0;
-        return;
-    }
-    if (!ricostruire_) {
+    } else if (!ricostruire_) {
         inAttesa_.append(voce);
         caratteriInAttesa_ += voce.size();
         if (caratteriInAttesa_ > TracciaComandi::kLunghezzaMassima) {
@@ -109,10 +106,7 @@ void Frm_Vortiq::voceAggiunta(const QString& voce) {
             caratteriInAttesa_ = 0;
         }
     }
-    if (!programmato_) {
-        programmato_ = true;
-        QMetaObject::invokeMethod(this, &Frm_Vortiq::applica, Qt::QueuedConnection);
-    }
+    aggiornamento_->richiedi();
 }
 
 void Frm_Vortiq::svuotata() {
@@ -123,9 +117,6 @@ void Frm_Vortiq::svuotata() {
 }
 
 void Frm_Vortiq::applica() {
-    programmato_ = false;
-    if (!isVisible())
-        return;
     if (ricostruire_) {
         ricostruire_ = false;
         inAttesa_.clear();

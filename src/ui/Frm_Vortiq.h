@@ -2,6 +2,7 @@
 
 #include <QWidget>
 
+class AggiornamentoDifferito;
 class AppState;
 class CollegamentoComandi;
 class QCheckBox;
@@ -30,7 +31,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
-    void showEvent(QShowEvent* e) override;
 
 private:
     void voceAggiunta(const QString& voce);
@@ -43,7 +43,7 @@ private:
     QStringList inAttesa_;
     qsizetype caratteriInAttesa_ = 0;
     bool ricostruire_ = true;
-    bool programmato_ = false;
+    AggiornamentoDifferito* aggiornamento_ = nullptr;
 
     AppState& state_;
     CollegamentoComandi& link_;

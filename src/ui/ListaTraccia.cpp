@@ -1,6 +1,6 @@
 #include "ui/ListaTraccia.h"
 
-#include <QMetaObject>
+#include "ui/AggiornamentoDifferito.h"
 
 // The rows the view knows: a prefix of the list's lines, grown or reset by the list at its
 // update, never by a line on its own.
@@ -48,6 +48,7 @@ ListaTraccia::ListaTraccia(int limite, Svuota regola, QWidget* parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setModel(modello_);
     righe_.reserve(limite_ + 1);
+    aggiornamento_ = new AggiornamentoDifferito(this, [this] { applica(); });
 }
 
 void ListaTraccia::addItem(const QString& riga) {
@@ -78,22 +79,11 @@ void ListaTraccia::seguiUltima() {
     programma();
 }
 
-void ListaTraccia::showEvent(QShowEvent* e) {
-    QListView::showEvent(e);
-    applica();
-}
-
 void ListaTraccia::programma() {
-    if (programmato_)
-        return;
-    programmato_ = true;
-    QMetaObject::invokeMethod(this, &ListaTraccia::applica, Qt::QueuedConnection);
+    aggiornamento_->richiedi();
 }
 
 void ListaTraccia::applica() {
-    programmato_ = false;
-    if (!isVisible())
-        return; // shown again: showEvent brings the view up to date
     modello_->aggiorna(svuotata_);
     svuotata_ = false;
     if (seguire_) {

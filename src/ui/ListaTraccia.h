@@ -4,6 +4,8 @@
 #include <QListView>
 #include <QStringList>
 
+class AggiornamentoDifferito;
+
 // A trace list of the main window: plain lines, at most `limite`, whatever has been traced
 // before. Lines are taken at once but shown once per event-loop turn, as one insertion; a hidden
 // list shows them only when it is shown again. Every row has the same height, so adding a line
@@ -29,9 +31,6 @@ public:
     // The next update scrolls to the last line.
     void seguiUltima();
 
-protected:
-    void showEvent(QShowEvent* e) override;
-
 private:
     class Modello;
 
@@ -43,6 +42,6 @@ private:
     int limite_;
     Svuota regola_;
     bool svuotata_ = false;
-    bool programmato_ = false;
     bool seguire_ = false;
+    AggiornamentoDifferito* aggiornamento_ = nullptr;
 };

@@ -1,0 +1,34 @@
+#include "ui/AggiornamentoDifferito.h"
+
+#include <QEvent>
+#include <QMetaObject>
+#include <QWidget>
+
+AggiornamentoDifferito::AggiornamentoDifferito(QWidget* finestra, std::function<void()> aggiorna)
+    : QObject(finestra), finestra_(finestra), aggiorna_(std::move(aggiorna)) {
+    finestra_->installEventFilter(this);
+}
+
+void AggiornamentoDifferito::richiedi() {
+    if (programmato_)
+        return;
+    programmato_ = true;
+    QMetaObject::invokeMethod(
+        this, [this] { esegui(); }, Qt::QueuedConnection);
+}
+
+bool AggiornamentoDifferito::eventFilter(QObject* o, QEvent* e) {
+    if (o == finestra_ && e->type() == QEvent::Show && (inAttesa_ || programmato_))
+        esegui();
+    return QObject::eventFilter(o, e);
+}
+
+void AggiornamentoDifferito::esegui() {
+    programmato_ = false;
+    if (!finestra_->isVisible()) {
+        inAttesa_ = true;
+        return;
+    }
+    inAttesa_ = false;
+    aggiorna_();
+}
