@@ -7,7 +7,7 @@
 #include "ami/ElencoPeer.h"
 #include "ami/RinfrescoMonitor.h"
 #include "ami/TabellaLineeAmi.h"
-#include "shell/AppState.h"
+#include "phone/StatoTelefono.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -89,7 +89,7 @@ QByteArray miscela(int minimo, int* messaggi) {
 }
 
 struct Catena {
-    AppState st;
+    StatoTelefono st;
     RinfrescoMonitor rinfresco;
     TabellaLineeAmi linee;
     ElencoPeer peer{st, rinfresco};

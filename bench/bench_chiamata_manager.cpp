@@ -9,7 +9,7 @@
 #include "crmlink/AzioniComandi.h"
 #include "crmlink/CollegamentoComandi.h"
 #include "phone/AvvisoPq.h"
-#include "shell/AppState.h"
+#include "phone/StatoTelefono.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -34,7 +34,7 @@ bool pompa(const std::function<bool()>& fatto, int ms = 2000) {
 
 // The whole manager-mode path against a PBX stand-in on a loopback socket.
 struct Banco {
-    AppState st;
+    StatoTelefono st;
     QTcpServer pbx;
     QTcpSocket* client = nullptr;
     QByteArray ricevuto;

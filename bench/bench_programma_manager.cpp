@@ -21,7 +21,7 @@
 // each DIAL or batch to its notice, never the pauses.
 #include "ami/CopioniAmi.h"
 #include "app/Applicazione.h"
-#include "shell/AppState.h"
+#include "phone/StatoTelefono.h"
 #include "shell/DataFolder.h"
 #include "shell/SchemaDb.h"
 #include "shell/SiteSettings.h"
@@ -624,7 +624,7 @@ void BM_ProgrammaManager(benchmark::State& state) {
     qputenv("BREVOXTEL_PORT", QByteArray::number(portaComandi));
 
     // As main() does, with PQ71's command line.
-    AppState app;
+    StatoTelefono app;
     app.RigaComando = QStringLiteral("USER:A12|Operatore Uno*PQ71ADO");
     if (!DataFolder::prepara(app)) {
         state.SkipWithError("program folder not ready");

@@ -4,11 +4,11 @@
 #include "crmlink/LineState.h"
 #include "crmlink/Pq71Uscita.h"
 #include "phone/DatiLinea.h"
-#include "shell/AppState.h"
+#include "phone/StatoTelefono.h"
 #include "shell/Cp1252.h"
 #include "shell/DatabasePq71.h"
 
-AvvisaPQ::AvvisaPQ(AppState& state, Pq71Uscita& uscita, CtMonitor& monitor)
+AvvisaPQ::AvvisaPQ(StatoTelefono& state, Pq71Uscita& uscita, CtMonitor& monitor)
     : state_(state), uscita_(uscita), monitor_(monitor) {}
 
 std::int32_t AvvisaPQ::codiceDaLinea(const DatiLinea& linea, bool* connessa) {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-class AppState;
+class StatoTelefono;
 class CtMonitor;
 class Pq71Uscita;
 struct DatiLinea;
@@ -19,7 +19,7 @@ struct DatiLinea;
 // operator's CT_Monitor row. The datagram always leaves before any database work.
 class AvvisaPQ {
 public:
-    AvvisaPQ(AppState& state, Pq71Uscita& uscita, CtMonitor& monitor);
+    AvvisaPQ(StatoTelefono& state, Pq71Uscita& uscita, CtMonitor& monitor);
 
     // ForzaStato 0: the code is derived from the entry of TabellaInterni at the current line.
     void operator()(std::int32_t ForzaStato);
@@ -42,7 +42,7 @@ private:
         bool operator==(const ChiamataRegistrata&) const = default;
     };
 
-    AppState& state_;
+    StatoTelefono& state_;
     std::optional<ChiamataRegistrata> registrata_;
     Pq71Uscita& uscita_;
     CtMonitor& monitor_;

@@ -8,10 +8,10 @@
 #include "ami/TestoAmi.h"
 #include "phone/LineeSoftphone.h"
 #include "phone/RegoleNumero.h"
-#include "shell/AppState.h"
+#include "phone/StatoTelefono.h"
 #include "shell/Conv.h"
 
-AzioneChiamata::AzioneChiamata(AppState& state, CollegamentoAmi& link, TabellaLineeAmi& linee,
+AzioneChiamata::AzioneChiamata(StatoTelefono& state, CollegamentoAmi& link, TabellaLineeAmi& linee,
                                SpoolPredictive& spool, LineeSoftphone* softphone, QObject* parent)
     : QObject(parent), state_(state), link_(link), linee_(linee), spool_(spool),
       softphone_(softphone) {}

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <functional>
 
-class AppState;
+class StatoTelefono;
 class CollegamentoAmi;
 class LineeSoftphone;
 class SpoolPredictive;
@@ -27,7 +27,7 @@ class TabellaLineeAmi;
 class AzioneChiamata : public QObject {
     Q_OBJECT
 public:
-    AzioneChiamata(AppState& state, CollegamentoAmi& link, TabellaLineeAmi& linee,
+    AzioneChiamata(StatoTelefono& state, CollegamentoAmi& link, TabellaLineeAmi& linee,
                    SpoolPredictive& spool, LineeSoftphone* softphone = nullptr,
                    QObject* parent = nullptr);
 
@@ -80,7 +80,7 @@ signals:
 private:
     void impostaNumero(const QString& numero);
 
-    AppState& state_;
+    StatoTelefono& state_;
     CollegamentoAmi& link_;
     TabellaLineeAmi& linee_;
     SpoolPredictive& spool_;

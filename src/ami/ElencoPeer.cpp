@@ -3,12 +3,12 @@
 #include "ami/MonitorInterni.h"
 #include "ami/RinfrescoMonitor.h"
 #include "ami/TestoAmi.h"
-#include "shell/AppState.h"
+#include "phone/StatoTelefono.h"
 #include "shell/Conv.h"
 
 #include <cstring>
 
-ElencoPeer::ElencoPeer(AppState& state, RinfrescoMonitor& rinfresco, MonitorInterni* monitor,
+ElencoPeer::ElencoPeer(StatoTelefono& state, RinfrescoMonitor& rinfresco, MonitorInterni* monitor,
                        QObject* parent)
     : QObject(parent), state_(state), rinfresco_(rinfresco), monitor_(monitor) {}
 
@@ -89,7 +89,8 @@ template <typename View> bool zap(View channel) {
 // The lookup of TrovaInternoDaChannel on a view of the channel: the index, or -1; on a match
 // `t` is the bare name (a view into the channel).
 template <typename View>
-std::int32_t cercaInterno(const AppState& state, MonitorInterni* monitor, View channel, View& t) {
+std::int32_t cercaInterno(const StatoTelefono& state, MonitorInterni* monitor, View channel,
+                          View& t) {
     if (zap(channel))
         return -1;
     t = channel;

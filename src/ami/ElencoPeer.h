@@ -7,16 +7,16 @@
 
 #include <cstdint>
 
-class AppState;
+class StatoTelefono;
 class MonitorInterni;
 class RinfrescoMonitor;
 
-// The extension table (AppState::TabellaInterni) as the PBX fills it: the SIP peers' PeerEntry
+// The extension table (StatoTelefono::TabellaInterni) as the PBX fills it: the SIP peers' PeerEntry
 // events, the IAX peers table ("Name/Username" header) and the channels of every call event.
 class ElencoPeer : public QObject {
     Q_OBJECT
 public:
-    ElencoPeer(AppState& state, RinfrescoMonitor& rinfresco, MonitorInterni* monitor = nullptr,
+    ElencoPeer(StatoTelefono& state, RinfrescoMonitor& rinfresco, MonitorInterni* monitor = nullptr,
                QObject* parent = nullptr);
 
     void setMonitor(MonitorInterni* monitor) { monitor_ = monitor; }
@@ -63,7 +63,7 @@ private:
     void registra(const QString& nome, const QString& indirizzo, bool nonMonitorato,
                   const QString& riga);
 
-    AppState& state_;
+    StatoTelefono& state_;
     RinfrescoMonitor& rinfresco_;
     MonitorInterni* monitor_;
 };

@@ -3,7 +3,7 @@
 #include "crmlink/ComandoUdp.h"
 #include "crmlink/SpegnimentoSistema.h"
 #include "phone/RegoleNumero.h"
-#include "shell/AppState.h"
+#include "phone/StatoTelefono.h"
 #include "shell/DatabasePq71.h"
 #include "shell/IniFile.h"
 #include "shell/MainSettings.h"
@@ -32,7 +32,7 @@
 
 Q_LOGGING_CATEGORY(lcApp, "brevoxtel.app")
 
-Applicazione::Applicazione(AppState& state)
+Applicazione::Applicazione(StatoTelefono& state)
     : s_(state), main_(std::make_unique<Frm_Main_Asterisk>(state)), dlg_(main_.get()),
       conferme_(main_.get()), prot_(ProtezioneSegreto::fileChiavePredefinito()),
       profilo_(state, prot_), ctMonitor_(state), saldo_(state, listaCoda_), suoni_(player_),

@@ -62,7 +62,7 @@ struct MonitorNullo : MonitorInterni {
 class Applicazione : public QObject, public ServiziAvvio, public AzioniComandi {
     Q_OBJECT
 public:
-    explicit Applicazione(AppState& state);
+    explicit Applicazione(StatoTelefono& state);
     ~Applicazione() override;
 
     // Runs the start-up; returns the exit code when the program must not go on.
@@ -138,7 +138,7 @@ private:
     // The state label of a line, as every part that sets it reports it.
     void etichettaLinea(std::int32_t linea, const QString& testo);
 
-    AppState& s_;
+    StatoTelefono& s_;
     std::unique_ptr<Frm_Main_Asterisk> main_;
     DialoghiQt dlg_;
     ConfermeOperatoreQt conferme_;

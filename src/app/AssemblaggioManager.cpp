@@ -1,6 +1,7 @@
 #include "app/AssemblaggioManager.h"
+#include "phone/StatoTelefono.h"
 
-AssemblaggioManager::AssemblaggioManager(AppState& stato, const CollegamentiManager& c)
+AssemblaggioManager::AssemblaggioManager(StatoTelefono& stato, const CollegamentiManager& c)
     : avvisa(stato, c.pq71, c.ctMonitor), avviso(avvisa),
       telefono(stato, CollegamentiLinee{&avviso, c.finestra, c.servizi, c.presenza, &c.pq71}),
       rinfresco(c.monitor), peer(stato, rinfresco, c.monitor),

@@ -11,7 +11,7 @@
 #include "ami/TabellaLineeAmi.h"
 #include "phone/LineeSoftphone.h"
 
-class AppState;
+class StatoTelefono;
 class CtMonitor;
 class FinestraTelefono;
 class MonitorInterni;
@@ -39,7 +39,7 @@ struct CollegamentiManager {
 // files and the dial action.
 class AssemblaggioManager {
 public:
-    AssemblaggioManager(AppState& stato, const CollegamentiManager& c);
+    AssemblaggioManager(StatoTelefono& stato, const CollegamentiManager& c);
 
     ::AvvisaPQ avvisa;
     AvvisoPqLinee avviso;

@@ -1,6 +1,6 @@
 // Brevoxtel: telephony client beside PQ71.
 #include "app/Applicazione.h"
-#include "shell/AppState.h"
+#include "phone/StatoTelefono.h"
 #include "shell/DataFolder.h"
 #include "shell/SiteSettings.h"
 
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     // The main window lives hidden in the tray: closing the last window does not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
 
-    AppState state;
+    StatoTelefono state;
     QStringList args = QApplication::arguments();
     args.removeFirst();
     state.RigaComando = args.join(QLatin1Char(' '));

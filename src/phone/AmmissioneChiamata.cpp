@@ -1,16 +1,16 @@
 #include "phone/AmmissioneChiamata.h"
 
 #include "phone/RegoleNumero.h"
-#include "shell/AppState.h"
+#include "phone/StatoTelefono.h"
 
 namespace AmmissioneChiamata {
 
-QString numeroDaComporre(const AppState& s, const QString& numero) {
+QString numeroDaComporre(const StatoTelefono& s, const QString& numero) {
     QString n = numero;
     return RegoleNumero::NormalizzaNumero(s, n);
 }
 
-std::optional<QString> rifiuto(const AppState& s, const QString& numero,
+std::optional<QString> rifiuto(const StatoTelefono& s, const QString& numero,
                                const std::function<Currency()>& residuo) {
     if (!RegoleNumero::IsEsterno(numero) || s.Limite.isZero() || !residuo)
         return std::nullopt;

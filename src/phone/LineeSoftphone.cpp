@@ -6,7 +6,7 @@
 #include "phone/FinestraTelefono.h"
 #include "phone/Presenza.h"
 #include "phone/ServiziChiamata.h"
-#include "shell/AppState.h"
+#include "phone/StatoTelefono.h"
 #include "shell/Conv.h"
 #include "shell/Cp1252.h"
 
@@ -23,7 +23,8 @@ bool connessoDiStato(std::int32_t stato) {
 
 } // namespace
 
-LineeSoftphone::LineeSoftphone(AppState& stato, CollegamentiLinee collegamenti, QObject* parent)
+LineeSoftphone::LineeSoftphone(StatoTelefono& stato, CollegamentiLinee collegamenti,
+                               QObject* parent)
     : QObject(parent), s_(stato), c_(collegamenti) {}
 
 bool LineeSoftphone::lineaValida(std::int32_t& Linea, const char* procedura) {

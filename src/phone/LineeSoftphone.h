@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-class AppState;
+class StatoTelefono;
 class AvvisoPq;
 class FinestraTelefono;
 class ServiziChiamata;
@@ -25,7 +25,7 @@ struct CollegamentiLinee {
     Pq71Uscita* pq71 = nullptr;
 };
 
-// The softphone's six call lines (AppState::Linee, mirrored into TabellaInterni 1 to 6) and
+// The softphone's six call lines (StatoTelefono::Linee, mirrored into TabellaInterni 1 to 6) and
 // the procedures that move them: the state switch, the call lifecycle, the call entry points
 // and the line-key pictures. Driven by the voice engine's call-state events, by the keypad and,
 // in manager mode, by the manager-link parser (always line 0).
@@ -37,7 +37,7 @@ struct CollegamentiLinee {
 class LineeSoftphone : public QObject {
     Q_OBJECT
 public:
-    explicit LineeSoftphone(AppState& stato, CollegamentiLinee collegamenti = {},
+    explicit LineeSoftphone(StatoTelefono& stato, CollegamentiLinee collegamenti = {},
                             QObject* parent = nullptr);
 
     void collega(const CollegamentiLinee& collegamenti) { c_ = collegamenti; }
@@ -149,7 +149,7 @@ private:
     // The "INBO:" notice of an incoming call in the PQ71 run modes.
     void AvvisoInbound(std::int32_t Linea, bool trovato, std::int32_t k);
 
-    AppState& s_;
+    StatoTelefono& s_;
     CollegamentiLinee c_;
     TastiTelefono tasti_;
     std::int16_t ultimoStatoIax_ = 0;

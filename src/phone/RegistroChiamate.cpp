@@ -6,7 +6,7 @@
 #include "phone/FinestraTelefono.h"
 #include "phone/RegoleNumero.h"
 #include "phone/Saldo.h"
-#include "shell/AppState.h"
+#include "phone/StatoTelefono.h"
 #include "shell/Cp1252.h"
 #include "shell/DatabasePq71.h"
 #include "shell/IniFile.h"
@@ -38,7 +38,7 @@ bool uguale(const QString& a, const char* b) {
 }
 } // namespace
 
-RegistroChiamate::RegistroChiamate(AppState& s, CollegamentiLog c, QObject* parent)
+RegistroChiamate::RegistroChiamate(StatoTelefono& s, CollegamentiLog c, QObject* parent)
     : QObject(parent), s_(s), c_(std::move(c)), giornaliero_(this) {
     connect(&giornaliero_, &LogGiornaliero::errore, this, [this](int codice) {
         messErrore(QStringLiteral("LogG Err ") + QString::number(codice));

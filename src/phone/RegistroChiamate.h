@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <functional>
 
-class AppState;
+class StatoTelefono;
 class FinestraTelefono;
 class Pq71Uscita;
 class Saldo;
@@ -39,7 +39,7 @@ struct CollegamentiLog {
 class RegistroChiamate : public QObject {
     Q_OBJECT
 public:
-    explicit RegistroChiamate(AppState& s, CollegamentiLog c = {}, QObject* parent = nullptr);
+    explicit RegistroChiamate(StatoTelefono& s, CollegamentiLog c = {}, QObject* parent = nullptr);
     void collega(const CollegamentiLog& c) { c_ = c; }
 
     // Logs the call of line `Linea` (0-based; negative counts as 0); `motivo` is the end reason.
@@ -84,7 +84,7 @@ private:
     QString identita() const;
     void messErrore(const QString& testo);
 
-    AppState& s_;
+    StatoTelefono& s_;
     CollegamentiLog c_;
     LogGiornaliero giornaliero_;
     ScrittoreChiamate scrittore_;

@@ -5,7 +5,7 @@
 #include "crmlink/Pq71Uscita.h"
 #include "phone/FinestraTelefono.h"
 #include "phone/RotteAutomatiche.h"
-#include "shell/AppState.h"
+#include "phone/StatoTelefono.h"
 #include "shell/Conv.h"
 #include "shell/Cp1252.h"
 #include "shell/DatabasePq71.h"
@@ -39,7 +39,7 @@ QDate dataDi(const QVariant& v) {
 
 } // namespace
 
-RicercaChiamante::RicercaChiamante(AppState& s, const RotteAutomatiche& rotte,
+RicercaChiamante::RicercaChiamante(StatoTelefono& s, const RotteAutomatiche& rotte,
                                    CollegamentiRicerca c)
     : s_(s), rotte_(rotte), c_(std::move(c)) {}
 

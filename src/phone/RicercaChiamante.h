@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-class AppState;
+class StatoTelefono;
 class FinestraTelefono;
 class Pq71Uscita;
 class RotteAutomatiche;
@@ -44,7 +44,7 @@ class RicercaChiamante {
 public:
     static constexpr int SlotCache = 99;
 
-    RicercaChiamante(AppState& s, const RotteAutomatiche& rotte, CollegamentiRicerca c = {});
+    RicercaChiamante(StatoTelefono& s, const RotteAutomatiche& rotte, CollegamentiRicerca c = {});
     void collega(const CollegamentiRicerca& c) { c_ = c; }
 
     // The condition that selects the cases of a telephone number, with "?" for each use of the
@@ -106,7 +106,7 @@ private:
     void minimess(const QString& s);
     bool apriDb();
 
-    AppState& s_;
+    StatoTelefono& s_;
     const RotteAutomatiche& rotte_;
     CollegamentiRicerca c_;
     std::array<Slot, SlotCache + 1> cache_{}; // slots 1 to 99

@@ -1,7 +1,7 @@
 #include "phone/Saldo.h"
 
 #include "phone/RigheAvviso.h"
-#include "shell/AppState.h"
+#include "phone/StatoTelefono.h"
 #include "shell/IniFile.h"
 
 #include <QLoggingCategory>
@@ -14,13 +14,13 @@ const QString kLimite = QStringLiteral("Limite");
 const QString kConsumo = QStringLiteral("Consumo");
 } // namespace
 
-Saldo::Saldo(AppState& s, RigheAvviso& coda, QObject* parent)
+Saldo::Saldo(StatoTelefono& s, RigheAvviso& coda, QObject* parent)
     : QObject(parent), s_(s), coda_(coda) {
     riprova_.setInterval(200);
     connect(&riprova_, &QTimer::timeout, this, &Saldo::riprova);
 }
 
-QString Saldo::percorsoFile(const AppState& s) {
+QString Saldo::percorsoFile(const StatoTelefono& s) {
     return s.percorso(QStringLiteral("z:\\WORK\\PQ71\\DATI\\Saldivox.ini"));
 }
 

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <deque>
 
-class AppState;
+class StatoTelefono;
 class RigheAvviso;
 
 // The operators' call budget in Saldivox.ini, PQ71's shared budget file: one section per user
@@ -20,9 +20,9 @@ class RigheAvviso;
 class Saldo : public QObject {
     Q_OBJECT
 public:
-    Saldo(AppState& s, RigheAvviso& coda, QObject* parent = nullptr);
+    Saldo(StatoTelefono& s, RigheAvviso& coda, QObject* parent = nullptr);
 
-    static QString percorsoFile(const AppState& s);
+    static QString percorsoFile(const StatoTelefono& s);
     // An amount as the budget file writes it: decimal comma, no thousands separator.
     static QString testoImporto(Currency c) { return c.toText(QLatin1Char(',')); }
     // An amount as written by any station: '.' or ',' as decimal separator.
@@ -58,7 +58,7 @@ private:
     bool applica(const Addebito& a, int attesaMs);
     void riprova();
 
-    AppState& s_;
+    StatoTelefono& s_;
     RigheAvviso& coda_;
     std::deque<Addebito> inSospeso_;
     bool erroreSegnalato_ = false;

@@ -11,7 +11,7 @@
 #include "phone/Presenza.h"
 #include "phone/RegoleNumero.h"
 #include "phone/Saldo.h"
-#include "shell/AppState.h"
+#include "phone/StatoTelefono.h"
 #include "shell/Conv.h"
 #include "shell/Suoni.h"
 #include "shell/ToneBank.h"
@@ -20,7 +20,7 @@
 
 namespace S = StatoLineaSoftphone;
 
-TastieraTelefono::TastieraTelefono(AppState& stato, LineeSoftphone& linee, ToniTelefono& toni,
+TastieraTelefono::TastieraTelefono(StatoTelefono& stato, LineeSoftphone& linee, ToniTelefono& toni,
                                    Suoni& suoni, CollegamentiTastiera collegamenti, QObject* parent)
     : QObject(parent), s_(stato), linee_(linee), toni_(toni), suoni_(suoni), c_(collegamenti) {
     pausaRecord_.setSingleShot(true);

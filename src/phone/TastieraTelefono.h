@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <memory>
 
-class AppState;
+class StatoTelefono;
 class CompagniTelefono;
 class FinestraTastiera;
 class LineeSoftphone;
@@ -42,7 +42,7 @@ struct CollegamentiTastiera {
 class TastieraTelefono : public QObject {
     Q_OBJECT
 public:
-    TastieraTelefono(AppState& stato, LineeSoftphone& linee, ToniTelefono& toni, Suoni& suoni,
+    TastieraTelefono(StatoTelefono& stato, LineeSoftphone& linee, ToniTelefono& toni, Suoni& suoni,
                      CollegamentiTastiera collegamenti = {}, QObject* parent = nullptr);
     ~TastieraTelefono() override;
 
@@ -125,7 +125,7 @@ private:
     PersonalitaMotore& personalita();
     void fineRecord();
 
-    AppState& s_;
+    StatoTelefono& s_;
     LineeSoftphone& linee_;
     ToniTelefono& toni_;
     Suoni& suoni_;

@@ -4,7 +4,7 @@
 #include "phone/FinestraTelefono.h"
 #include "phone/LineeSoftphone.h"
 #include "phone/RigheAvviso.h"
-#include "shell/AppState.h"
+#include "phone/StatoTelefono.h"
 #include "shell/Suoni.h"
 #include "shell/ToneBank.h"
 
@@ -16,7 +16,7 @@ constexpr int kPassiBusy = 5;
 constexpr qint64 kSecondiInattivita = 300;
 } // namespace
 
-ToniTelefono::ToniTelefono(AppState& stato, LineeSoftphone& linee, Suoni& suoni,
+ToniTelefono::ToniTelefono(StatoTelefono& stato, LineeSoftphone& linee, Suoni& suoni,
                            FinestraTelefono* finestra, CompagniTelefono* compagni,
                            RigheAvviso* coda, QObject* parent)
     : QObject(parent), s_(stato), linee_(linee), suoni_(suoni), finestra_(finestra),

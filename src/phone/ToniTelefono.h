@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-class AppState;
+class StatoTelefono;
 class CompagniTelefono;
 class FinestraTelefono;
 class LineeSoftphone;
@@ -43,7 +43,7 @@ public:
         quint64 generazione = 0;
     };
 
-    ToniTelefono(AppState& stato, LineeSoftphone& linee, Suoni& suoni,
+    ToniTelefono(StatoTelefono& stato, LineeSoftphone& linee, Suoni& suoni,
                  FinestraTelefono* finestra = nullptr, CompagniTelefono* compagni = nullptr,
                  RigheAvviso* coda = nullptr, QObject* parent = nullptr);
 
@@ -102,7 +102,7 @@ private:
     void passoBusy();
     void tonoBusy();
 
-    AppState& s_;
+    StatoTelefono& s_;
     LineeSoftphone& linee_;
     Suoni& suoni_;
     FinestraTelefono* finestra_;

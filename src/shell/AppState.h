@@ -1,8 +1,5 @@
 #pragma once
 
-#include "phone/CostoChiamata.h"
-#include "phone/Currency.h"
-#include "phone/DatiLinea.h"
 #include "shell/Clock.h"
 #include "shell/DebugLog.h"
 #include "shell/PathMapper.h"
@@ -101,20 +98,13 @@ public:
     quint16 PortaPq71 = 40000;
     quint16 PortaComandi = 40001;
 
-    // --- softphone lines ---
-    TabellaLinee Linee;
-    TabellaDatiInterni TabellaInterni;
+    // --- softphone lines (the line tables themselves belong to the phone: StatoTelefono) ---
     // The softphone's current line, 1 to 6; 0 before any line was used.
     std::int32_t LineaCorrente = 0;
     // Start recording automatically when a call connects.
     bool AutoRecord = false;
     // Number prefixes dialled unchanged (EccezioniPrefisso.txt).
     QStringList EccezioniPrefisso;
-    // The current operator's call budget (Saldivox.ini): limit (0 = none) and consumption.
-    Currency Limite;
-    Currency Consumo;
-    // Rates and connection charges of answered outgoing calls.
-    Tariffa TariffaChiamate;
     // The current call was asked for by PQ71 ("DIAL:"); cleared when the line is freed.
     bool ChiamoDaPq = false;
     // The busy signal is running; a recording is running.

@@ -1,7 +1,7 @@
 #include "ui/Frm_Limiti_Telefonici.h"
 
 #include "phone/Saldo.h"
-#include "shell/AppState.h"
+#include "phone/StatoTelefono.h"
 #include "shell/IniFile.h"
 
 #include <QFile>
@@ -17,7 +17,7 @@ constexpr int kRighe = 999;
 constexpr int kTentativiMassimi = 50;
 } // namespace
 
-Frm_Limiti_Telefonici::Frm_Limiti_Telefonici(AppState& s, QWidget* parent)
+Frm_Limiti_Telefonici::Frm_Limiti_Telefonici(StatoTelefono& s, QWidget* parent)
     : QWidget(parent), s_(s) {
     setWindowTitle(QStringLiteral("Limiti Traffico Telefonico"));
     auto* layout = new QVBoxLayout(this);

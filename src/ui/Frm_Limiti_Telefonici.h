@@ -5,7 +5,7 @@
 #include <QTimer>
 #include <QWidget>
 
-class AppState;
+class StatoTelefono;
 class QLabel;
 class QPushButton;
 class QTableWidget;
@@ -14,7 +14,7 @@ class QTableWidget;
 class Frm_Limiti_Telefonici : public QWidget {
     Q_OBJECT
 public:
-    explicit Frm_Limiti_Telefonici(AppState& s, QWidget* parent = nullptr);
+    explicit Frm_Limiti_Telefonici(StatoTelefono& s, QWidget* parent = nullptr);
 
     QTableWidget* F1Book1 = nullptr;
     QPushButton* cmdSalva = nullptr;
@@ -37,7 +37,7 @@ signals:
 private:
     void tentaSalvataggio();
 
-    AppState& s_;
+    StatoTelefono& s_;
     QList<RigaLimiti> caricate_;
     QTimer riprova_;
     int tentativi_ = 0;

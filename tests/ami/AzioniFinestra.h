@@ -6,14 +6,14 @@
 
 #include <QStringList>
 
-class AppState;
+class StatoTelefono;
 
 // What the command link runs: the main window's actions, here the logic class's.
 struct AzioniFinestra : AzioniComandi {
-    AppState& s;
+    StatoTelefono& s;
     AzioneChiamata* azione = nullptr;
     LineeSoftphone* telefono = nullptr;
-    explicit AzioniFinestra(AppState& st) : s(st) {}
+    explicit AzioniFinestra(StatoTelefono& st) : s(st) {}
     void Chiama(const RichiestaChiamata& r) override {
         if (telefono) {
             telefono->ChiamataDaPq();

@@ -59,7 +59,7 @@ struct MonitorFinto : MonitorInterni {
 // The manager link's objects wired together, as the main window will hold them.
 struct BancoAmi {
     TempProgramFolder dir;
-    AppState& st = dir.state();
+    StatoTelefono& st = dir.state();
     MonitorFinto monitor;
     AzioniRegistrate azioni;
     RinfrescoMonitor rinfresco{&monitor};

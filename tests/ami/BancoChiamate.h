@@ -64,7 +64,7 @@ struct MonitorVuoto : MonitorInterni {
 
 struct BancoChiamate {
     TempProgramFolder dir;
-    AppState& st = dir.state();
+    StatoTelefono& st = dir.state();
     std::unique_ptr<TestDatabase> db;
     ScriptedAmiServer pbx;
     Pq71Listener pq71{QHostAddress::LocalHost};

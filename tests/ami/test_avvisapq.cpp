@@ -1,6 +1,6 @@
 #include "ami/AvvisaPQ.h"
 #include "ami/CtMonitor.h"
-#include "shell/AppState.h"
+#include "phone/StatoTelefono.h"
 #include "shell/DatabasePq71.h"
 #include "shell/IniFile.h"
 #include "support/Pq71Listener.h"
@@ -75,7 +75,7 @@ TEST(AvvisaPQ, DerivesTheCodeFromTheCurrentLine) {
     };
     for (const Caso& c : casi) {
         TempProgramFolder tmp;
-        AppState& s = tmp.state();
+        StatoTelefono& s = tmp.state();
         s.UsaTelefonoInterno = true;
         s.LineaCorrente = 3;
         s.AutoRecord = true;
@@ -102,7 +102,7 @@ TEST(AvvisaPQ, DerivesTheCodeFromTheCurrentLine) {
 
 TEST(AvvisaPQ, ManagerModeReadsTheAmiLineAndNeverMovesEitherLine) {
     TempProgramFolder tmp;
-    AppState& s = tmp.state();
+    StatoTelefono& s = tmp.state();
     s.LineaCorrente = 5;
     s.LineaCorrenteAmi = 2;
     s.TabellaInterni[2].Stato = 3;
@@ -127,7 +127,7 @@ TEST(AvvisaPQ, ManagerModeReadsTheAmiLineAndNeverMovesEitherLine) {
 
 TEST(AvvisaPQ, DatagramLeavesFirstWhenTheDatabaseIsDownOrAbsent) {
     TempProgramFolder tmp;
-    AppState& s = tmp.state();
+    StatoTelefono& s = tmp.state();
     s.PathIni = tmp.map("Asterisk.ini");
     IniFile::write(s.PathIni, "datiserver", "connstring", "Provider=SQLOLEDB;Initial Catalog=x");
     s.IdTileInterno = "201";
@@ -151,7 +151,7 @@ TEST(DbAvvisaPQ, FirstNoticeOpensTheConnectionAndWritesTheRow) {
     TestDatabase db(tmp.root());
     ASSERT_TRUE(db.ok()) << db.errore().toStdString();
     db.configura(tmp);
-    AppState& s = tmp.state();
+    StatoTelefono& s = tmp.state();
     s.UtenteAttuale = "A12";
     s.IdTileInterno = "201";
     Pq71Listener pq71{QHostAddress::LocalHost};
@@ -169,7 +169,7 @@ TEST(DbAvvisaPQ, FirstNoticeOpensTheConnectionAndWritesTheRow) {
 
 TEST(AvvisaPQ, AutomaticRecordingStartsOncePerCall) {
     TempProgramFolder tmp;
-    AppState& s = tmp.state();
+    StatoTelefono& s = tmp.state();
     s.UsaTelefonoInterno = true;
     s.AutoRecord = true;
     s.LineaCorrente = 2;

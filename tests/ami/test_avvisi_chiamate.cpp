@@ -17,7 +17,7 @@ namespace {
 class ChiamateAvvisi : public ::testing::Test {
 protected:
     TempProgramFolder cartella;
-    AppState& s = cartella.state();
+    StatoTelefono& s = cartella.state();
     Pq71Listener pq71{QHostAddress::LocalHost};
     UscitaUdpProva uscita{pq71.port()};
     CtMonitor monitor{s};

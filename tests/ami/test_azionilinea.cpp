@@ -11,7 +11,7 @@ namespace {
 // call's hang-up must not free it (nor log it, nor tell PQ71 the line is idle).
 TEST(AzioniLineaManager, SecondCallsHangupLeavesTheFirstCallAlone) {
     TempProgramFolder tmp;
-    AppState& s = tmp.state();
+    StatoTelefono& s = tmp.state();
     s.IdTileInterno = "201";
     TabellaLineeAmi linee;
     BancoLinee b{s};

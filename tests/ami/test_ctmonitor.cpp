@@ -1,7 +1,7 @@
 // The operator's CT_Monitor row. Suites named Db* run twice in CI: on SQLite and through ODBC
 // against PostgreSQL.
 #include "ami/CtMonitor.h"
-#include "shell/AppState.h"
+#include "phone/StatoTelefono.h"
 #include "shell/DatabasePq71.h"
 #include "support/ManualClock.h"
 #include "support/TempProgramFolder.h"
@@ -27,7 +27,7 @@ protected:
         ASSERT_TRUE(s().ConnPq71->aperta());
         monitor.MessPhone = [this](const QString& m) { messaggi << m; };
     }
-    AppState& s() { return tmp.state(); }
+    StatoTelefono& s() { return tmp.state(); }
 
     TempProgramFolder tmp;
     TestDatabase db{tmp.root()};

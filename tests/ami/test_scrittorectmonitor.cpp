@@ -2,7 +2,7 @@
 #include "ami/AvvisaPQ.h"
 #include "ami/CtMonitor.h"
 #include "ami/ScrittoreCtMonitor.h"
-#include "shell/AppState.h"
+#include "phone/StatoTelefono.h"
 #include "support/ManualClock.h"
 #include "support/Pq71Listener.h"
 #include "support/TempProgramFolder.h"
@@ -31,7 +31,7 @@ protected:
             std::make_unique<ScrittoreCtMonitor>([this] { return db.connstring(); }, tmp.paths());
         monitor.usaScrittore(scrittore.get());
     }
-    AppState& s() { return tmp.state(); }
+    StatoTelefono& s() { return tmp.state(); }
 
     TempProgramFolder tmp;
     TestDatabase db{tmp.root()};

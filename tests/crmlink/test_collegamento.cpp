@@ -45,7 +45,7 @@ protected:
         porta = link->portaLocale();
     }
 
-    AppState& stato() { return tmp.state(); }
+    StatoTelefono& stato() { return tmp.state(); }
 
     // Sends one datagram to the link and waits until the link has taken it.
     void invia(const QByteArray& dati, const QHostAddress& da = kLocale) {

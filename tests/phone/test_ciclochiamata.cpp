@@ -10,7 +10,7 @@ namespace {
 class CicloChiamata : public ::testing::Test {
 protected:
     TempProgramFolder cartella;
-    AppState& s = cartella.state();
+    StatoTelefono& s = cartella.state();
     ManualClock& orologio = cartella.clock();
     BancoLinee b{s};
 

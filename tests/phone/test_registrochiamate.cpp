@@ -31,7 +31,7 @@ const char* kSaldivox = "z:\\WORK\\PQ71\\DATI\\Saldivox.ini";
 class RegistroFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        AppState& s = tmp.state();
+        StatoTelefono& s = tmp.state();
         tmp.write("Asterisk.ini",
                   "[Tapi]\r\nCostoCellulari=0.15\r\nScattoRispostaCellulari=0.10\r\n");
         s.PathIni = tmp.map("Asterisk.ini");

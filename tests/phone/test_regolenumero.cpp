@@ -114,7 +114,7 @@ TEST(RegoleNumero, NormalizzaNumeroTable) {
     };
     for (const Case& c : cases) {
         TempProgramFolder tmp;
-        AppState& s = tmp.state();
+        StatoTelefono& s = tmp.state();
         s.PrefissoFissi = c.fissi;
         s.PrefissoCellulari = c.cell;
         s.AggiungiSemprePrefisso = c.sempre;
@@ -126,7 +126,7 @@ TEST(RegoleNumero, NormalizzaNumeroTable) {
 
 TEST(RegoleNumero, PrefixExceptionsFromFile) {
     TempProgramFolder tmp;
-    AppState& s = tmp.state();
+    StatoTelefono& s = tmp.state();
     s.PrefissoFissi = "0";
     s.PrefissoCellulari = "0";
     // Only the local copy exists; the final CR LF leaves an empty entry that never matches.
@@ -146,7 +146,7 @@ TEST(RegoleNumero, PrefixExceptionsFromFile) {
 
 TEST(CostoChiamata, TypesAndCosts) {
     TempProgramFolder tmp;
-    AppState& s = tmp.state();
+    StatoTelefono& s = tmp.state();
     tmp.write("Asterisk.ini", "[Tapi]\r\nCostoCellulari=0.15\r\nScattoRispostaCellulari=0.10\r\n"
                               "CostoUrbane=0,15\r\nCostoInterUrbane=0.19\r\n"
                               "ScattoRispostaInterUrbane=0.05\r\n");
@@ -190,7 +190,7 @@ TEST(CostoChiamata, TypesAndCosts) {
 
 TEST(CostoChiamata, MissingTariffCostsNothing) {
     TempProgramFolder tmp;
-    AppState& s = tmp.state();
+    StatoTelefono& s = tmp.state();
     s.PathIni = tmp.map("missing.ini");
     const Tariffa t = CostoChiamate::CaricaCostiChiamate(s);
     QString n = "3355551234";

@@ -112,7 +112,7 @@ TEST(RicercaChiamante, CacheIsARingOfNinetyNineNeverUpdated) {
 
 TEST(RicercaChiamante, ClidForACallerNotRingingOnlyCaches) {
     TempProgramFolder tmp;
-    AppState& s = tmp.state();
+    StatoTelefono& s = tmp.state();
     s.SenzaDB = true;
     RotteAutomatiche rotte;
     FinestraFinta finestra;
@@ -207,7 +207,7 @@ TEST_F(DbRicercaChiamante, DestinationAndDescriptionByNumberOrKey) {
 }
 
 TEST_F(DbRicercaChiamante, SiteTemplateBindsTheNumberAndAForeignPlaceholderIsRefused) {
-    AppState& s = tmp.state();
+    StatoTelefono& s = tmp.state();
     s.SqlCercaTelefoni = "\"Tel_Garante\" = @callerid OR \"Telefono2\" = @CallerID";
     QString cliente;
     EXPECT_EQ(r.TrovaDestinazione("0622222222", cliente, 0), "");
@@ -222,7 +222,7 @@ TEST_F(DbRicercaChiamante, SiteTemplateBindsTheNumberAndAForeignPlaceholderIsRef
 }
 
 TEST_F(DbRicercaChiamante, CaseOfTheCurrentCall) {
-    AppState& s = tmp.state();
+    StatoTelefono& s = tmp.state();
     struct Case {
         int id;
         const char* direzione;
@@ -245,7 +245,7 @@ TEST_F(DbRicercaChiamante, CaseOfTheCurrentCall) {
 }
 
 TEST_F(DbRicercaChiamante, ClidForTheRingingCallerGivesItsCase) {
-    AppState& s = tmp.state();
+    StatoTelefono& s = tmp.state();
     s.LineaCorrente = 1;
     s.Linee[1].Stato = StatoLineaSoftphone::InArrivo;
     s.Linee[1].Numero = "612345678";

@@ -9,7 +9,7 @@ namespace {
 class StatoLinea : public ::testing::Test {
 protected:
     TempProgramFolder cartella;
-    AppState& s = cartella.state();
+    StatoTelefono& s = cartella.state();
     BancoLinee b{s};
 };
 

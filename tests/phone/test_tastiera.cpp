@@ -28,7 +28,7 @@ public:
 class Tastiera : public ::testing::Test {
 protected:
     TempProgramFolder cartella;
-    AppState& s = cartella.state();
+    StatoTelefono& s = cartella.state();
     ManualClock& orologio = cartella.clock();
     std::shared_ptr<const Clock> reale = std::make_shared<SystemClock>();
     BancoTastiera b{s, reale};

@@ -12,7 +12,7 @@ namespace {
 class Toni : public ::testing::Test {
 protected:
     TempProgramFolder cartella;
-    AppState& s = cartella.state();
+    StatoTelefono& s = cartella.state();
     ManualClock& orologio = cartella.clock();
     BancoTastiera b{s, std::make_shared<SystemClock>()};
     ToniTelefono& toni = b.toni;

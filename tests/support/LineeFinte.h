@@ -9,7 +9,7 @@
 #include "phone/LineeSoftphone.h"
 #include "phone/Presenza.h"
 #include "phone/ServiziChiamata.h"
-#include "shell/AppState.h"
+#include "phone/StatoTelefono.h"
 #include "voice/ServiziStatoChiamata.h"
 
 #include <QStringList>
@@ -33,7 +33,7 @@ public:
         std::int32_t icona = 0;
         std::int32_t codice = 0; // the "STAT:" code derived from the entry
     };
-    explicit AvvisoRegistrato(const AppState& s) : s_(s) {}
+    explicit AvvisoRegistrato(const StatoTelefono& s) : s_(s) {}
 
     void AvvisaPQ(std::int32_t ForzaStato) override {
         const DatiLinea& e = s_.TabellaInterni[static_cast<std::size_t>(s_.LineaCorrente)];
@@ -75,7 +75,7 @@ public:
     QVector<Avviso> avvisi;
 
 private:
-    const AppState& s_;
+    const StatoTelefono& s_;
 };
 
 class FinestraFinta : public FinestraTelefono {
@@ -115,7 +115,7 @@ public:
         QString motivo;
         DatiLinea dati; // the line as the call log found it
     };
-    explicit ServiziFinti(const AppState& s) : s_(s) {}
+    explicit ServiziFinti(const StatoTelefono& s) : s_(s) {}
 
     void imgTasti_Click(std::int32_t index) override {
         tasti.append(index);
@@ -163,7 +163,7 @@ public:
     bool pq71Ado = false;
 
 private:
-    const AppState& s_;
+    const StatoTelefono& s_;
 };
 
 class PresenzaFinta : public Presenza {
@@ -227,7 +227,7 @@ public:
 // The softphone's lines with every service recorded, on a temporary program folder whose
 // clock the test moves.
 struct BancoLinee {
-    explicit BancoLinee(AppState& s)
+    explicit BancoLinee(StatoTelefono& s)
         : stato(s), avviso(s), servizi(s),
           linee(s, CollegamentiLinee{&avviso, &finestra, &servizi, &presenza, &pq71}) {
         linee.setAttesaTrasferimentoMs(30);
@@ -243,7 +243,7 @@ struct BancoLinee {
         linee.tasti().NumLabelAggiuntive = labelAggiuntive;
     }
 
-    AppState& stato;
+    StatoTelefono& stato;
     AvvisoRegistrato avviso;
     FinestraFinta finestra;
     ServiziFinti servizi;

@@ -139,7 +139,7 @@ struct BancoTastiera {
         return t;
     }
 
-    BancoTastiera(AppState& s, std::shared_ptr<const Clock> orologioToni)
+    BancoTastiera(StatoTelefono& s, std::shared_ptr<const Clock> orologioToni)
         : stato(s), avviso(s), servizi(s),
           linee(s, CollegamentiLinee{&avviso, &finestra, &servizi, &presenza, &pq71}),
           player(orologioToni), suoni(player), saldo(s, coda),
@@ -159,7 +159,7 @@ struct BancoTastiera {
 
     void premi(const QString& tag) { tastiera.imgTasti_Click(indice.value(tag, -1)); }
 
-    AppState& stato;
+    StatoTelefono& stato;
     AvvisoRegistrato avviso;
     FinestraTastieraFinta finestra;
     ServiziFinti servizi;

@@ -18,7 +18,7 @@ PathMapper mapperFor(const QString& root) {
 
 TempProgramFolder::TempProgramFolder()
     : paths_(mapperFor(dir_.path())), clock_(std::make_shared<ManualClock>()),
-      state_(std::make_unique<AppState>(paths_, clock_)) {}
+      state_(std::make_unique<StatoTelefono>(paths_, clock_)) {}
 
 TempProgramFolder::~TempProgramFolder() = default;
 

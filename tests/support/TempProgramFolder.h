@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/AppState.h"
+#include "phone/StatoTelefono.h"
 #include "shell/PathMapper.h"
 
 #include <QByteArray>
@@ -12,7 +12,7 @@
 class ManualClock;
 
 // A temporary program folder with its drives and UNC root inside, and helpers to put files
-// there; state() gives an AppState whose paths map into it and whose clock tests control.
+// there; state() gives the shared state whose paths map into it and whose clock tests control.
 class TempProgramFolder {
 public:
     TempProgramFolder();
@@ -27,12 +27,12 @@ public:
     QString write(const QString& windowsPath, const QByteArray& bytes) const;
     QByteArray read(const QString& windowsPath) const;
 
-    AppState& state() { return *state_; }
+    StatoTelefono& state() { return *state_; }
     ManualClock& clock() { return *clock_; }
 
 private:
     QTemporaryDir dir_;
     PathMapper paths_;
     std::shared_ptr<ManualClock> clock_;
-    std::unique_ptr<AppState> state_;
+    std::unique_ptr<StatoTelefono> state_;
 };

@@ -1,6 +1,6 @@
 #include "support/TestDatabase.h"
 
-#include "shell/AppState.h"
+#include "phone/StatoTelefono.h"
 #include "shell/ConnString.h"
 #include "shell/IniFile.h"
 #include "shell/SchemaDb.h"
@@ -88,7 +88,7 @@ TestDatabase::~TestDatabase() {
 }
 
 void TestDatabase::configura(TempProgramFolder& tmp) const {
-    AppState& s = tmp.state();
+    StatoTelefono& s = tmp.state();
     s.PathIni = tmp.map(QStringLiteral("Asterisk.ini"));
     IniFile::write(s.PathIni, QStringLiteral("datiserver"), QStringLiteral("connstring"),
                    connstring_);

@@ -1,4 +1,4 @@
-#include "shell/AppState.h"
+#include "phone/StatoTelefono.h"
 #include "support/TempProgramFolder.h"
 #include "ui/DialoghiQt.h"
 #include "ui/Frm_Main_Asterisk.h"
@@ -38,7 +38,7 @@ TEST(FinestraPrincipale, NetworkTextIsNeverRichText) {
 // command and received text is written to it.
 TEST(FinestraPrincipale, DebugWordStartsTheDebugLog) {
     TempProgramFolder tmp;
-    AppState& s = tmp.state();
+    StatoTelefono& s = tmp.state();
     const QString log = s.debugLog.path();
     ASSERT_FALSE(log.isEmpty());
     {

@@ -19,7 +19,7 @@ using Codici = QVector<std::pair<std::int32_t, std::int32_t>>; // (LineaCorrente
 class Chiamate : public ::testing::Test {
 protected:
     TempProgramFolder cartella;
-    AppState& s = cartella.state();
+    StatoTelefono& s = cartella.state();
     ManualClock& orologio = cartella.clock();
     BancoLinee b{s};
     ScriptedVoiceEngine motore{s.clock};
@@ -222,7 +222,7 @@ TEST(ChiamateDll, StatesToLineProcedures) {
     };
     for (const Case& c : cases) {
         TempProgramFolder cartella;
-        AppState& s = cartella.state();
+        StatoTelefono& s = cartella.state();
         BancoLinee b{s};
         ScriptedVoiceEngine motore{s.clock};
         GestoreStatoChiamata gestore{s, b.linee, GestoreStatoChiamata::Motore::Dll,
@@ -245,7 +245,7 @@ TEST(ChiamateDll, StatesToLineProcedures) {
 
 TEST(ChiamateDll, BusyThenFreeLogsTheCallOnce) {
     TempProgramFolder cartella;
-    AppState& s = cartella.state();
+    StatoTelefono& s = cartella.state();
     BancoLinee b{s};
     ScriptedVoiceEngine motore{s.clock};
     GestoreStatoChiamata gestore{s, b.linee, GestoreStatoChiamata::Motore::Dll};
