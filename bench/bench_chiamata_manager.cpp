@@ -6,9 +6,9 @@
 #include "ami/CtMonitor.h"
 #include "ami/TabellaLineeAmi.h"
 #include "app/AssemblaggioManager.h"
+#include "crmlink/AvvisoPq.h"
 #include "crmlink/AzioniComandi.h"
 #include "crmlink/CollegamentoComandi.h"
-#include "phone/AvvisoPq.h"
 #include "phone/StatoTelefono.h"
 
 #include <QCoreApplication>

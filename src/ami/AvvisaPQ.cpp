@@ -1,15 +1,11 @@
 #include "ami/AvvisaPQ.h"
 
 #include "ami/CtMonitor.h"
-#include "crmlink/LineState.h"
-#include "crmlink/Pq71Uscita.h"
 #include "phone/DatiLinea.h"
 #include "phone/StatoTelefono.h"
-#include "shell/Cp1252.h"
-#include "shell/DatabasePq71.h"
 
 AvvisaPQ::AvvisaPQ(StatoTelefono& state, Pq71Uscita& uscita, CtMonitor& monitor)
-    : state_(state), uscita_(uscita), monitor_(monitor) {}
+    : state_(state), avviso_(uscita, monitor) {}
 
 std::int32_t AvvisaPQ::codiceDaLinea(const DatiLinea& linea, bool* connessa) {
     if (connessa)
@@ -40,11 +36,6 @@ std::int32_t AvvisaPQ::codiceDaLinea(const DatiLinea& linea, bool* connessa) {
     }
 }
 
-QByteArray AvvisaPQ::testoAvviso(std::int32_t code) {
-    return Cp1252::encode(QStringLiteral("STAT:") + QString::number(code) + QLatin1Char('|') +
-                          GetLineStateString(code, 0));
-}
-
 void AvvisaPQ::operator()(std::int32_t ForzaStato) {
     const std::int32_t linea =
         state_.UsaTelefonoInterno ? state_.LineaCorrente : state_.LineaCorrenteAmi;
@@ -71,20 +62,5 @@ void AvvisaPQ::operator()(std::int32_t ForzaStato) {
             }
         }
     }
-    const QByteArray avviso = testoAvviso(code);
-    // The datagram leaves first; the trace line and the row follow.
-    uscita_.inviaAPq71(avviso + "\r\n");
-    uscita_.minimess(QStringLiteral("-->") + Cp1252::decode(avviso));
-
-    if (monitor_.scritturaSeparata()) {
-        // The row is written on its own thread and connection.
-        if (!state_.SenzaDB)
-            monitor_.AggiornaDB(code);
-        return;
-    }
-    DatabasePq71& db = *state_.ConnPq71;
-    if (!db.aperta() && !state_.SenzaDB)
-        db.LeggiPq71Connstring();
-    if (db.aperta())
-        monitor_.AggiornaDB(code);
+    avviso_.invia(code);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "phone/AvvisoPq.h"
+#include "crmlink/AvvisoPq.h"
+#include "crmlink/AvvisoStato.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -14,9 +15,9 @@ class CtMonitor;
 class Pq71Uscita;
 struct DatiLinea;
 
-// The status notices to PQ71: one "STAT:<code>|<text>" CR LF datagram per state change of the
-// operator's line, to 127.0.0.1 on PQ71's port, traced on the command link; then the
-// operator's CT_Monitor row. The datagram always leaves before any database work.
+// The status notice of the operator's line: the code given, or with 0 the code derived from
+// the extension table at the current line (which also starts automatic recording when the call
+// is connected), sent as a "STAT:" notice with its trace line and the operator's CT_Monitor row.
 class AvvisaPQ {
 public:
     AvvisaPQ(StatoTelefono& state, Pq71Uscita& uscita, CtMonitor& monitor);
@@ -28,7 +29,7 @@ public:
     // state (the case that starts automatic recording).
     static std::int32_t codiceDaLinea(const DatiLinea& linea, bool* connessa = nullptr);
     // The notice without its CR LF, in Windows-1252.
-    static QByteArray testoAvviso(std::int32_t code);
+    static QByteArray testoAvviso(std::int32_t code) { return AvvisoStato::testoAvviso(code); }
 
     // The softphone's record toggle, run when automatic recording is on and a derived notice
     // finds the call connected.
@@ -44,8 +45,7 @@ private:
 
     StatoTelefono& state_;
     std::optional<ChiamataRegistrata> registrata_;
-    Pq71Uscita& uscita_;
-    CtMonitor& monitor_;
+    AvvisoStato avviso_;
 };
 
 // The notice as the softphone's lines call it.

@@ -3,10 +3,10 @@
 #include "ami/AnalizzatoreAmi.h"
 #include "ami/PopupChiamata.h"
 #include "ami/TabellaLineeAmi.h"
+#include "crmlink/AvvisoPq.h"
 #include "crmlink/LineState.h"
-#include "phone/AvvisoPq.h"
+#include "crmlink/Presenza.h"
 #include "phone/LineeSoftphone.h"
-#include "phone/Presenza.h"
 #include "shell/AppState.h"
 
 namespace {

@@ -14,6 +14,19 @@ Q_LOGGING_CATEGORY(lcCtMonitor, "brevoxtel.ctmonitor")
 
 CtMonitor::CtMonitor(AppState& state) : state_(state) {}
 
+void CtMonitor::scriviStato(std::int32_t codice) {
+    if (scritturaSeparata()) {
+        if (!state_.SenzaDB)
+            AggiornaDB(codice);
+        return;
+    }
+    DatabasePq71& db = *state_.ConnPq71;
+    if (!db.aperta() && !state_.SenzaDB)
+        db.LeggiPq71Connstring();
+    if (db.aperta())
+        AggiornaDB(codice);
+}
+
 QString CtMonitor::statoLinea(std::int32_t code) {
     switch (code) {
     case -1:

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "crmlink/AvvisoStato.h"
+
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QString>
@@ -24,11 +26,15 @@ struct RigaMonitor {
 // notice: inserted when the extension has none, otherwise updated in place; every value is a
 // bound parameter. With a separate writer (usaScrittore) the row is written on the writer's own
 // thread and connection, so a slow or unreachable database never holds up the notices.
-class CtMonitor {
+class CtMonitor : public RigaStatoOperatore {
 public:
     explicit CtMonitor(AppState& state);
 
     void AggiornaDB(std::int32_t LineState);
+
+    // The row after a status notice: on the writer's thread when there is one (and a database
+    // is configured), else on the shared connection, opened first if need be.
+    void scriviStato(std::int32_t codice) override;
 
     // From now on rows go to `scrittore` (which must outlive this object); nullptr: written
     // here, on the shared connection.

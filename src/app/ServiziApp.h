@@ -6,8 +6,8 @@
 
 #include "ami/AzioneChiamata.h"
 #include "ami/PopupChiamata.h"
+#include "crmlink/Presenza.h"
 #include "phone/FinestraTelefono.h"
-#include "phone/Presenza.h"
 #include "phone/ServiziChiamata.h"
 #include "ui/Frm_Main_Asterisk.h"
 

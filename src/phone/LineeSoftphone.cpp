@@ -1,10 +1,10 @@
 #include "phone/LineeSoftphone.h"
 
+#include "crmlink/AvvisoPq.h"
 #include "crmlink/LineState.h"
 #include "crmlink/Pq71Uscita.h"
-#include "phone/AvvisoPq.h"
+#include "crmlink/Presenza.h"
 #include "phone/FinestraTelefono.h"
-#include "phone/Presenza.h"
 #include "phone/ServiziChiamata.h"
 #include "phone/StatoTelefono.h"
 #include "shell/Conv.h"

@@ -1,5 +1,6 @@
 #include "phone/TastieraTelefono.h"
 
+#include "crmlink/Presenza.h"
 #include "phone/AmmissioneChiamata.h"
 #include "phone/CompagniTelefono.h"
 #include "phone/ControlloIax.h"
@@ -8,7 +9,6 @@
 #include "phone/LineeSoftphone.h"
 #include "phone/MotoreIax.h"
 #include "phone/NessunMotore.h"
-#include "phone/Presenza.h"
 #include "phone/RegoleNumero.h"
 #include "phone/Saldo.h"
 #include "phone/StatoTelefono.h"

@@ -3,11 +3,11 @@
 // Recording stand-ins for the services the softphone's lines and the call-state handling call:
 // each records what it was asked, as text, in the order asked.
 
+#include "crmlink/AvvisoPq.h"
 #include "crmlink/Pq71Uscita.h"
-#include "phone/AvvisoPq.h"
+#include "crmlink/Presenza.h"
 #include "phone/FinestraTelefono.h"
 #include "phone/LineeSoftphone.h"
-#include "phone/Presenza.h"
 #include "phone/ServiziChiamata.h"
 #include "phone/StatoTelefono.h"
 #include "voice/ServiziStatoChiamata.h"
