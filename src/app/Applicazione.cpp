@@ -98,7 +98,7 @@ void Applicazione::collega() {
     m.esci = [this] { chiudi(0); };
     m.salvaProfilo = [this] { profilo_.SalvaProfilo(); };
     profilo_.GestPrimoPiano = [this] {
-        main_->MnuPrimopiano->setChecked(s_.MnuPrimopiano);
+        main_->impostaPrimoPiano(s_.MnuPrimopiano);
         main_->GestPrimoPiano();
     };
     m.mnuFrmVortiq = [this] { vortiq_->mnuFrmVortiq_Click(); };
@@ -208,7 +208,7 @@ void Applicazione::collegaChiamate() {
     connect(az, &AzioneChiamata::dispMex, this, [this](const QString& t) { traccia(t); });
     connect(az, &AzioneChiamata::AbilitaTastoMini, m, &Frm_Main_Asterisk::AbilitaTastoMini);
     connect(az, &AzioneChiamata::chkMiniDeselezionato, m, [this] {
-        main_->chkMini->setChecked(false);
+        main_->impostaMini(false);
         main_->Visualizza();
     });
     connect(az, &AzioneChiamata::hangupAbilitato, m, &Frm_Main_Asterisk::abilitaRiaggancio);
@@ -272,7 +272,7 @@ void Applicazione::traccia(const QString& testo) {
 }
 
 void Applicazione::opzioniChiamata() {
-    man_->azione.mnuNoCheckPrefissi = main_->mnuNoCheckPrefissi->isChecked();
+    man_->azione.mnuNoCheckPrefissi = main_->noCheckPrefissi();
     if (pannello_ && pannello_->chkAsync)
         man_->azione.chkAsync = pannello_->chkAsync->isChecked();
 }
@@ -353,11 +353,10 @@ void Applicazione::SettaFormLogin(const QString& testo) {
             login_ = std::make_unique<LoginPq71>(s_, dlg_);
         splash_ = new frm_Login(*login_);
     }
-    splash_->lblcaption->setText(
-        testo.isEmpty() ? QStringLiteral("Caricamento in corso ") + Versione() : testo);
     splash_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     splash_->show();
-    splash_->lblcaption->repaint();
+    splash_->mostraDidascalia(testo.isEmpty() ? QStringLiteral("Caricamento in corso ") + Versione()
+                                              : testo);
 }
 
 void Applicazione::chiudiSplash() {
@@ -381,12 +380,12 @@ bool Applicazione::LeggiProfilo() {
         // The boxes take the profile's values; that is no change to save.
         const bool caricamento = profilo_.CaricamentoProfilo;
         profilo_.CaricamentoProfilo = true;
-        main_->chkMini->setChecked(s_.chkMini);
+        main_->impostaMini(s_.chkMini);
         profilo_.CaricamentoProfilo = caricamento;
     }
-    main_->MnuPrimopiano->setChecked(s_.MnuPrimopiano);
-    main_->mnuVisibilesuAttivita->setChecked(s_.mnuVisibilesuAttivita);
-    main_->chkPredictive->setChecked(s_.pannello.chkPredictive);
+    main_->impostaPrimoPiano(s_.MnuPrimopiano);
+    main_->impostaVisibileSuAttivita(s_.mnuVisibilesuAttivita);
+    main_->impostaPredittivo(s_.pannello.chkPredictive);
     return ok;
 }
 
@@ -395,13 +394,13 @@ void Applicazione::SalvaProfilo() {
 }
 
 void Applicazione::vistaMini() {
-    main_->chkMini->setChecked(true);
+    main_->impostaMini(true);
     main_->Visualizza();
 }
 
 void Applicazione::nonVisibileSuAttivita() {
     s_.mnuVisibilesuAttivita = false;
-    main_->mnuVisibilesuAttivita->setChecked(false);
+    main_->impostaVisibileSuAttivita(false);
 }
 
 void Applicazione::tileInterno(const QString& id, const QString& stato) {
@@ -434,7 +433,7 @@ void Applicazione::cmdConnetti_Click() {
 }
 
 void Applicazione::captionConfig(const QString& caption) {
-    main_->mnuConfigAction->setText(caption);
+    main_->mostraVoceConfigurazione(caption);
 }
 
 void Applicazione::preparaEtichetteLinee() {
@@ -607,7 +606,7 @@ void Applicazione::GestisciMessaggioIstanze(const QString& parola, const QString
 }
 
 bool Applicazione::mnuDebug() {
-    return main_->mnuDebug->isChecked();
+    return main_->debugAttivo();
 }
 
 void Applicazione::AggiungiDebugStatoLinea(const QString&) {}

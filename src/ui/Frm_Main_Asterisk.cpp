@@ -854,3 +854,25 @@ void Frm_Main_Asterisk::closeEvent(QCloseEvent* e) {
     }
     QMainWindow::closeEvent(e);
 }
+
+void Frm_Main_Asterisk::impostaPrimoPiano(bool acceso) {
+    MnuPrimopiano->setChecked(acceso);
+}
+void Frm_Main_Asterisk::impostaMini(bool acceso) {
+    chkMini->setChecked(acceso);
+}
+void Frm_Main_Asterisk::impostaVisibileSuAttivita(bool acceso) {
+    mnuVisibilesuAttivita->setChecked(acceso);
+}
+void Frm_Main_Asterisk::impostaPredittivo(bool acceso) {
+    chkPredictive->setChecked(acceso);
+}
+void Frm_Main_Asterisk::mostraVoceConfigurazione(const QString& caption) {
+    mnuConfigAction->setText(caption);
+}
+bool Frm_Main_Asterisk::noCheckPrefissi() const {
+    return mnuNoCheckPrefissi->isChecked();
+}
+bool Frm_Main_Asterisk::debugAttivo() const {
+    return mnuDebug->isChecked();
+}

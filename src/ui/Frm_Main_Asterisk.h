@@ -144,7 +144,43 @@ public:
     // The settings panel is shown (typed keys then stay where they are).
     std::function<bool()> pannelloAperto;
 
-    // Controls.
+    // Menu items and switches whose state the program sets or reads.
+    void impostaPrimoPiano(bool acceso);
+    void impostaMini(bool acceso);
+    void impostaVisibileSuAttivita(bool acceso);
+    void impostaPredittivo(bool acceso);
+    // The settings item's caption.
+    void mostraVoceConfigurazione(const QString& caption);
+    bool noCheckPrefissi() const;
+    bool debugAttivo() const;
+
+    // The own extension tile.
+    void tileInterno(const QString& id, const QString& stato);
+
+signals:
+    // What the operator did on the window.
+    void predittivoCliccato(bool acceso);
+    void fileInCodaCliccato(const QString& nomeFile);
+    void monitorCambiato(bool acceso);
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseDoubleClickEvent(QMouseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    void costruisci();
+    void costruisciMenu();
+    void adattaDidascalie();
+    void SeguiMouse();
+    void applicaPrimoPiano(QWidget* w, bool sopra);
+    // The window's key preview; true when the key was taken.
+    bool tastiera(QKeyEvent* k);
+
+    // Controls (tests find them by object name).
     QLabel* Label1_0 = nullptr;
     QComboBox* TxtNumeroDaChiamare = nullptr;
     QPushButton* cmdLinea[3] = {};
@@ -187,32 +223,6 @@ public:
     QAction* mnuEsci = nullptr;
     QAction* mnu_pwdxchmanAction = nullptr;
     QAction* mnu_registrazioniAction = nullptr;
-
-    // The own extension tile.
-    void tileInterno(const QString& id, const QString& stato);
-
-signals:
-    // What the operator did on the window.
-    void predittivoCliccato(bool acceso);
-    void fileInCodaCliccato(const QString& nomeFile);
-    void monitorCambiato(bool acceso);
-
-protected:
-    void keyPressEvent(QKeyEvent* e) override;
-    void mousePressEvent(QMouseEvent* e) override;
-    void mouseDoubleClickEvent(QMouseEvent* e) override;
-    void resizeEvent(QResizeEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
-
-private:
-    void costruisci();
-    void costruisciMenu();
-    void adattaDidascalie();
-    void SeguiMouse();
-    void applicaPrimoPiano(QWidget* w, bool sopra);
-    // The window's key preview; true when the key was taken.
-    bool tastiera(QKeyEvent* k);
 
     QSet<QObject*> trascinano_;
 

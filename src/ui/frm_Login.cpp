@@ -114,3 +114,8 @@ void frm_Login::cmdCancel_Click() {
     logica_.cmdCancel_Click();
     reject();
 }
+
+void frm_Login::mostraDidascalia(const QString& testo) {
+    lblcaption->setText(testo);
+    lblcaption->repaint();
+}

@@ -19,16 +19,8 @@ public:
 
     // Fills the window from the logic (Form_Load): run before each showing.
     void carica();
-
-    QLabel* lblcaption = nullptr;
-    QLabel* lblInterno = nullptr;
-    QLabel* lblVers = nullptr;
-    QLineEdit* txtUserName = nullptr;
-    QLineEdit* txtPassword = nullptr;
-    QLineEdit* TxtInterno = nullptr;
-    QPushButton* cmdOK = nullptr;
-    QPushButton* cmdCancel = nullptr;
-    QPushButton* cmdConf = nullptr;
+    // The caption line (the splash screen's progress text), painted at once.
+    void mostraDidascalia(const QString& testo);
 
     // Opens the IAX profile form (the "CONF" button, or "conf" typed as the extension).
     std::function<void()> apriProfiloIAX;
@@ -40,4 +32,15 @@ public slots:
 private:
     void mostraStato();
     LoginPq71& logica_;
+
+    // Controls (tests find them by object name).
+    QLabel* lblcaption = nullptr;
+    QLabel* lblInterno = nullptr;
+    QLabel* lblVers = nullptr;
+    QLineEdit* txtUserName = nullptr;
+    QLineEdit* txtPassword = nullptr;
+    QLineEdit* TxtInterno = nullptr;
+    QPushButton* cmdOK = nullptr;
+    QPushButton* cmdCancel = nullptr;
+    QPushButton* cmdConf = nullptr;
 };

@@ -6,16 +6,23 @@
 #include "shell/IniFile.h"
 #include "shell/LoginPq71.h"
 #include "shell/PasswordSalata.h"
-#include "ui/frm_Login.h"
 #include "support/ManualClock.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestDatabase.h"
+#include "ui/frm_Login.h"
 
 #include <QLineEdit>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
 namespace {
+
+// A control of a window, found by its object name.
+template <class T> T* controllo(const QObject& w, const char* nome) {
+    T* c = w.findChild<T*>(QString::fromLatin1(nome));
+    EXPECT_NE(c, nullptr) << nome;
+    return c;
+}
 
 struct DialoghiProva : DialoghiUtente {
     QStringList messaggi;
@@ -226,20 +233,20 @@ TEST_F(DbLogin, WindowRunsTheCheckAndIsUsableAgainAfterALogin) {
     finestra.apriProfiloIAX = [&] { ++iax; };
     for (int volta = 0; volta < 2; ++volta) {
         finestra.carica();
-        EXPECT_TRUE(finestra.txtUserName->text().isEmpty());
-        finestra.txtUserName->setText("A12");
-        finestra.txtPassword->setText("segreta");
-        finestra.TxtInterno->setText("201");
-        EXPECT_TRUE(finestra.cmdOK->isEnabled());
-        EXPECT_EQ(finestra.txtPassword->echoMode(), QLineEdit::Password);
-        emit finestra.txtPassword->returnPressed();
+        EXPECT_TRUE(controllo<QLineEdit>(finestra, "txtUserName")->text().isEmpty());
+        controllo<QLineEdit>(finestra, "txtUserName")->setText("A12");
+        controllo<QLineEdit>(finestra, "txtPassword")->setText("segreta");
+        controllo<QLineEdit>(finestra, "TxtInterno")->setText("201");
+        EXPECT_TRUE(controllo<QPushButton>(finestra, "cmdOK")->isEnabled());
+        EXPECT_EQ(controllo<QLineEdit>(finestra, "txtPassword")->echoMode(), QLineEdit::Password);
+        emit controllo<QLineEdit>(finestra, "txtPassword")->returnPressed();
         EXPECT_EQ(finestra.result(), QDialog::Accepted) << volta;
-        EXPECT_TRUE(finestra.cmdOK->isEnabled()) << volta;
-        EXPECT_TRUE(finestra.cmdCancel->isEnabled()) << volta;
+        EXPECT_TRUE(controllo<QPushButton>(finestra, "cmdOK")->isEnabled()) << volta;
+        EXPECT_TRUE(controllo<QPushButton>(finestra, "cmdCancel")->isEnabled()) << volta;
     }
-    finestra.TxtInterno->setText("conf");
+    controllo<QLineEdit>(finestra, "TxtInterno")->setText("conf");
     EXPECT_EQ(iax, 1);
-    finestra.cmdCancel->click();
+    controllo<QPushButton>(finestra, "cmdCancel")->click();
     EXPECT_FALSE(login.LoginSucceeded);
     EXPECT_EQ(finestra.result(), QDialog::Rejected);
 }

@@ -20,6 +20,13 @@
 
 namespace {
 
+// A control of the window, found by its object name.
+template <class T> T* controllo(const QObject& w, const char* nome) {
+    T* c = w.findChild<T*>(QString::fromLatin1(nome));
+    EXPECT_NE(c, nullptr) << nome;
+    return c;
+}
+
 // Caller names and channels come from the PBX: the main window shows them as they are.
 TEST(FinestraPrincipale, NetworkTextIsNeverRichText) {
     TempProgramFolder tmp;
@@ -48,7 +55,7 @@ TEST(FinestraPrincipale, DebugWordStartsTheDebugLog) {
     }
     Frm_Main_Asterisk w(s);
     w.Debugga(QStringLiteral("prima"));
-    w.TxtNumeroDaChiamare->setEditText(QStringLiteral("debug"));
+    controllo<QComboBox>(w, "TxtNumeroDaChiamare")->setEditText(QStringLiteral("debug"));
     EXPECT_EQ(s.debugLog.LivelloDebug, 2);
     w.Debugga(QStringLiteral("Action: Sippeers\r\n\r\n"));
     QFile f(log);
@@ -61,8 +68,8 @@ TEST(FinestraPrincipale, DebugWordStartsTheDebugLog) {
 TEST(FinestraPrincipale, TraceListsAreBoundedAndBatched) {
     TempProgramFolder tmp;
     Frm_Main_Asterisk w(tmp.state());
-    ListaTraccia& l1 = *w.List1;
-    ListaTraccia& l2 = *w.List2;
+    ListaTraccia& l1 = *controllo<ListaTraccia>(w, "List1");
+    ListaTraccia& l2 = *controllo<ListaTraccia>(w, "List2");
 
     // List1: the line that takes it over 1000 empties it.
     for (int i = 1; i <= 1000; ++i)
@@ -110,9 +117,9 @@ TEST(FinestraPrincipale, TraceListsAreBoundedAndBatched) {
 TEST(FinestraPrincipale, CaptionsFitTheirControls) {
     TempProgramFolder tmp;
     Frm_Main_Asterisk w(tmp.state());
-    EXPECT_EQ(w.chkPredictive->text(), QStringLiteral("PD"));
-    EXPECT_EQ(w.chkMonitor->text(), QStringLiteral("Mon"));
-    EXPECT_EQ(w.cmdLanciaAgenda->text(), QStringLiteral("agenda"));
+    EXPECT_EQ(controllo<QCheckBox>(w, "chkPredictive")->text(), QStringLiteral("PD"));
+    EXPECT_EQ(controllo<QCheckBox>(w, "chkMonitor")->text(), QStringLiteral("Mon"));
+    EXPECT_EQ(controllo<QPushButton>(w, "cmdLanciaAgenda")->text(), QStringLiteral("agenda"));
     for (QAbstractButton* b : w.findChildren<QAbstractButton*>()) {
         if (b->text().isEmpty() || b->styleSheet().contains(QLatin1String("font-size")))
             continue;
@@ -166,9 +173,9 @@ TEST(FinestraPrincipale, ShownNumbersAreNeverHiddenWords) {
     const QString parola = w.parole.config;
     w.mostraNumero(parola);
     EXPECT_EQ(pannello, 0);
-    EXPECT_EQ(w.TxtNumeroDaChiamare->currentText(), parola);
+    EXPECT_EQ(controllo<QComboBox>(w, "TxtNumeroDaChiamare")->currentText(), parola);
     w.mostraNumero(QString());
-    w.TxtNumeroDaChiamare->setEditText(parola);
+    controllo<QComboBox>(w, "TxtNumeroDaChiamare")->setEditText(parola);
     EXPECT_EQ(pannello, 1);
 }
 
@@ -183,9 +190,12 @@ TEST(FinestraPrincipale, CallersListKeepsTheLatest) {
     const int quanti = static_cast<int>(AppState::kNumeriDaChiamare) + 20;
     for (int i = 0; i < quanti; ++i)
         w.aggiungiNumero(QStringLiteral("06%1").arg(1000000 + i));
-    ASSERT_EQ(w.TxtNumeroDaChiamare->count(), static_cast<int>(AppState::kNumeriDaChiamare));
-    EXPECT_EQ(w.TxtNumeroDaChiamare->itemText(0), QStringLiteral("06%1").arg(1000000 + 20));
-    EXPECT_EQ(w.TxtNumeroDaChiamare->itemText(w.TxtNumeroDaChiamare->count() - 1),
+    ASSERT_EQ(controllo<QComboBox>(w, "TxtNumeroDaChiamare")->count(),
+              static_cast<int>(AppState::kNumeriDaChiamare));
+    EXPECT_EQ(controllo<QComboBox>(w, "TxtNumeroDaChiamare")->itemText(0),
+              QStringLiteral("06%1").arg(1000000 + 20));
+    EXPECT_EQ(controllo<QComboBox>(w, "TxtNumeroDaChiamare")
+                  ->itemText(controllo<QComboBox>(w, "TxtNumeroDaChiamare")->count() - 1),
               QStringLiteral("06%1").arg(1000000 + quanti - 1));
 }
 
