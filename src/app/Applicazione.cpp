@@ -273,8 +273,8 @@ void Applicazione::traccia(const QString& testo) {
 
 void Applicazione::opzioniChiamata() {
     man_->azione.mnuNoCheckPrefissi = main_->noCheckPrefissi();
-    if (pannello_ && pannello_->chkAsync)
-        man_->azione.chkAsync = pannello_->chkAsync->isChecked();
+    if (pannello_)
+        man_->azione.chkAsync = pannello_->asincrono();
 }
 
 void Applicazione::etichettaLinea(std::int32_t linea, const QString& testo) {

@@ -13,9 +13,6 @@ class Frm_Coda : public QWidget {
 public:
     explicit Frm_Coda(ListaCoda& lista, QWidget* parent = nullptr);
 
-    QLabel* lblTime = nullptr;
-    QListWidget* LstCoda = nullptr;
-
     // A double click on the title closes the window while it shows the call budget.
     void lblTime_DblClick();
 
@@ -23,6 +20,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Controls (tests find them by object name).
+    QLabel* lblTime = nullptr;
+    QListWidget* LstCoda = nullptr;
+
     void aggiorna();
     ListaCoda& lista_;
     AggiornamentoDifferito* aggiornamento_ = nullptr;

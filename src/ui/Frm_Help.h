@@ -23,13 +23,14 @@ public:
         return QStringLiteral("Z:\\work\\pq71\\dati\\features.html");
     }
 
-    QPushButton* cmdFeatures = nullptr;
-    QTextBrowser* WebBrowser1 = nullptr;
-
 protected:
     void keyPressEvent(QKeyEvent* e) override;
 
 private:
+    // Controls (tests find them by object name).
+    QPushButton* cmdFeatures = nullptr;
+    QTextBrowser* WebBrowser1 = nullptr;
+
     AppState& s_;
     DialoghiUtente& dlg_;
 };

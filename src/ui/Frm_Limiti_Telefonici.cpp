@@ -22,6 +22,7 @@ Frm_Limiti_Telefonici::Frm_Limiti_Telefonici(StatoTelefono& s, QWidget* parent)
     setWindowTitle(QStringLiteral("Limiti Traffico Telefonico"));
     auto* layout = new QVBoxLayout(this);
     F1Book1 = new QTableWidget(kRighe, 3, this);
+    F1Book1->setObjectName(QStringLiteral("F1Book1"));
     F1Book1->setHorizontalHeaderLabels(
         {QStringLiteral("Operatore"), QStringLiteral("Limite"), QStringLiteral("Consumo Attuale")});
     F1Book1->horizontalHeader()->setStretchLastSection(true);

@@ -16,11 +16,6 @@ class Frm_Limiti_Telefonici : public QWidget {
 public:
     explicit Frm_Limiti_Telefonici(StatoTelefono& s, QWidget* parent = nullptr);
 
-    QTableWidget* F1Book1 = nullptr;
-    QPushButton* cmdSalva = nullptr;
-    QPushButton* cmdChiudi = nullptr;
-    QLabel* lblEsito = nullptr;
-
     // Fills the grid from the budget file.
     void carica();
     // Writes the grid back to the budget file; while another station holds the file the
@@ -35,6 +30,12 @@ signals:
     void salvato(bool ok);
 
 private:
+    // Controls (tests find them by object name).
+    QTableWidget* F1Book1 = nullptr;
+    QPushButton* cmdSalva = nullptr;
+    QPushButton* cmdChiudi = nullptr;
+    QLabel* lblEsito = nullptr;
+
     void tentaSalvataggio();
 
     StatoTelefono& s_;

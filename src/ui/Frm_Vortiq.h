@@ -24,15 +24,16 @@ public:
     // The main window's menu item: shows or hides the window.
     void mnuFrmVortiq_Click();
 
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    // Controls (tests find them by object name).
     QPlainTextEdit* Text1 = nullptr;
     QFrame* Frame1 = nullptr;
     QCheckBox* chkOnlyLocalhost = nullptr;
     QPushButton* CmdClear = nullptr;
 
-protected:
-    void closeEvent(QCloseEvent* e) override;
-
-private:
     void voceAggiunta(const QString& voce);
     void svuotata();
     // Puts the entries taken since the last turn on show.

@@ -115,3 +115,6 @@ void PannelloConfig::mnuConfig_Click() {
     hide();
     profilo_.SalvaProfilo();
 }
+bool PannelloConfig::asincrono() const {
+    return chkAsync->isChecked();
+}

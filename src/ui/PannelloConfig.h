@@ -25,6 +25,20 @@ public:
     // The popup menu's "Salva Config.Interno/Coda": hides the panel and saves the profile.
     void mnuConfig_Click();
 
+    // Closes the manager-link socket and clears its connected and logged-in flags together,
+    // then updates the call buttons.
+    std::function<void()> chiudiCollegamento;
+    // Empties both trace lists.
+    std::function<void()> pulisciTracce;
+    // Restores the main window when it is hidden (before the panel shows).
+    std::function<void()> ripristinaFinestra;
+
+public:
+    // The asynchronous-originate switch.
+    bool asincrono() const;
+
+private:
+    // Controls (tests find them by object name).
     QLineEdit* TxtServer = nullptr;
     QLineEdit* TxtPorta = nullptr;
     QLineEdit* TxtLogin = nullptr;
@@ -38,15 +52,6 @@ public:
     QCheckBox* chkAllEvents = nullptr;
     QPushButton* Command1[4] = {};
 
-    // Closes the manager-link socket and clears its connected and logged-in flags together,
-    // then updates the call buttons.
-    std::function<void()> chiudiCollegamento;
-    // Empties both trace lists.
-    std::function<void()> pulisciTracce;
-    // Restores the main window when it is hidden (before the panel shows).
-    std::function<void()> ripristinaFinestra;
-
-private:
     AppState& state_;
     ProfiloBrevox& profilo_;
 };

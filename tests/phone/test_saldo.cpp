@@ -1,6 +1,7 @@
 #include "phone/LimitiTelefonici.h"
 #include "phone/Saldo.h"
 #include "shell/IniFile.h"
+#include "support/Controllo.h"
 #include "support/ManualClock.h"
 #include "support/TempProgramFolder.h"
 #include "tools/ListaCoda.h"
@@ -135,10 +136,10 @@ TEST(LimitiTelefonici, EditorSaveKeepsChargesMadeWhileItWasOpen) {
     tmp.write(kFile, "[A12]\r\nLimite=50\r\nConsumo=12,35\r\n[B7]\r\nLimite=10\r\nConsumo=1\r\n");
     Frm_Limiti_Telefonici editor(tmp.state());
     editor.carica();
-    EXPECT_EQ(editor.F1Book1->item(0, 2)->text(), "12,35");
+    EXPECT_EQ(controllo<QTableWidget>(editor, "F1Book1")->item(0, 2)->text(), "12,35");
     // The administrator raises A12's limit and resets B7's consumption ...
-    editor.F1Book1->item(0, 1)->setText("60");
-    editor.F1Book1->item(1, 2)->setText("0");
+    controllo<QTableWidget>(editor, "F1Book1")->item(0, 1)->setText("60");
+    controllo<QTableWidget>(editor, "F1Book1")->item(1, 2)->setText("0");
     // ... while a station charges both operators.
     // ... and a first charge to an operator the grid does not show.
     tmp.write(kFile, "[A12]\r\nLimite=50\r\nConsumo=13\r\n[B7]\r\nLimite=10\r\nConsumo=2\r\n"

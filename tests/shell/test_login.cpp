@@ -6,6 +6,7 @@
 #include "shell/IniFile.h"
 #include "shell/LoginPq71.h"
 #include "shell/PasswordSalata.h"
+#include "support/Controllo.h"
 #include "support/ManualClock.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestDatabase.h"
@@ -16,13 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A control of a window, found by its object name.
-template <class T> T* controllo(const QObject& w, const char* nome) {
-    T* c = w.findChild<T*>(QString::fromLatin1(nome));
-    EXPECT_NE(c, nullptr) << nome;
-    return c;
-}
 
 struct DialoghiProva : DialoghiUtente {
     QStringList messaggi;

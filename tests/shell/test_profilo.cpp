@@ -1,9 +1,10 @@
 #include "shell/AppState.h"
 #include "shell/DebugLog.h"
-#include "ui/PannelloConfig.h"
 #include "shell/ProfiloBrevox.h"
 #include "shell/ProtezioneSegreto.h"
+#include "support/Controllo.h"
 #include "support/TempProgramFolder.h"
+#include "ui/PannelloConfig.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -158,12 +159,12 @@ TEST_F(Profilo, PanelSaveClosesTheLinkAppliesServerAndPortAndSaves) {
     s().pannello.TxtSecret = "vecchio";
     pannello.VisualizzaConfig();
     EXPECT_TRUE(pannello.isVisible());
-    EXPECT_EQ(pannello.TxtServer->text(), "10.0.0.1");
-    EXPECT_EQ(pannello.TxtSecret->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(controllo<QLineEdit>(pannello, "TxtServer")->text(), "10.0.0.1");
+    EXPECT_EQ(controllo<QLineEdit>(pannello, "TxtSecret")->echoMode(), QLineEdit::Password);
 
     // Only the port changes: it is applied and saved all the same.
-    pannello.TxtPorta->setText("5039");
-    pannello.TxtSecret->setText("nuovo!");
+    controllo<QLineEdit>(pannello, "TxtPorta")->setText("5039");
+    controllo<QLineEdit>(pannello, "TxtSecret")->setText("nuovo!");
     pannello.Command1_Click(2);
     EXPECT_EQ(chiusure, 1);
     EXPECT_FALSE(pannello.isVisible());
@@ -175,8 +176,8 @@ TEST_F(Profilo, PanelSaveClosesTheLinkAppliesServerAndPortAndSaves) {
     EXPECT_FALSE(file.contains("nuovo!"));
 
     pannello.VisualizzaConfig();
-    pannello.TxtServer->setText("10.0.0.2");
-    pannello.TxtPorta->setText("porta");
+    controllo<QLineEdit>(pannello, "TxtServer")->setText("10.0.0.2");
+    controllo<QLineEdit>(pannello, "TxtPorta")->setText("porta");
     pannello.Command1_Click(2);
     EXPECT_EQ(chiusure, 2);
     EXPECT_EQ(s().pannello.wsRemoteHost, "10.0.0.2");

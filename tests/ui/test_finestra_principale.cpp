@@ -1,4 +1,5 @@
 #include "phone/StatoTelefono.h"
+#include "support/Controllo.h"
 #include "support/TempProgramFolder.h"
 #include "ui/DialoghiQt.h"
 #include "ui/Frm_Main_Asterisk.h"
@@ -19,13 +20,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A control of the window, found by its object name.
-template <class T> T* controllo(const QObject& w, const char* nome) {
-    T* c = w.findChild<T*>(QString::fromLatin1(nome));
-    EXPECT_NE(c, nullptr) << nome;
-    return c;
-}
 
 // Caller names and channels come from the PBX: the main window shows them as they are.
 TEST(FinestraPrincipale, NetworkTextIsNeverRichText) {

@@ -1,6 +1,7 @@
 #include "crmlink/AzioniFinte.h"
 #include "crmlink/CollegamentoComandi.h"
 #include "shell/SiteSettings.h"
+#include "support/Controllo.h"
 #include "support/TempProgramFolder.h"
 #include "ui/ConfermeOperatoreQt.h"
 #include "ui/Frm_Vortiq.h"
@@ -38,11 +39,15 @@ TEST(Frm_Vortiq, ClosingOnlyHidesAndKeepsTheTrace) {
     EXPECT_FALSE(w.isVisible());
     w.mnuFrmVortiq_Click();
     // Network texts stay plain text.
-    EXPECT_TRUE(w.Text1->toPlainText().contains(QStringLiteral("<b>uno</b>")));
-    EXPECT_TRUE(w.Text1->toPlainText().startsWith(QStringLiteral("09:00:00 due")));
+    EXPECT_TRUE(controllo<QPlainTextEdit>(w, "Text1")
+                    ->toPlainText()
+                    .contains(QStringLiteral("<b>uno</b>")));
+    EXPECT_TRUE(controllo<QPlainTextEdit>(w, "Text1")
+                    ->toPlainText()
+                    .startsWith(QStringLiteral("09:00:00 due")));
 
-    w.CmdClear->click();
-    EXPECT_TRUE(w.Text1->toPlainText().isEmpty());
+    controllo<QPushButton>(w, "CmdClear")->click();
+    EXPECT_TRUE(controllo<QPlainTextEdit>(w, "Text1")->toPlainText().isEmpty());
 
     tmp.state().InChiusura = true;
     EXPECT_TRUE(w.close());
@@ -55,7 +60,9 @@ TEST(Frm_Vortiq, ShownTraceTakesNewEntriesOnTopAndKeepsTheTraceLength) {
     AzioniFinte azioni;
     CollegamentoComandi link(tmp.state(), &azioni, nullptr);
     Frm_Vortiq w(tmp.state(), link);
-    auto testo = [&w] { return w.Text1->toPlainText().remove(u'\r'); };
+    auto testo = [&w] {
+        return controllo<QPlainTextEdit>(w, "Text1")->toPlainText().remove(u'\r');
+    };
     auto traccia = [&link] { return link.traccia().testo().remove(u'\r'); };
     w.show();
     link.minimess(QStringLiteral("uno"));
@@ -72,9 +79,10 @@ TEST(Frm_Vortiq, ShownTraceTakesNewEntriesOnTopAndKeepsTheTraceLength) {
     QCoreApplication::processEvents();
     EXPECT_EQ(testo(), traccia());
     EXPECT_TRUE(testo().startsWith(QStringLiteral("09:00:00 voce 399 ")));
-    EXPECT_EQ(w.Text1->document()->characterCount() - 1, link.traccia().lunghezzaSenzaCr());
+    EXPECT_EQ(controllo<QPlainTextEdit>(w, "Text1")->document()->characterCount() - 1,
+              link.traccia().lunghezzaSenzaCr());
     // Nothing of what was trimmed is kept for an undo.
-    EXPECT_EQ(w.Text1->document()->availableUndoSteps(), 0);
+    EXPECT_EQ(controllo<QPlainTextEdit>(w, "Text1")->document()->availableUndoSteps(), 0);
 
     w.hide();
     link.minimess(QStringLiteral("da nascosto"));
@@ -91,9 +99,10 @@ TEST(Frm_Vortiq, GateBoxFollowsTheSiteAllowance) {
     {
         CollegamentoComandi link(tmp.state(), &azioni, nullptr);
         Frm_Vortiq w(tmp.state(), link);
-        EXPECT_TRUE(w.chkOnlyLocalhost->isChecked());
-        EXPECT_FALSE(w.chkOnlyLocalhost->isEnabled());
-        EXPECT_EQ(w.chkOnlyLocalhost->text(), QStringLiteral("Rispondi Solo a Localhost"));
+        EXPECT_TRUE(controllo<QCheckBox>(w, "chkOnlyLocalhost")->isChecked());
+        EXPECT_FALSE(controllo<QCheckBox>(w, "chkOnlyLocalhost")->isEnabled());
+        EXPECT_EQ(controllo<QCheckBox>(w, "chkOnlyLocalhost")->text(),
+                  QStringLiteral("Rispondi Solo a Localhost"));
     }
     tmp.write(QStringLiteral("site.ini"),
               "[CommandLink]\r\nAllowGateSwitch=1\r\nAllowShutdown=True\r\n");
@@ -101,11 +110,11 @@ TEST(Frm_Vortiq, GateBoxFollowsTheSiteAllowance) {
     EXPECT_TRUE(tmp.state().sito.commandLinkAllowShutdown);
     CollegamentoComandi link(tmp.state(), &azioni, nullptr);
     Frm_Vortiq w(tmp.state(), link);
-    ASSERT_TRUE(w.chkOnlyLocalhost->isEnabled());
-    w.chkOnlyLocalhost->click();
+    ASSERT_TRUE(controllo<QCheckBox>(w, "chkOnlyLocalhost")->isEnabled());
+    controllo<QCheckBox>(w, "chkOnlyLocalhost")->click();
     EXPECT_FALSE(link.chkOnlyLocalhost());
     link.impostaSoloLocalhost(true);
-    EXPECT_TRUE(w.chkOnlyLocalhost->isChecked());
+    EXPECT_TRUE(controllo<QCheckBox>(w, "chkOnlyLocalhost")->isChecked());
 }
 
 TEST(ConfermeOperatoreQt, PlainTextQuestionAnsweredLater) {
