@@ -1,6 +1,6 @@
 #include "app/Applicazione.h"
 
-#include "crmlink/ComandoUdp.h"
+#include "crmlink/PresenzaOperatore.h"
 #include "crmlink/SpegnimentoSistema.h"
 #include "phone/RegoleNumero.h"
 #include "phone/StatoTelefono.h"
@@ -39,6 +39,7 @@ Applicazione::Applicazione(StatoTelefono& state)
       finestraTel_([this](const QString& t) { traccia(t); }),
       popup_([this](const QString& t) { traccia(t); }) {
     link_ = std::make_unique<CollegamentoComandi>(state, this, &conferme_);
+    presenzaOperatore_ = std::make_unique<PresenzaOperatore>(state, *link_);
     // The CT_Monitor row is written on its own thread and connection, with the connection
     // string of the main settings file as it is at each notice.
     scrittoreCt_ = std::make_unique<ScrittoreCtMonitor>(
@@ -513,7 +514,7 @@ void Applicazione::chiudi(int codice) {
         return f;
     };
     Spegnimento sp(s_, std::move(p));
-    sp.presenzaAnnunciata = presenzaLogin_;
+    sp.presenzaAnnunciata = presenzaOperatore_->loginAnnunciato();
     sp.FlagAutenticato = &main_->FlagAutenticato;
     sp.Form_Unload();
     // Every call record still waiting for the daily log's lock is written before the end.
@@ -580,21 +581,11 @@ void Applicazione::Mess(const QString& cosa) {
 }
 
 void Applicazione::InviaVersioneBroadcast(const QString& Azione) {
-    if (Azione == QLatin1String("login"))
-        presenzaLogin_ = true;
-    const QString identita = s_.DescrizioneUtente.isEmpty()
-                                 ? s_.UtenteAttuale
-                                 : s_.UtenteAttuale + QLatin1Char(' ') + s_.DescrizioneUtente;
-    const QString msg = ComandoUdp::MsgVersione(
-        s_.InternoLocale.isEmpty() ? s_.IdTileInterno : s_.InternoLocale, identita, Azione,
-        QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), Versione());
-    link_->AvvisaBroadCast(msg);
-    link_->minimess(msg.trimmed());
+    presenzaOperatore_->invia(Azione);
 }
 
 QString Applicazione::Versione() {
-    const QStringList p = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
-    return p.size() >= 3 ? p[1] + QLatin1Char('.') + p[2] : QStringLiteral("0.0");
+    return PresenzaOperatore::versione();
 }
 
 void Applicazione::GestisciMessaggioIstanze(const QString& parola, const QString&,

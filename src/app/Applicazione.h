@@ -16,6 +16,7 @@
 #include "app/ServiziApp.h"
 #include "crmlink/AzioniComandi.h"
 #include "crmlink/CollegamentoComandi.h"
+#include "crmlink/PresenzaOperatore.h"
 #include "phone/LineeSoftphone.h"
 #include "phone/RegistroChiamate.h"
 #include "phone/RicercaChiamante.h"
@@ -145,6 +146,7 @@ private:
     IstanzaUnica istanza_;
     Keyboardhandler hook_;
     std::unique_ptr<CollegamentoComandi> link_;
+    std::unique_ptr<PresenzaOperatore> presenzaOperatore_;
     std::unique_ptr<Frm_Vortiq> vortiq_;
     ProtezioneSegreto prot_;
     ProfiloBrevox profilo_;
@@ -175,6 +177,5 @@ private:
     QPointer<Frm_Help> help_;
     QPointer<Frm_Limiti_Telefonici> limiti_;
     QTimer timer1_;
-    bool presenzaLogin_ = false;
     bool chiusuraInCorso_ = false;
 };
