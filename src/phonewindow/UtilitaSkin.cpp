@@ -1,0 +1,107 @@
+#include "phonewindow/UtilitaSkin.h"
+
+#include "shell/PathMapper.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QSaveFile>
+
+namespace UtilitaSkin {
+
+QString NomeFileDaPath(const QString& Percorso) {
+    for (qsizetype i = Percorso.size() - 1; i >= 0; --i) {
+        const QChar c = Percorso.at(i);
+        if (c == QLatin1Char('\\') || c == QLatin1Char('/'))
+            return Percorso.mid(i + 1);
+    }
+    return Percorso;
+}
+
+bool EsisteCartella(const QString& Percorso) {
+    if (Percorso.isEmpty())
+        return false;
+    return QFileInfo(Percorso).isDir();
+}
+
+bool NomeSkinValido(const QString& nome) {
+    if (nome.isEmpty() || nome == QLatin1String(".") || nome == QLatin1String(".."))
+        return false;
+    if (nome.trimmed() != nome)
+        return false;
+    for (const QChar c : nome) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') ||
+            c.category() == QChar::Other_Control)
+            return false;
+    }
+    return true;
+}
+
+std::optional<QString> CopiaFileSkin(const QString& Sorgente, const QString& CartellaDestinazione) {
+    const QString nome = NomeFileDaPath(Sorgente);
+    if (nome.isEmpty() || nome == QLatin1String(".") || nome == QLatin1String(".."))
+        return QStringLiteral("Nome di file non valido: ") + Sorgente;
+    const QFileInfo src(Sorgente);
+    if (!src.exists())
+        return QStringLiteral("File non trovato: ") + Sorgente;
+    if (src.isSymLink() || !src.isFile())
+        return QStringLiteral("Non è un file normale: ") + Sorgente;
+    if (src.size() > kMaxFileSkin)
+        return QStringLiteral("File troppo grande: ") + Sorgente;
+    if (!EsisteCartella(CartellaDestinazione))
+        return QStringLiteral("Cartella non trovata: ") + CartellaDestinazione;
+    const QString destinazione = CartellaDestinazione + QLatin1Char('/') + nome;
+    const QFileInfo dst(destinazione);
+    // A file onto itself stays as it is.
+    if (dst.exists() && dst.canonicalFilePath() == src.canonicalFilePath())
+        return std::nullopt;
+    if (dst.isSymLink() || (dst.exists() && !dst.isFile()))
+        return QStringLiteral("Destinazione non valida: ") + destinazione;
+
+    QFile in(Sorgente);
+    if (!in.open(QIODevice::ReadOnly))
+        return in.errorString() + QStringLiteral(": ") + Sorgente;
+    QSaveFile out(destinazione);
+    if (!out.open(QIODevice::WriteOnly))
+        return out.errorString() + QStringLiteral(": ") + destinazione;
+    qint64 copiati = 0;
+    while (!in.atEnd()) {
+        const QByteArray pezzo = in.read(64 * 1024);
+        copiati += pezzo.size();
+        if (pezzo.isEmpty() && in.error() != QFileDevice::NoError)
+            break;
+        if (copiati > kMaxFileSkin) {
+            out.cancelWriting();
+            return QStringLiteral("File troppo grande: ") + Sorgente;
+        }
+        if (out.write(pezzo) != pezzo.size())
+            break;
+    }
+    if (in.error() != QFileDevice::NoError) {
+        out.cancelWriting();
+        return in.errorString() + QStringLiteral(": ") + Sorgente;
+    }
+    if (!out.commit())
+        return out.errorString() + QStringLiteral(": ") + destinazione;
+    return std::nullopt;
+}
+
+QImage CaricaImmagine(const QString& percorso) {
+    const QFileInfo info(percorso);
+    if (!info.isFile() || info.size() > kMaxFileSkin)
+        return {};
+    QImageReader reader(percorso);
+    reader.setAllocationLimit(kLimiteDecodificaMb);
+    reader.setDecideFormatFromContent(true);
+    QImage img = reader.read();
+    return img;
+}
+
+QString FileInCartella(const QString& cartella, const QString& nome) {
+    QString resto = nome;
+    resto.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return PathMapper::resolveBelow(QDir::cleanPath(cartella), resto);
+}
+
+} // namespace UtilitaSkin
