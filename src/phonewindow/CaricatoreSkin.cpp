@@ -599,7 +599,7 @@ void CaricatoreSkin::finale(bool doregion) {
         const QRegion r = RegioneDaBitmap::regione(sfondo);
         if (r.isEmpty())
             messaggio(QStringLiteral("WindowRegion Fallito"));
-        else if (r == QRegion(QRect(QPoint(0, 0), sfondo.size())))
+        else if ((r ^ QRegion(QRect(QPoint(0, 0), sfondo.size()))).isEmpty())
             f_.regione.reset();
         else
             f_.regione = r;
