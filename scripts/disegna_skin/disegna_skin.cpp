@@ -27,8 +27,8 @@ int numeroColore(QColor c) {
 }
 
 void salva(const QImage& img, const QString& nome) {
-    const QString formato = nome.endsWith(QLatin1String(".bmp")) ? QStringLiteral("BMP")
-                                                                   : QStringLiteral("PNG");
+    const QString formato =
+        nome.endsWith(QLatin1String(".bmp")) ? QStringLiteral("BMP") : QStringLiteral("PNG");
     if (!img.save(cartella + QLatin1Char('/') + nome, formato.toLatin1().constData()))
         std::fprintf(stderr, "non salvato: %s\n", qPrintable(nome));
 }
@@ -155,10 +155,10 @@ int main(int argc, char** argv) {
     chiave("height", QString::number(H));
     chiave("LabelAggiuntive", "2");
     chiave("NumLines", "6");
-    for (const char* f : {"TastoRedial", "TastoFlash", "TastoPopUpMenu", "TastoMinimize",
-                          "TastoNascondi", "TastoXfer", "TastoHOLD", "TastoDND", "TastoFreccia",
-                          "TastoMissedCall", "TastoMailBox", "TastoPARK", "TastoUNPARK",
-                          "TastoCODA", "TastoMUTE", "TastoRECORD"})
+    for (const char* f :
+         {"TastoRedial", "TastoFlash", "TastoPopUpMenu", "TastoMinimize", "TastoNascondi",
+          "TastoXfer", "TastoHOLD", "TastoDND", "TastoFreccia", "TastoMissedCall", "TastoMailBox",
+          "TastoPARK", "TastoUNPARK", "TastoCODA", "TastoMUTE", "TastoRECORD"})
         chiave(f, "1");
     chiave("keypad_Normal", "_N.png");
     chiave("keypad_over", "_O.png");

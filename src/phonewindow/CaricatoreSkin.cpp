@@ -194,7 +194,24 @@ std::int32_t CaricatoreSkin::NuovoTasto(const QString& tag, const QString& toolt
     return indice;
 }
 
+QString CaricatoreSkin::trova(const QString& cartella, const QString& nome) {
+    if (nome.contains(QLatin1Char('/')) || nome.contains(QLatin1Char('\\')) ||
+        nome == QLatin1String("..") || nome == QLatin1String("."))
+        return UtilitaSkin::FileInCartella(cartella, nome);
+    auto it = elenchi_.find(cartella);
+    if (it == elenchi_.end()) {
+        QHash<QString, QString> elenco;
+        const QStringList voci = QDir(cartella).entryList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
+        for (const QString& v : voci)
+            elenco.insert(v.toLower(), v);
+        it = elenchi_.insert(cartella, elenco);
+    }
+    return QDir::cleanPath(cartella) + QLatin1Char('/') + it->value(nome.toLower(), nome);
+}
+
 void CaricatoreSkin::CaricaSkin(const QString& CartellaSkin, bool& Aggiorna) {
+    elenchi_.clear();
     // Choosing the skin folder.
     QString cartella = CartellaSkin;
     if (cartella.isEmpty())
@@ -276,7 +293,8 @@ void CaricatoreSkin::CaricaSkin(const QString& CartellaSkin, bool& Aggiorna) {
             const QFileInfo src(sorgente);
             // The only copy of skin.ini is never lost: a missing shared file, or the local file
             // itself, leaves the local one as it is.
-            if (src.isFile() && src.canonicalFilePath() != QFileInfo(fileSkin_).canonicalFilePath()) {
+            if (src.isFile() &&
+                src.canonicalFilePath() != QFileInfo(fileSkin_).canonicalFilePath()) {
                 const auto errore = UtilitaSkin::CopiaFileSkin(sorgente, cartellaLocale_);
                 progresso(QStringLiteral("copio skin.ini"));
                 if (errore)
@@ -304,11 +322,11 @@ void CaricatoreSkin::CaricaSkin(const QString& CartellaSkin, bool& Aggiorna) {
     const QString sfondo = valore(ini, QStringLiteral("background"));
     if (!sfondo.isEmpty()) {
         QString file;
-        const QString condivisa = UtilitaSkin::FileInCartella(locale(pathSkin_), sfondo);
+        const QString condivisa = trova(locale(pathSkin_), sfondo);
         if (Aggiorna || cartellaLocale_.isEmpty()) {
             file = condivisa;
         } else {
-            file = UtilitaSkin::FileInCartella(cartellaLocale_, sfondo);
+            file = trova(cartellaLocale_, sfondo);
             if (!QFileInfo(file).isFile())
                 file = condivisa;
         }
@@ -347,8 +365,9 @@ void CaricatoreSkin::CaricaSkin(const QString& CartellaSkin, bool& Aggiorna) {
         l.togAttiva[v] = valore(ini, QStringLiteral("tog_Attiva_") + var);
         const char* stati[] = {"Attiva", "Hold", "Conf", "XFER"};
         for (int s = 0; s < 4; ++s)
-            l.lineeStati[s * 3 + v] = valore(
-                ini, QStringLiteral("Linee_") + QString::fromLatin1(stati[s]) + QLatin1Char('_') + var);
+            l.lineeStati[s * 3 + v] =
+                valore(ini, QStringLiteral("Linee_") + QString::fromLatin1(stati[s]) +
+                                QLatin1Char('_') + var);
     }
 
     // Extra labels: a column of equal labels under label 0.
@@ -363,8 +382,9 @@ void CaricatoreSkin::CaricaSkin(const QString& CartellaSkin, bool& Aggiorna) {
             }
             const ControlloSkin prima = f_.etichette[static_cast<std::size_t>(n - 1)];
             ControlloSkin& e = f_.etichette[static_cast<std::size_t>(n)];
-            e.geometria = QRect(prima.geometria.left(), prima.geometria.top() + prima.geometria.height(),
-                                prima.geometria.width(), prima.geometria.height());
+            e.geometria =
+                QRect(prima.geometria.left(), prima.geometria.top() + prima.geometria.height(),
+                      prima.geometria.width(), prima.geometria.height());
             e.fontNome = prima.fontNome;
             e.fontPunti = prima.fontPunti;
             e.testo = QStringLiteral("Test ") + QString::number(n);
@@ -404,11 +424,14 @@ void CaricatoreSkin::CaricaSkin(const QString& CartellaSkin, bool& Aggiorna) {
     if (localePresente_)
         l.cartellaKeyPad = l.cartellaLinee = l.cartellaPulsanti = l.cartellaSistema =
             cartellaLocale_;
-    if (!driveUsato.isEmpty() && l.cartellaKeyPad.startsWith(QLatin1String("D:"), Qt::CaseInsensitive)) {
-        for (QString* c : {&l.cartellaKeyPad, &l.cartellaLinee, &l.cartellaPulsanti, &l.cartellaSistema})
+    if (!driveUsato.isEmpty() &&
+        l.cartellaKeyPad.startsWith(QLatin1String("D:"), Qt::CaseInsensitive)) {
+        for (QString* c :
+             {&l.cartellaKeyPad, &l.cartellaLinee, &l.cartellaPulsanti, &l.cartellaSistema})
             *c = driveUsato + c->mid(2);
     }
-    for (QString* c : {&l.cartellaKeyPad, &l.cartellaLinee, &l.cartellaPulsanti, &l.cartellaSistema})
+    for (QString* c :
+         {&l.cartellaKeyPad, &l.cartellaLinee, &l.cartellaPulsanti, &l.cartellaSistema})
         *c = locale(*c);
     l.larghezzaTasti = intero(ini, QStringLiteral("default_keypad.width"));
     l.altezzaTasti = intero(ini, QStringLiteral("default_keypad.height"));
@@ -463,17 +486,18 @@ void CaricatoreSkin::caricaImmaginiTasti(const Lettura& lConst) {
         } else {
             suffissi = {l.keypadNormal, l.keypadOver, l.keypadPressed, QString()};
             if (t.startsWith(QLatin1String("hang")))
-                suffissi[3] = QString(l.keypadNormal).replace(QLatin1String("_N"), QLatin1String("_D"));
+                suffissi[3] =
+                    QString(l.keypadNormal).replace(QLatin1String("_N"), QLatin1String("_D"));
         }
         QString cartella = l.cartellaKeyPad;
         if (linea)
             cartella = l.cartellaLinee;
         else if (inizia(t, "cmd_") || inizia(t, "tog_"))
             cartella = l.cartellaPulsanti;
-        else if (t.size() >= 4 && QStringList{QStringLiteral("hang"), QStringLiteral("dial"),
-                                              QStringLiteral("call"), QStringLiteral("frec"),
-                                              QStringLiteral("miss"), QStringLiteral("mail")}
-                                     .contains(t.left(4)))
+        else if (t.size() >= 4 &&
+                 QStringList{QStringLiteral("hang"), QStringLiteral("dial"), QStringLiteral("call"),
+                             QStringLiteral("frec"), QStringLiteral("miss"), QStringLiteral("mail")}
+                     .contains(t.left(4)))
             cartella = l.cartellaSistema;
 
         for (int k = 0; k < 4; ++k) {
@@ -487,12 +511,11 @@ void CaricatoreSkin::caricaImmaginiTasti(const Lettura& lConst) {
             QStringList candidati;
             if (!T.isEmpty()) {
                 const QString radice = T.endsWith(QLatin1String("K2")) ? T.left(T.size() - 2) : T;
-                candidati << UtilitaSkin::FileInCartella(cartella, radice + suffisso)
-                          << UtilitaSkin::FileInCartella(l.cartellaKeyPad,
-                                                         QStringLiteral("keypad_") + T + suffisso);
+                candidati << trova(cartella, radice + suffisso)
+                          << trova(l.cartellaKeyPad, QStringLiteral("keypad_") + T + suffisso);
             }
-            candidati << UtilitaSkin::FileInCartella(
-                l.cartellaKeyPad, QStringLiteral("keypad_") + QString::number(i) + suffisso);
+            candidati << trova(l.cartellaKeyPad,
+                               QStringLiteral("keypad_") + QString::number(i) + suffisso);
             QString trovato;
             for (const QString& c : candidati) {
                 if (QFileInfo(c).isFile()) {
@@ -541,9 +564,9 @@ void CaricatoreSkin::CaricaImmaginiLinee(const Lettura& lConst) {
     f_.tagVarie.clear();
     for (int L = 1; L <= 6; ++L) {
         for (int t = 1; t <= 12; ++t) {
-            const QString file = UtilitaSkin::FileInCartella(
-                l.cartellaLinee, QStringLiteral("line_") + QString::number(L) +
-                                     l.lineeStati[static_cast<std::size_t>(t - 1)]);
+            const QString file =
+                trova(l.cartellaLinee, QStringLiteral("line_") + QString::number(L) +
+                                           l.lineeStati[static_cast<std::size_t>(t - 1)]);
             QImage img;
             QString tag;
             if (!l.lineeStati[static_cast<std::size_t>(t - 1)].isEmpty() &&
@@ -566,7 +589,7 @@ void CaricatoreSkin::CaricaTOGImmaginiAggiuntive(const Lettura& l) {
             if (t == 1)
                 (m == 1 ? f_.cTastoMUTEAgg : f_.cTastoRECORDAgg) = indice;
             const QString nome = radice + l.togAttiva[static_cast<std::size_t>(t - 1)];
-            const QString file = UtilitaSkin::FileInCartella(l.cartellaPulsanti, nome);
+            const QString file = trova(l.cartellaPulsanti, nome);
             QImage img;
             QString tag;
             if (QFileInfo(file).isFile()) {
@@ -615,9 +638,7 @@ bool CaricatoreSkin::ApplicaSkinControllo(ControlloSkin& c, const QByteArray& in
     const bool visuale = tipo != T::Timer && tipo != T::Riquadro;
     const bool testo = tipo == T::Etichetta || tipo == T::CasellaTesto;
     const QString p = c.prefisso();
-    auto leggi = [&](const char* suffisso) {
-        return valore(ini, p + QLatin1String(suffisso));
-    };
+    auto leggi = [&](const char* suffisso) { return valore(ini, p + QLatin1String(suffisso)); };
     auto pixel = [](const QString& v) -> std::optional<int> {
         const auto n = Conv::roundToLong(Conv::numericValue(v));
         if (!n || *n < -32768 || *n > 32767)

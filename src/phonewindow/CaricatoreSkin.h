@@ -3,6 +3,7 @@
 #include "phonewindow/FinestraSkin.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QImage>
 #include <QString>
 
@@ -79,6 +80,9 @@ private:
     void CaricaTOGImmaginiAggiuntive(const Lettura& l);
     void copiaInLocale(const QString& file);
     void finale(bool doregion);
+    // A file of a skin folder, its name matched without regard to case; each folder is listed
+    // once per load.
+    QString trova(const QString& cartella, const QString& nome);
 
     AppState& s_;
     FinestraSkin& f_;
@@ -90,4 +94,5 @@ private:
     QString fileSkin_;
     QString cartellaLocale_;
     bool localePresente_ = false;
+    QHash<QString, QHash<QString, QString>> elenchi_;
 };

@@ -58,8 +58,8 @@ QColor ColoreDaNumero(std::int32_t numero) {
 FinestraSkin::FinestraSkin() {
     // The window as designed: a keypad of 40 x 30 keys, the function keys under it, the
     // displays above it.
-    altri.push_back(crea(QStringLiteral("PicSkin"), -1, TipoControllo::Riquadro,
-                         QRect(0, 0, 200, 320)));
+    altri.push_back(
+        crea(QStringLiteral("PicSkin"), -1, TipoControllo::Riquadro, QRect(0, 0, 200, 320)));
     PicSkin().z = -1;
     for (std::int32_t i = 0; i < kTastiProgetto; ++i) {
         QRect g;
@@ -92,25 +92,26 @@ FinestraSkin::FinestraSkin() {
                              QRect(10, 60, 180, 14), false));
     etichette.push_back(crea(QStringLiteral("LabelAggiuntiva"), 1, TipoControllo::Etichetta,
                              QRect(10, 74, 180, 14), false));
-    altri.push_back(crea(QStringLiteral("dispNum"), -1, TipoControllo::Etichetta,
-                         QRect(10, 10, 180, 24)));
+    altri.push_back(
+        crea(QStringLiteral("dispNum"), -1, TipoControllo::Etichetta, QRect(10, 10, 180, 24)));
     altri.push_back(crea(QStringLiteral("dispNum0"), -1, TipoControllo::CasellaTesto,
                          QRect(10, 10, 180, 24), false));
-    altri.push_back(crea(QStringLiteral("dispMex"), -1, TipoControllo::Etichetta,
-                         QRect(10, 36, 180, 20)));
+    altri.push_back(
+        crea(QStringLiteral("dispMex"), -1, TipoControllo::Etichetta, QRect(10, 36, 180, 20)));
     altri.push_back(crea(QStringLiteral("ProgressBar1"), -1, TipoControllo::BarraProgresso,
                          QRect(10, 275, 85, 8)));
     altri.push_back(crea(QStringLiteral("ProgressBar2"), -1, TipoControllo::BarraProgresso,
                          QRect(105, 275, 85, 8)));
-    altri.push_back(crea(QStringLiteral("oSliderMic"), -1, TipoControllo::Cursore,
-                         QRect(10, 290, 85, 20)));
-    altri.push_back(crea(QStringLiteral("OSliderSpk"), -1, TipoControllo::Cursore,
-                         QRect(105, 290, 85, 20)));
+    altri.push_back(
+        crea(QStringLiteral("oSliderMic"), -1, TipoControllo::Cursore, QRect(10, 290, 85, 20)));
+    altri.push_back(
+        crea(QStringLiteral("OSliderSpk"), -1, TipoControllo::Cursore, QRect(105, 290, 85, 20)));
     altri.push_back(crea(QStringLiteral("TimerDurata"), -1, TipoControllo::Timer, QRect()));
     for (const char* nome : {"lbl_messages", "lbl_state", "lbl_register", "lbl_statemsg"})
         altri.push_back(crea(QString::fromLatin1(nome), -1, TipoControllo::Etichetta,
                              QRect(0, 0, 100, 14), false));
-    for (auto* c : {controllo(QStringLiteral("oSliderMic")), controllo(QStringLiteral("OSliderSpk"))})
+    for (auto* c :
+         {controllo(QStringLiteral("oSliderMic")), controllo(QStringLiteral("OSliderSpk"))})
         c->valore = 70;
 
     dimensione = PicSkin().geometria.size();

@@ -18,13 +18,13 @@
 
 // Kinds of the phone window's controls, as far as a skin can place and style them.
 enum class TipoControllo {
-    Riquadro,      // PicSkin: the background picture box, container of the rest
-    Immagine,      // a key of imgTasti
-    Etichetta,     // a label (dispNum, dispMex, LabelAggiuntiva, ...)
-    CasellaTesto,  // a text box
+    Riquadro,     // PicSkin: the background picture box, container of the rest
+    Immagine,     // a key of imgTasti
+    Etichetta,    // a label (dispNum, dispMex, LabelAggiuntiva, ...)
+    CasellaTesto, // a text box
     BarraProgresso,
-    Cursore,       // a slider
-    Timer,         // no position, no size
+    Cursore, // a slider
+    Timer,   // no position, no size
 };
 
 // One control of the phone window: what a skin reads and sets of it. Colours are the design's
@@ -33,9 +33,9 @@ struct ControlloSkin {
     QString nome;
     std::int32_t indice = -1; // member of a control array when >= 0
     TipoControllo tipo = TipoControllo::Etichetta;
-    QRect geometria;          // pixels of the background
+    QRect geometria; // pixels of the background
     bool visibile = true;
-    bool adatta = false;      // a picture stretched to the control's size
+    bool adatta = false; // a picture stretched to the control's size
     QString tag;
     QString tooltip;
     QString testo;
@@ -46,8 +46,8 @@ struct ControlloSkin {
     std::int32_t coloreSfondo = 0;
     std::int32_t orientamento = 0;
     std::int32_t valore = 0;
-    QImage immagine;          // the picture shown (keys and the background)
-    std::int32_t z = 0;       // stacking: higher is in front
+    QImage immagine;    // the picture shown (keys and the background)
+    std::int32_t z = 0; // stacking: higher is in front
 
     bool inArray() const { return indice >= 0; }
     // Key prefix in skin.ini: the name, followed by "(index)" for a member of an array.
@@ -106,8 +106,8 @@ public:
     std::int32_t cTastoRECORDAgg = 0;
 
     // --- the window ---
-    QSize dimensione;                 // inner size in pixels
-    std::optional<QRegion> regione;   // the window's shape; none: the whole rectangle
+    QSize dimensione;               // inner size in pixels
+    std::optional<QRegion> regione; // the window's shape; none: the whole rectangle
     std::int32_t prossimoZ = 1;
 
     std::int32_t numTasti() const { return static_cast<std::int32_t>(tasti.size()); }

@@ -1,12 +1,12 @@
 #include "phonewindow/SkinPredefinita.h"
 
 #include "phonewindow/CaricatoreSkin.h"
+#include "phonewindow/UtilitaSkin.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace SkinPredefinita {
 
@@ -27,12 +27,8 @@ bool installa(const QString& cartellaProgramma) {
     QStringList file = QDir(origine).entryList(QDir::Files, QDir::Name);
     file.removeAll(QStringLiteral("skin.ini"));
     file.append(QStringLiteral("skin.ini"));
-    for (const QString& nome : file) {
-        QFile in(origine + QLatin1Char('/') + nome);
-        QSaveFile out(destinazione + QLatin1Char('/') + nome);
-        ok = in.open(QIODevice::ReadOnly) && out.open(QIODevice::WriteOnly) &&
-             out.write(in.readAll()) >= 0 && out.commit() && ok;
-    }
+    for (const QString& nome : file)
+        ok = !UtilitaSkin::CopiaFileSkin(origine + QLatin1Char('/') + nome, destinazione) && ok;
     return ok;
 }
 

@@ -6,7 +6,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
-#include <QSaveFile>
+#include <QTemporaryFile>
+
+#include <filesystem>
 
 namespace UtilitaSkin {
 
@@ -62,28 +64,34 @@ std::optional<QString> CopiaFileSkin(const QString& Sorgente, const QString& Car
     QFile in(Sorgente);
     if (!in.open(QIODevice::ReadOnly))
         return in.errorString() + QStringLiteral(": ") + Sorgente;
-    QSaveFile out(destinazione);
-    if (!out.open(QIODevice::WriteOnly))
+    // Written beside the destination and renamed over it: a reader sees the old file or the
+    // new one, never half of one.
+    QTemporaryFile out(CartellaDestinazione + QStringLiteral("/.copia-XXXXXX"));
+    if (!out.open())
         return out.errorString() + QStringLiteral(": ") + destinazione;
     qint64 copiati = 0;
     while (!in.atEnd()) {
         const QByteArray pezzo = in.read(64 * 1024);
+        if (pezzo.isEmpty())
+            break;
         copiati += pezzo.size();
-        if (pezzo.isEmpty() && in.error() != QFileDevice::NoError)
-            break;
-        if (copiati > kMaxFileSkin) {
-            out.cancelWriting();
+        if (copiati > kMaxFileSkin)
             return QStringLiteral("File troppo grande: ") + Sorgente;
-        }
         if (out.write(pezzo) != pezzo.size())
-            break;
+            return out.errorString() + QStringLiteral(": ") + destinazione;
     }
-    if (in.error() != QFileDevice::NoError) {
-        out.cancelWriting();
+    if (in.error() != QFileDevice::NoError)
         return in.errorString() + QStringLiteral(": ") + Sorgente;
-    }
-    if (!out.commit())
+    if (!out.flush())
         return out.errorString() + QStringLiteral(": ") + destinazione;
+    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                       QFileDevice::ReadOther);
+    std::error_code errore;
+    std::filesystem::rename(QFile::encodeName(out.fileName()).toStdString(),
+                            QFile::encodeName(destinazione).toStdString(), errore);
+    if (errore)
+        return QString::fromStdString(errore.message()) + QStringLiteral(": ") + destinazione;
+    out.setAutoRemove(false);
     return std::nullopt;
 }
 

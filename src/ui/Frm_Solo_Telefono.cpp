@@ -133,8 +133,8 @@ QWidget* Frm_Solo_Telefono::crea(const ControlloSkin& c) {
 
 void Frm_Solo_Telefono::applica(QWidget* w, const ControlloSkin& c) {
     if (c.tipo == TipoControllo::Riquadro) {
-        picSkin_->setGeometry(QRect(QPoint(0, 0), c.immagine.isNull() ? skin_.dimensione
-                                                                       : c.immagine.size()));
+        picSkin_->setGeometry(
+            QRect(QPoint(0, 0), c.immagine.isNull() ? skin_.dimensione : c.immagine.size()));
         picSkin_->setPixmap(QPixmap::fromImage(c.immagine));
         picSkin_->setVisible(c.visibile);
         return;

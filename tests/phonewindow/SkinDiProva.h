@@ -22,7 +22,8 @@ struct SkinDiProva {
     CaricatoreSkin c{tmp.state(), f,
                      AvvisiSkin{[this](const QString& t) { messaggi << t; },
                                 [this](const QString& t) { progressi << t; },
-                                [this](const QString& t) { tracce << t; }, {}},
+                                [this](const QString& t) { tracce << t; },
+                                {}},
                      QStringLiteral("0.18.2")};
 
     // A picture of one colour at the design path `percorso` (format from the content, so a

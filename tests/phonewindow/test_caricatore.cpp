@@ -32,18 +32,17 @@ TEST(CaricaSkin, AddedKeysFollowTheDesignKeysInTheirOrder) {
     EXPECT_EQ(p.f.tasti[20].tag, QStringLiteral("line_4"));
     EXPECT_EQ(p.f.cTastoRedial, 21);
 
-    p.ini(kCondivisa, {"nomeskin=blu", "versione=2", "NumLines=6", "TastoRedial=1", "TastoFlash=1",
-                       "TastoPopUpMenu=1", "TastoMinimize=1", "TastoNascondi=1", "TastoXfer=1",
-                       "TastoHOLD=1", "TastoDND=1", "TastoFreccia=1", "TastoMissedCall=1",
-                       "TastoMailBox=1", "TastoPARK=1", "TastoUNPARK=1", "TastoCODA=1",
-                       "TastoMUTE=1", "TastoRECORD=1"});
+    p.ini(kCondivisa,
+          {"nomeskin=blu", "versione=2", "NumLines=6", "TastoRedial=1", "TastoFlash=1",
+           "TastoPopUpMenu=1", "TastoMinimize=1", "TastoNascondi=1", "TastoXfer=1", "TastoHOLD=1",
+           "TastoDND=1", "TastoFreccia=1", "TastoMissedCall=1", "TastoMailBox=1", "TastoPARK=1",
+           "TastoUNPARK=1", "TastoCODA=1", "TastoMUTE=1", "TastoRECORD=1"});
     p.carica(kCondivisa);
     const std::vector<QString> attesi = {
-        "line_1",       "line_2",        "line_3",        "line_4",     "line_5",
-        "line_6",       "cmd_redial",    "cmd_flash",     "cmd_popupmenu", "cmd_minimize",
-        "cmd_nascondi", "tog_XFER",      "tog_HOLD",      "tog_DND",    "freccia_a_sx",
-        "freccia_a_dx", "missedcall",    "mailbox",       "tog_PARK",   "tog_UNPARK",
-        "tog_UNPARK2",  "tog_CONF",      "tog_MUTE",      "tog_RECORD"};
+        "line_1",     "line_2",     "line_3",        "line_4",       "line_5",       "line_6",
+        "cmd_redial", "cmd_flash",  "cmd_popupmenu", "cmd_minimize", "cmd_nascondi", "tog_XFER",
+        "tog_HOLD",   "tog_DND",    "freccia_a_sx",  "freccia_a_dx", "missedcall",   "mailbox",
+        "tog_PARK",   "tog_UNPARK", "tog_UNPARK2",   "tog_CONF",     "tog_MUTE",     "tog_RECORD"};
     const auto t = tags(p.f);
     ASSERT_EQ(t.size(), 17 + attesi.size());
     for (std::size_t i = 0; i < attesi.size(); ++i)
@@ -75,10 +74,10 @@ TEST(CaricaSkin, EveryLoadStartsFromTheDesign) {
     SkinDiProva p;
     p.immagine(kCondivisa + "\\line_1_att_N.png", Qt::green);
     p.immagine(kCondivisa + "\\line_1_N.png", Qt::gray);
-    p.ini(kCondivisa, {"nomeskin=blu", "versione=1", "NumLines=2", "TastoMUTE=1", "TastoRECORD=1",
-                       "LabelAggiuntive=3", "Linee_Free_Normal=_N.png",
-                       "Linee_Attiva_Normal=_att_N.png", "imgTasti(4).visible=false",
-                       "imgTasti(13).left=150", "dispNum.fontbold=1"});
+    p.ini(kCondivisa,
+          {"nomeskin=blu", "versione=1", "NumLines=2", "TastoMUTE=1", "TastoRECORD=1",
+           "LabelAggiuntive=3", "Linee_Free_Normal=_N.png", "Linee_Attiva_Normal=_att_N.png",
+           "imgTasti(4).visible=false", "imgTasti(13).left=150", "dispNum.fontbold=1"});
     p.carica(kCondivisa);
     ASSERT_EQ(p.f.numTasti(), 21);
     EXPECT_EQ(p.f.etichette.size(), 4u);
@@ -139,12 +138,12 @@ TEST(CaricaSkin, KeyPicturesComeFromTheirCandidates) {
     p.immagine(bt + "\\tog_XFER_N.jpg", tog);
     p.immagine(bt + "\\tog_XFER_O.jpg", togOver);
     p.immagine(sy + "\\MAILBOX.BMP", mail); // names match without regard to case
-    p.ini(kCondivisa, {"nomeskin=blu", "versione=1", "NumLines=1", "TastoXfer=1",
-                       "TastoMailBox=1", "TastoUNPARK=1", "keypad_Normal=_N.jpg",
-                       "keypad_pressed=_P.jpg", "Linee_Free_Normal=_N.jpg",
-                       "Linee_Free_Over=_O.jpg", "tog_Free_Normal=_N.jpg", "tog_Free_Over=_O.jpg",
-                       "PathSkinKeyPad=" + kp, "PathSkinLines=" + ln, "PathSkinButtons=" + bt,
-                       "PathSkinButtons_System=" + sy});
+    p.ini(kCondivisa,
+          {"nomeskin=blu", "versione=1", "NumLines=1", "TastoXfer=1", "TastoMailBox=1",
+           "TastoUNPARK=1", "keypad_Normal=_N.jpg", "keypad_pressed=_P.jpg",
+           "Linee_Free_Normal=_N.jpg", "Linee_Free_Over=_O.jpg", "tog_Free_Normal=_N.jpg",
+           "tog_Free_Over=_O.jpg", "PathSkinKeyPad=" + kp, "PathSkinLines=" + ln,
+           "PathSkinButtons=" + bt, "PathSkinButtons_System=" + sy});
     p.carica(kCondivisa);
     // keys: 17 line_1, 18 tog_XFER, 19 mailbox, 20 tog_UNPARK, 21 tog_UNPARK2
     EXPECT_EQ(p.mostrato(5), rgb(cinque));
@@ -184,8 +183,8 @@ TEST(CaricaSkin, LineAndToggleStatePictures) {
     const char* let[] = {"N", "O", "P"};
     for (int s = 0; s < 4; ++s)
         for (int v = 0; v < 3; ++v)
-            righe << QStringLiteral("Linee_%1_%2=_%3_%4.png")
-                         .arg(stati[s], var[v], suff[s], let[v]);
+            righe
+                << QStringLiteral("Linee_%1_%2=_%3_%4.png").arg(stati[s], var[v], suff[s], let[v]);
     for (int v = 0; v < 3; ++v)
         righe << QStringLiteral("tog_Attiva_%1=_on_%2.png").arg(var[v], let[v]);
     p.ini(kCondivisa, righe);
@@ -207,15 +206,31 @@ TEST(CaricaSkin, LineAndToggleStatePictures) {
 TEST(CaricaSkin, PerControlKeysApplyOnlyWhatTheControlHas) {
     SkinDiProva p;
     QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
-    p.ini(kCondivisa,
-          {"nomeskin=blu", "versione=1", "dispNum.Left=33", "dispNum.top=44", "dispNum.width=120",
-           "DISPNUM.HEIGHT=12,5", "dispNum.fontsize=14.5", "dispNum.fontname=DejaVu Sans",
-           "dispNum.forecolor=65280", "dispNum.backcolor=-2147483643", "dispNum.fontbold=true",
-           "dispNum.ToolTipText=numero", "imgTasti(6).visible=False", "LabelAggiuntiva(0).visible=false",
-           "imgTasti(20).left=1", "imgTasti(3).width=12,5", "imgTasti(3).fontsize=9",
-           "imgTasti(3).ToolTipText=mai", "imgTasti(4).height=abc", "imgTasti(4).ToolTipText=mai",
-           "ProgressBar1.Orientation=1", "dispNum0.fontbold=forse", "dispMex.Orientation=1",
-           "dispMex.left=5", "nessuno.left=3"});
+    p.ini(kCondivisa, {"nomeskin=blu",
+                       "versione=1",
+                       "dispNum.Left=33",
+                       "dispNum.top=44",
+                       "dispNum.width=120",
+                       "DISPNUM.HEIGHT=12,5",
+                       "dispNum.fontsize=14.5",
+                       "dispNum.fontname=DejaVu Sans",
+                       "dispNum.forecolor=65280",
+                       "dispNum.backcolor=-2147483643",
+                       "dispNum.fontbold=true",
+                       "dispNum.ToolTipText=numero",
+                       "imgTasti(6).visible=False",
+                       "LabelAggiuntiva(0).visible=false",
+                       "imgTasti(20).left=1",
+                       "imgTasti(3).width=12,5",
+                       "imgTasti(3).fontsize=9",
+                       "imgTasti(3).ToolTipText=mai",
+                       "imgTasti(4).height=abc",
+                       "imgTasti(4).ToolTipText=mai",
+                       "ProgressBar1.Orientation=1",
+                       "dispNum0.fontbold=forse",
+                       "dispMex.Orientation=1",
+                       "dispMex.left=5",
+                       "nessuno.left=3"});
     p.carica(kCondivisa);
     QLocale::setDefault(QLocale::c());
     const ControlloSkin& d = *p.f.controllo("dispNum");
@@ -253,8 +268,8 @@ TEST(CaricaSkin, KeypadMarginsAndSpacing) {
     EXPECT_EQ(p.f.tasti[1].geometria.top(), p.f.progettoTasti()[1].geometria.top() + 3);
     EXPECT_EQ(p.f.tasti[12].geometria.top(), p.f.progettoTasti()[12].geometria.top());
 
-    p.ini(kCondivisa, {"nomeskin=blu", "versione=2", "SpazioTraTasti=5",
-                       "default_keypad.width=40"});
+    p.ini(kCondivisa,
+          {"nomeskin=blu", "versione=2", "SpazioTraTasti=5", "default_keypad.width=40"});
     p.carica(kCondivisa);
     const auto& k = p.f.progettoTasti();
     EXPECT_EQ(p.f.tasti[2].geometria.left(), k[1].geometria.left() + 45);
@@ -310,7 +325,8 @@ TEST(CaricaSkin, LocalCopyRefreshRule) {
             p.ini(kCondivisa, {"nomeskin=blu", "versione=5", "background=sfondo.png"});
         const bool fatto = p.carica(kCondivisa, caso.aggiorna);
         EXPECT_EQ(fatto, caso.rinfresca) << caso.nome;
-        EXPECT_EQ(SkinDiProva::colore(p.f.PicSkin().immagine), caso.rinfresca ? rgb(nuovo) : rgb(sfondo))
+        EXPECT_EQ(SkinDiProva::colore(p.f.PicSkin().immagine),
+                  caso.rinfresca ? rgb(nuovo) : rgb(sfondo))
             << caso.nome;
     }
 }
@@ -350,7 +366,8 @@ TEST(CaricaSkin, EscapingSkinNameIsRefused) {
         QDirIterator it(p.tmp.paths().programFolder(), QDir::Files, QDirIterator::Subdirectories);
         while (it.hasNext()) {
             const QString f = it.next();
-            EXPECT_TRUE(f.startsWith(p.tmp.map(QStringLiteral("Z:\\")))) << nome << " " << qPrintable(f);
+            EXPECT_TRUE(f.startsWith(p.tmp.map(QStringLiteral("Z:\\"))))
+                << nome << " " << qPrintable(f);
         }
         EXPECT_FALSE(p.c.cartellaSkinLocale(QString::fromLatin1(nome)).has_value());
     }

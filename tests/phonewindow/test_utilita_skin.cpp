@@ -59,8 +59,8 @@ TEST(UtilitaSkin, CopyReplacesWholeAndRefusesWhatIsNotAPlainFile) {
     ASSERT_TRUE(grande.open(QIODevice::WriteOnly));
     ASSERT_TRUE(grande.resize(kMaxFileSkin + 1));
     grande.close();
-    for (const QString& sorgente : {d.filePath("manca.png"), d.filePath("link.png"),
-                                    d.filePath("grande.bmp"), d.path()})
+    for (const QString& sorgente :
+         {d.filePath("manca.png"), d.filePath("link.png"), d.filePath("grande.bmp"), d.path()})
         EXPECT_TRUE(CopiaFileSkin(sorgente, d.filePath("dst")).has_value()) << qPrintable(sorgente);
     EXPECT_TRUE(CopiaFileSkin(d.filePath("a.png"), d.filePath("manca")).has_value());
     EXPECT_EQ(QDir(d.filePath("dst")).entryList(QDir::Files), QStringList{"a.png"});
@@ -104,8 +104,9 @@ QImage mappa(const std::vector<const char*>& righe) {
     QImage img(w, static_cast<int>(righe.size()), QImage::Format_RGB32);
     for (int y = 0; y < img.height(); ++y)
         for (int x = 0; x < w; ++x)
-            img.setPixel(x, y, righe[static_cast<std::size_t>(y)][x] == '#' ? qRgb(10, 20, 30)
-                                                                              : qRgb(255, 0, 255));
+            img.setPixel(x, y,
+                         righe[static_cast<std::size_t>(y)][x] == '#' ? qRgb(10, 20, 30)
+                                                                      : qRgb(255, 0, 255));
     return img;
 }
 
