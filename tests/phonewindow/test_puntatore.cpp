@@ -217,8 +217,9 @@ TEST(SkinPredefinita, DrawsEveryKeyTheKeypadKnows) {
     EXPECT_EQ(p.f.dimensione, p.f.PicSkin().immagine.size());
     // Every key lies inside the window.
     for (const auto& k : p.f.tasti) {
-        if (k.visibile)
+        if (k.visibile) {
             EXPECT_TRUE(QRect(QPoint(0, 0), p.f.dimensione).contains(k.geometria)) << k.indice;
+        }
     }
 }
 
