@@ -276,7 +276,10 @@ int main(int argc, char** argv) {
     };
     etichetta("dispNum", QRect(20, 38, 220, 26), 14, true);
     etichetta("dispMex", QRect(20, 64, 220, 16), 8, false);
+    // Labels 1 and 2 start as a column under label 0 as designed; the skin places them.
     etichetta("LabelAggiuntiva(0)", QRect(20, 80, 220, 14), 7, false);
+    etichetta("LabelAggiuntiva(1)", QRect(20, 94, 220, 14), 7, false);
+    etichetta("LabelAggiuntiva(2)", QRect(20, 108, 220, 14), 7, false);
     chiave("ProgressBar1.visible", "false");
     chiave("ProgressBar2.visible", "false");
     chiave("oSliderMic.visible", "false");
