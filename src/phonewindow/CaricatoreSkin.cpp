@@ -300,9 +300,10 @@ void CaricatoreSkin::CaricaSkin(const QString& CartellaSkin, bool& Aggiorna) {
                 if (errore)
                     messaggio(*errore);
                 else if (UtilitaSkin::NomeFileDaPath(sorgente) != QLatin1String("skin.ini"))
-                    QFile::rename(cartellaLocale_ + QLatin1Char('/') +
-                                      UtilitaSkin::NomeFileDaPath(sorgente),
-                                  fileSkin_);
+                    // A shared file spelt otherwise (SKIN.INI) becomes the local skin.ini.
+                    UtilitaSkin::Rinomina(cartellaLocale_ + QLatin1Char('/') +
+                                              UtilitaSkin::NomeFileDaPath(sorgente),
+                                          fileSkin_);
             }
             localePresente_ = false;
         }
@@ -469,8 +470,7 @@ void CaricatoreSkin::CaricaSkin(const QString& CartellaSkin, bool& Aggiorna) {
     finale(doregion);
 }
 
-void CaricatoreSkin::caricaImmaginiTasti(const Lettura& lConst) {
-    Lettura& l = const_cast<Lettura&>(lConst);
+void CaricatoreSkin::caricaImmaginiTasti(Lettura& l) {
     for (std::int32_t i = 0; i < f_.numTasti(); ++i) {
         const QString T = f_.tasti[static_cast<std::size_t>(i)].tag;
         const QString t = T.toLower();
@@ -557,8 +557,7 @@ void CaricatoreSkin::caricaImmaginiTasti(const Lettura& lConst) {
     }
 }
 
-void CaricatoreSkin::CaricaImmaginiLinee(const Lettura& lConst) {
-    Lettura& l = const_cast<Lettura&>(lConst);
+void CaricatoreSkin::CaricaImmaginiLinee(Lettura& l) {
     l.immaginiLineeCaricate = true;
     f_.ImgArrayVarie.clear();
     f_.tagVarie.clear();

@@ -75,8 +75,8 @@ private:
     void traccia(const QString& testo);
     void azzera();
     std::int32_t NuovoTasto(const QString& tag, const QString& tooltip);
-    void caricaImmaginiTasti(const Lettura& l);
-    void CaricaImmaginiLinee(const Lettura& l);
+    void caricaImmaginiTasti(Lettura& l);
+    void CaricaImmaginiLinee(Lettura& l);
     void CaricaTOGImmaginiAggiuntive(const Lettura& l);
     void copiaInLocale(const QString& file);
     void finale(bool doregion);

@@ -95,6 +95,13 @@ std::optional<QString> CopiaFileSkin(const QString& Sorgente, const QString& Car
     return std::nullopt;
 }
 
+bool Rinomina(const QString& da, const QString& a) {
+    std::error_code errore;
+    std::filesystem::rename(QFile::encodeName(da).toStdString(), QFile::encodeName(a).toStdString(),
+                            errore);
+    return !errore;
+}
+
 QImage CaricaImmagine(const QString& percorso) {
     const QFileInfo info(percorso);
     if (!info.isFile() || info.size() > kMaxFileSkin)

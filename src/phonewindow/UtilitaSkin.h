@@ -28,6 +28,9 @@ bool NomeSkinValido(const QString& nome);
 // over kMaxFileSkin, a missing destination folder, a refused write).
 std::optional<QString> CopiaFileSkin(const QString& Sorgente, const QString& CartellaDestinazione);
 
+// Renames `da` to `a`, replacing `a` at once; false when it failed.
+bool Rinomina(const QString& da, const QString& a);
+
 // A skin picture (bitmap, JPEG, GIF, PNG) decoded with the decoding limit; a null image when the
 // file is missing, not a picture or too large.
 QImage CaricaImmagine(const QString& percorso);

@@ -495,3 +495,24 @@ TEST(CaricaSkin, WindowShapeFollowsDoregion) {
 }
 
 } // namespace
+
+namespace {
+
+// A shared settings file spelt otherwise still becomes the local skin.ini, and a later version
+// replaces it.
+TEST(CaricaSkin, SharedSkinIniSpeltOtherwise) {
+    SkinDiProva p;
+    p.tmp.write("Z:\\skins\\blu\\SKIN.INI",
+                "[skin]\r\nnomeskin=blu\r\nversione=1\r\nNumLines=1\r\n");
+    p.carica(kCondivisa);
+    EXPECT_EQ(p.f.NumLinee, 1);
+    const QString locale = p.locale("blu");
+    EXPECT_EQ(QDir(locale).entryList(QDir::Files), QStringList{"skin.ini"});
+    p.tmp.write("Z:\\skins\\blu\\SKIN.INI",
+                "[skin]\r\nnomeskin=blu\r\nversione=2\r\nNumLines=3\r\n");
+    EXPECT_TRUE(p.carica(kCondivisa));
+    EXPECT_EQ(p.f.NumLinee, 3);
+    EXPECT_EQ(QDir(locale).entryList(QDir::Files), QStringList{"skin.ini"});
+}
+
+} // namespace
