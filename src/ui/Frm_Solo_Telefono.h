@@ -30,7 +30,7 @@ public:
     PuntatoreTasti& puntatore() { return puntatore_; }
     void setCollegamentiPuntatore(CollegamentiPuntatore c);
 
-    // Loads a skin (Part of the window's start-up, the skins menu, the reload words) and shows
+    // Loads a skin (at the window's start-up, from the skins menu, by the reload words) and shows
     // it; `Aggiorna` as CaricatoreSkin::CaricaSkin.
     void CaricaSkin(const QString& CartellaSkin, bool& Aggiorna);
     // Saves the window's layout into the loaded skin.ini.
