@@ -61,3 +61,6 @@ done
 # A screenshot of the main window under a virtual display, for reviewers (not asserted).
 bash scripts/screenshot.sh "$BUILD_DIR" "$BUILD_DIR/artifacts/main-window.png" \
   || echo "screenshot: not taken" >&2
+# The program's own skin in the skinned phone window, shaped by the X server.
+bash scripts/screenshot-skin.sh "$BUILD_DIR" "$BUILD_DIR/artifacts/skin-default.png" \
+  || echo "screenshot: skin not taken" >&2

@@ -1,6 +1,7 @@
 // Brevoxtel: telephony client beside PQ71.
 #include "app/Applicazione.h"
 #include "phone/StatoTelefono.h"
+#include "phonewindow/SkinPredefinita.h"
 #include "shell/DataFolder.h"
 #include "shell/SiteSettings.h"
 
@@ -23,6 +24,8 @@ int main(int argc, char** argv) {
 
     if (!DataFolder::prepara(state))
         qCWarning(lcProgramma) << "program folder not ready:" << state.percorsi.programFolder();
+    if (!SkinPredefinita::installa(state.percorsi.programFolder()))
+        qCWarning(lcProgramma) << "default skin not installed in" << state.percorsi.programFolder();
     state.sito = SiteSettings::load(SiteSettings::defaultPath(state.percorsi));
 
     Applicazione programma(state);
