@@ -250,7 +250,17 @@ TEST_F(CicloChiamata, IncomingLookupRoutingAndNotice) {
 
         banco.linee.SettaDatiCallerID(0, c.numero, "");
         banco.linee.InizioInbound(0);
-        QTest::qWait(60); // the automatic transfer follows the answer on a timer
+        // The automatic transfer follows the answer on a timer: wait for the outcome the case
+        // expects (a loaded machine may run the timer late), or a moment when none is expected.
+        const bool attesoTrasferimento = QByteArray(c.destinazione) == "300";
+        const QString esito = c.rispondeSubito ? QStringLiteral("3|Trasf.Automatico a 300 OK ")
+                                               : QStringLiteral("0|Non sono connesso per xfer 300");
+        if (attesoTrasferimento)
+            QTest::qWaitFor([&] { return banco.finestra.messaggi.contains(esito); }, 5000);
+        else if (!QByteArray(c.inbo).isEmpty())
+            QTest::qWaitFor([&] { return !banco.pq71.datagrammi.isEmpty(); }, 5000);
+        else
+            QTest::qWait(60);
 
         EXPECT_EQ(banco.servizi.cercatiInCache.join(","), c.cercato);
         EXPECT_EQ(banco.servizi.ricerche.join(","), c.ricerca);
