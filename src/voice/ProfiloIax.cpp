@@ -109,3 +109,11 @@ bool ProfiloIax::SalvaProfilo() {
     aggiornaPrefissi();
     return true;
 }
+
+QString ProfiloIax::hostAlternativo(const QString& host, const QString& ultima) {
+    QStringList parti = host.split(QLatin1Char('.'));
+    if (parti.size() != 4)
+        return host;
+    parti[3] = ultima;
+    return parti.join(QLatin1Char('.'));
+}

@@ -46,6 +46,10 @@ public:
     // updates the prefixes. False, with `errore` set, when nothing was written.
     bool SalvaProfilo();
 
+    // The host with its fourth part replaced by `ultima` ("155" primary, "157" backup) when it
+    // is made of exactly four parts separated by "."; any other host unchanged.
+    static QString hostAlternativo(const QString& host, const QString& ultima);
+
     // Where the file is; set to the program folder's profilo.ini when empty.
     QString PathProfilo;
     // The working copy of the profile.
