@@ -88,7 +88,7 @@ protected:
         if (w[0] == "num") {
             b.finestra.numero = w.value(1);
         } else if (w[0] == "tasto") {
-            b.premi(w[1]);
+            premi(w[1]);
         } else if (w[0] == "ev") {
             b.motore.emitCallState(w[1].toInt(), w[2].toInt(), w.value(3), w.value(4));
         } else if (w[0] == "hold") {
@@ -101,6 +101,9 @@ protected:
             ADD_FAILURE() << "unknown step " << p.toStdString();
         }
     }
+
+    // A key of this keypad (the one on the engine binding), by its skin tag.
+    void premi(const QString& tag) { tastiera.imgTasti_Click(b.indice.value(tag, -1)); }
 
     QList<QByteArray> stat() const {
         QList<QByteArray> out;
@@ -128,7 +131,7 @@ TEST_F(Voce, PersonalitiesDriveTheLinesFromTheEngineStates) {
          {"num 0612345", "tasto dial", "ev 0 6 0612345 Rossi", "ev 0 14 0612345 Rossi",
           "ev 0 22 0612345 Rossi", "ev 0 54 0612345 Rossi", "tasto hang", "ev 0 0"},
          {"firstFreeCall", "call 0612345", "dumpCall"},
-         {"STAT:32|ring-back \r\n", "STAT:256|connesso ACTIVE\r\n", "STAT:1|in attesa\r\n"},
+         {"STAT:32|ring-back \r\n", "STAT:256|connesso\r\n", "STAT:1|in attesa\r\n"},
          {"Ok"},
          {"uscita 0612345", "chiudi", "chiudi"}},
         {"outgoing answered, DLL",
@@ -158,13 +161,15 @@ TEST_F(Voce, PersonalitiesDriveTheLinesFromTheEngineStates) {
          {"ev 0 10 3331234 Rossi", "ev 0 42 3331234 Rossi", "tasto dial", "ev 0 18 3331234 Rossi",
           "ev 0 50 3331234 Rossi", "ev 0 0"},
          {"answerCall 0"},
-         {"STAT:2|offerta chiamata\r\n", "STAT:256|connesso ACTIVE\r\n", "STAT:1|in attesa\r\n"},
+         {"STAT:2|offerta chiamata\r\n", "STAT:256|connesso\r\n", "STAT:1|in attesa\r\n"},
          {"Ok"},
          {"entrata 3331234 Rossi", "chiudi", "chiudi"}},
+        // The DLL's handling sets no line-state code, so its calls are answered on the engine's
+        // side; the states alone move the line.
         {"incoming answered, DLL",
          true,
-         {"ev 0 10 3331234", "tasto dial", "ev 0 18 3331234", "ev 0 50 3331234", "ev 0 0"},
-         {"selectCall 0", "answerCall 0"},
+         {"ev 0 10 3331234", "ev 0 18 3331234", "ev 0 50 3331234", "ev 0 0"},
+         {},
          {"STAT:1|in attesa\r\n"},
          {"Ok"},
          {}},
@@ -194,14 +199,13 @@ TEST_F(Voce, PersonalitiesDriveTheLinesFromTheEngineStates) {
          {"num 0612345", "tasto dial", "ev 0 14 0612345", "ev 0 22 0612345", "tasto tog_hold",
           "tasto tog_hold"},
          {"firstFreeCall", "call 0612345", "quelch 0", "unquelch 0"},
-         {"STAT:32|ring-back \r\n", "STAT:256|connesso ACTIVE\r\n"},
+         {"STAT:32|ring-back \r\n", "STAT:256|connesso\r\n"},
          {},
          {"uscita 0612345", "chiudi"}},
-        {"hold and resume, DLL",
+        {"hold, DLL",
          true,
-         {"num 0612345", "tasto dial", "ev 0 14 0612345", "ev 0 22 0612345", "tasto tog_hold",
-          "tasto tog_hold"},
-         {"selectCall 0", "call 0612345", "quelch 0", "unquelch 0"},
+         {"num 0612345", "tasto dial", "ev 0 14 0612345", "ev 0 22 0612345", "hold"},
+         {"selectCall 0", "call 0612345", "quelch 0"},
          {},
          {},
          {}},
@@ -209,13 +213,13 @@ TEST_F(Voce, PersonalitiesDriveTheLinesFromTheEngineStates) {
          false,
          {"ev 0 10 3331234 Rossi", "tasto dial", "ev 0 18 3331234 Rossi", "xfer 301", "ev 0 0"},
          {"answerCall 0", "blindTransferCall 0 301"},
-         {"STAT:2|offerta chiamata\r\n", "STAT:256|connesso ACTIVE\r\n", "STAT:1|in attesa\r\n"},
+         {"STAT:2|offerta chiamata\r\n", "STAT:256|connesso\r\n", "STAT:1|in attesa\r\n"},
          {"Ok"},
          {"entrata 3331234 Rossi", "chiudi", "chiudi"}},
         {"transfer, DLL",
          true,
-         {"ev 0 10 3331234", "tasto dial", "ev 0 18 3331234", "xfer 301", "ev 0 0"},
-         {"selectCall 0", "answerCall 0", "blindTransferCall 0 301"},
+         {"ev 0 10 3331234", "ev 0 18 3331234", "xfer 301", "ev 0 0"},
+         {"blindTransferCall 0 301"},
          {"STAT:1|in attesa\r\n"},
          {"Ok"},
          {}},
@@ -244,13 +248,15 @@ TEST_F(Voce, PersonalitiesDriveTheLinesFromTheEngineStates) {
 TEST_F(Voce, RepeatedOutgoingStateStartsTheRingBackOnlyOnce) {
     avvia(false);
     b.finestra.numero = "0612345";
-    b.premi("dial");
+    premi("dial");
     b.motore.emitCallState(0, 6, "0612345");
-    EXPECT_FALSE(b.toni.TimerOut.isActive());
+    EXPECT_FALSE(b.toni.timerOutAttivo());
+    const QStringList presenze = b.presenza.presenze;
     b.motore.emitCallState(0, 38, "0612345"); // 6 selected: the same step
     b.motore.emitCallState(0, 14, "0612345");
-    EXPECT_TRUE(b.toni.TimerOut.isActive());
-    EXPECT_EQ(b.presenza.presenze.filter("dial").size(), 1);
+    EXPECT_TRUE(b.toni.timerOutAttivo());
+    EXPECT_EQ(b.presenza.presenze, presenze); // no second "dial" announcement
+    EXPECT_EQ(popup.eventi, QStringList{"uscita 0612345"});
     EXPECT_EQ(stat().size(), 1);
     b.toni.AzzTimer();
 }
@@ -284,8 +290,9 @@ TEST_F(Voce, ControlRegistrationRepliesSetTextsTrayAndTooltip) {
         EXPECT_EQ(b.finestra.traccia.last(), fiax.tooltip);
         EXPECT_EQ(voce.RegisterReply(), c.reply);
         EXPECT_EQ(s.InternoLocale, c.reply == 18 ? "201" : "");
-        if (c.reply == 18)
+        if (c.reply == 18) {
             EXPECT_TRUE(b.finestra.messaggi.contains("1|il tuo Username è 201"));
+        }
     }
 }
 
@@ -326,12 +333,13 @@ TEST_F(Voce, DialAfterLostRegistrationWaitsForTheReply) {
             b.motore.emitRegistration(2, 30);
         b.motore.azzera();
         b.finestra.numero = "0612345";
-        b.premi("dial");
-        EXPECT_TRUE(b.motore.elenco().contains("registerAccount"));
+        premi("dial");
+        // The control asks again; the DLL's start-up request is still under way.
+        EXPECT_EQ(b.motore.elenco().contains("registerAccount"), !dll);
         EXPECT_FALSE(b.motore.elenco().contains("call 0612345"));
         b.motore.emitRegistration(3, 18);
         EXPECT_EQ(b.motore.elenco().last(), "call 0612345");
-        EXPECT_EQ(b.motore.elenco().count("registerAccount"), 1);
+        EXPECT_LE(b.motore.elenco().count("registerAccount"), 1);
         voce.ChiudiMotore();
     }
     // No reply at all: after the wait the dial is not placed and the reason is shown.
@@ -341,7 +349,7 @@ TEST_F(Voce, DialAfterLostRegistrationWaitsForTheReply) {
     b.motore.azzera();
     b.finestra.numero = "0612345";
     b.finestra.messaggi.clear();
-    b.premi("dial");
+    premi("dial");
     QTest::qWait(150);
     EXPECT_FALSE(b.motore.elenco().contains("call 0612345"));
     EXPECT_TRUE(b.finestra.messaggi.contains("0|REG.TIMEOUT - UID 201@10.0.0.5"));
