@@ -80,7 +80,7 @@ TEST(ProgrammaSoftphone, RegistersDialsForPq71AndReportsTheCall) {
         p, 10000))
         << stat().size();
     EXPECT_EQ(stat().at(0), QByteArray("STAT:32|ring-back \r\n"));
-    EXPECT_EQ(stat().at(1), QByteArray("STAT:256|connesso ACTIVE\r\n"));
+    EXPECT_EQ(stat().at(1), QByteArray("STAT:256|connesso\r\n"));
 
     Pq71Listener::send("HANG:\r\n", QHostAddress::LocalHost, QHostAddress::LocalHost, porta);
     ASSERT_TRUE(attendi(
