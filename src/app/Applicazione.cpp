@@ -454,6 +454,7 @@ void Applicazione::preparaSoftphone() {
                                    man_->telefono.Chiama();
                                },
                                [this](const QString& m) { link_->AvvisaBroadCast(m); }});
+    finestraTel_.pronto = [this] { popupAnswer_->ChiudiFormAnswer(); };
     serviziVoce_ = std::make_unique<ServiziStatoVoce>(s_, linee, toni_.get(), &finestraTel_,
                                                       finestraIax_.get(), popupAnswer_.get());
     voce_ = std::make_unique<MotoreVoce>(

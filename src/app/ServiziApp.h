@@ -33,7 +33,11 @@ public:
     explicit FinestraTelefonoTraccia(TracciaApp traccia) : traccia_(std::move(traccia)) {}
     void MessPhone(const QString& Cosa, std::int32_t) override { traccia_(Cosa); }
     void Mess(const QString& Cosa) override { traccia_(Cosa); }
-    void AvvisaPronto() override {}
+    // The ready display closes the call pop-up (never an operator message's pop-up).
+    void AvvisaPronto() override {
+        if (pronto)
+            pronto();
+    }
     void AbilitaIconaHangUp() override {}
     void DisabilitaIconaHangup() override {}
     void SettaIconaNORecord() override {}
@@ -70,6 +74,8 @@ public:
     QString numero;
     // The main window's action menu item.
     std::function<void(const QString&)> captionAzione;
+    // What the ready display does besides its texts.
+    std::function<void()> pronto;
 
 private:
     TracciaApp traccia_;
