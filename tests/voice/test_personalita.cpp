@@ -475,3 +475,29 @@ TEST_F(Voce, EventsOfTheEngineThreadArriveInOrder) {
 }
 
 } // namespace
+
+namespace {
+
+// The phone's call displays, with and without the skin's extra labels; remote text reaches the
+// labels as it came.
+TEST_F(Voce, CallDisplaysWithAndWithoutExtraLabels) {
+    avvia(false);
+    b.motore.emitCallState(0, 6, "0612345", "<b>Rossi</b>");
+    EXPECT_EQ(b.finestra.numero, "0612345");
+    EXPECT_TRUE(b.finestra.messaggi.contains("0|Chiamata in uscita su Linea 1"));
+    EXPECT_TRUE(b.finestra.messaggi.contains("-1|<b>Rossi</b>"));
+    EXPECT_TRUE(b.finestra.messaggi.contains("1|0612345"));
+    b.motore.emitCallState(0, 22, "0612345", "<b>Rossi</b>");
+    EXPECT_TRUE(b.finestra.messaggi.contains("0|Connesso su Linea 1"));
+    b.motore.emitCallState(0, 0);
+
+    b.linee.tasti().NumLabelAggiuntive = 0;
+    b.finestra.messaggi.clear();
+    b.motore.emitCallState(1, 10, "3331234", "Verdi");
+    EXPECT_TRUE(b.finestra.messaggi.contains("-1|Chiamata da Verdi"));
+    EXPECT_EQ(fiax.tooltip, voce.gestore()->lbl_state());
+    EXPECT_TRUE(fiax.tooltip.startsWith("CallNo=1  state=10"));
+    b.toni.AzzTimer();
+}
+
+} // namespace
