@@ -4,12 +4,15 @@
 #include "crmlink/SpegnimentoSistema.h"
 #include "phone/RegoleNumero.h"
 #include "phone/StatoTelefono.h"
+#include "phone/TastieraTelefono.h"
+#include "phone/ToniTelefono.h"
 #include "shell/DatabasePq71.h"
 #include "shell/IniFile.h"
 #include "shell/MainSettings.h"
 #include "shell/OperatoriCollegati.h"
 #include "shell/RigaComando.h"
 #include "shell/Spegnimento.h"
+#include "ui/Frm_Config_IAX.h"
 #include "ui/Frm_Help.h"
 #include "ui/Frm_Limiti_Telefonici.h"
 #include "ui/ListaTraccia.h"
@@ -23,6 +26,7 @@
 #include <QDesktopServices>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QLoggingCategory>
 #include <QNetworkInterface>
@@ -32,12 +36,13 @@
 
 Q_LOGGING_CATEGORY(lcApp, "brevoxtel.app")
 
-Applicazione::Applicazione(StatoTelefono& state)
+Applicazione::Applicazione(StatoTelefono& state, FabbricaMotoreIax fabbricaMotore)
     : s_(state), main_(std::make_unique<Frm_Main_Asterisk>(state)), dlg_(main_.get()),
       conferme_(main_.get()), prot_(ProtezioneSegreto::fileChiavePredefinito()),
       profilo_(state, prot_), ctMonitor_(state), saldo_(state, listaCoda_), suoni_(player_),
       finestraTel_([this](const QString& t) { traccia(t); }),
-      popup_([this](const QString& t) { traccia(t); }) {
+      popup_([this](const QString& t) { traccia(t); }), fabbricaMotore_(std::move(fabbricaMotore)),
+      profiloIax_(state, prot_) {
     link_ = std::make_unique<CollegamentoComandi>(state, this, &conferme_);
     presenzaOperatore_ = std::make_unique<PresenzaOperatore>(state, *link_);
     // The CT_Monitor row is written on its own thread and connection, with the connection
@@ -416,13 +421,114 @@ void Applicazione::SettaFileListCodaOutGoing() {
         man_->spool.Timer1.start(man_->spool.intervalloMs);
 }
 
+void Applicazione::preparaSoftphone() {
+    if (voce_)
+        return;
+    LineeSoftphone& linee = man_->telefono;
+    // Until the skinned window loads its skin: the keypad's digits, call and hang-up keys and
+    // the six line keys.
+    if (linee.tasti().numTasti() == 0) {
+        QStringList tag;
+        for (int i = 0; i < 10; ++i)
+            tag.append(QStringLiteral("num%1").arg(i));
+        tag << QStringLiteral("keypad_star") << QStringLiteral("keypad_pound")
+            << QStringLiteral("hang") << QStringLiteral("dial") << QStringLiteral("tog_hold")
+            << QStringLiteral("tog_xfer");
+        const auto primaLinea = static_cast<std::int32_t>(tag.size());
+        for (int n = 1; n <= 6; ++n)
+            tag.append(QStringLiteral("line_%1").arg(n));
+        linee.tasti().impostaTasti(tag, primaLinea, 6, static_cast<std::int32_t>(tag.size()));
+    }
+    finestraIax_ = std::make_unique<FinestraIaxApp>(
+        *main_, [this](const QString& t) { traccia(t); },
+        [this](const QString& t) { dlg_.avviso(t); });
+    if (fabbricaMotore_)
+        motoreIax_ = fabbricaMotore_();
+    toni_ = std::make_unique<ToniTelefono>(s_, linee, suoni_, &finestraTel_);
+    popupAnswer_ = std::make_unique<PopupAnswerQt>(
+        s_, Frm_Answer::Azioni{[this](std::int32_t k) { man_->telefono.Rispondi(k); },
+                               [this] { man_->telefono.Hangup(); }, [this] { cmdHangUP_Click(); },
+                               [this] { Mess(QStringLiteral("Agenda non disponibile")); },
+                               [this](const QString& numero) {
+                                   finestraTel_.numero = numero;
+                                   man_->telefono.Chiama();
+                               },
+                               [this](const QString& m) { link_->AvvisaBroadCast(m); }});
+    finestraTel_.pronto = [this] { popupAnswer_->ChiudiFormAnswer(); };
+    serviziVoce_ = std::make_unique<ServiziStatoVoce>(s_, linee, toni_.get(), &finestraTel_,
+                                                      finestraIax_.get(), popupAnswer_.get());
+    voce_ = std::make_unique<MotoreVoce>(
+        s_, linee, motoreIax_.get(), profiloIax_,
+        CollegamentiVoce{&finestraTel_, finestraIax_.get(), serviziVoce_.get(), link_.get()});
+    serviziVoce_->lbl_state = [this] {
+        return voce_ && voce_->gestore() ? voce_->gestore()->lbl_state() : QString();
+    };
+    tastiera_ = std::make_unique<TastieraTelefono>(
+        s_, linee, *toni_, suoni_,
+        CollegamentiTastiera{&finestraTel_, nullptr, presenza_.get(), &saldo_, motoreIax_.get(),
+                             voce_.get()});
+    servizi_->tastiera = [this](std::int32_t k) { tastiera_->imgTasti_Click(k); };
+}
+
+Frm_Config_IAX& Applicazione::configIax() {
+    if (!configIax_) {
+        configIax_ =
+            new Frm_Config_IAX(s_, profiloIax_, voce_.get(), s_.sito.iaxPresetServer, main_.get());
+        configIax_->avviso = [this](const QString& t) { dlg_.avviso(t); };
+    }
+    configIax_->carica();
+    return *configIax_;
+}
+
+void Applicazione::mnuIAXSetup_Click() {
+    preparaSoftphone();
+    Frm_Config_IAX& f = configIax();
+    f.setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    f.show();
+}
+
 void Applicazione::avviaSoftphone() {
-    Mess(QStringLiteral("Telefono interno non disponibile in questa versione"));
+    preparaSoftphone();
+    // The profile is read once; its account feeds registration and dialling alike.
+    if (!profiloIax_.LeggiProfilo() && !s_.InChiusura) {
+        if (splash_)
+            splash_->lblcaption->setText(QStringLiteral("Inserisci Configurazione"));
+        // Proposals for a workstation without a profile; never a password.
+        DatiProfiloIax& p = profiloIax_.campi;
+        auto asterisk = [this](const char* chiave, const QString& predefinito) {
+            return s_.PathIni.isEmpty() ? predefinito
+                                        : LeggiIni(s_.PathIni, QStringLiteral("Asterisk"),
+                                                   QLatin1String(chiave), predefinito);
+        };
+        p.txt_hostname = asterisk("DefaultServer", indirizzoLocale().left(10) + "157");
+        p.ComboCodec = asterisk("DefaultCodec", QStringLiteral("Raw A-law (G.711)"));
+        p.cmb_input_dev = asterisk("DefaultDevice", QStringLiteral("C-Media USB Sound Device"));
+        p.cmb_output_dev = p.cmb_input_dev;
+        p.cmb_ring_dev = p.cmb_input_dev;
+        p.txt_userid =
+            LeggiIni(s_.percorso(QStringLiteral("local_vortiq.ini")), QStringLiteral("Settings"),
+                     QStringLiteral("LocalPhone"), s_.sito.iaxDefaultUser);
+        p.txt_myphone.clear();
+        p.txt_myname.clear();
+        Frm_Config_IAX& f = configIax();
+        f.txt_userid->setFocus();
+        if (f.exec() != QDialog::Accepted || !profiloIax_.LeggiProfilo()) {
+            senzaProfiloIax_ = true;
+            MessPhone(QStringLiteral("Profilo IAX non configurato: telefono interno senza motore"),
+                      0);
+        }
+    }
     main_->GestPrimoPiano();
 }
 
 void Applicazione::IniziaIAX() {
-    Mess(QStringLiteral("Motore IAX non disponibile in questa versione"));
+    if (senzaProfiloIax_ || !voce_)
+        return;
+    if (!motoreIax_) {
+        Mess(QStringLiteral("Motore IAX non disponibile in questa versione"));
+        return;
+    }
+    voce_->IniziaIAX();
 }
 
 void Applicazione::MessPhone(const QString& testo, std::int32_t) {
@@ -517,6 +623,11 @@ void Applicazione::chiudi(int codice) {
     sp.presenzaAnnunciata = presenzaOperatore_->loginAnnunciato();
     sp.FlagAutenticato = &main_->FlagAutenticato;
     sp.Form_Unload();
+    // The softphone's engine hangs up and stops; the call pop-up closes.
+    if (voce_)
+        voce_->ChiudiMotore();
+    if (popupAnswer_)
+        popupAnswer_->ChiudiFormAnswer();
     // Every call record still waiting for the daily log's lock is written before the end.
     registro_->logGiornaliero().scaricaInSospeso(2000);
     registro_->scaricaChiamate(2000);

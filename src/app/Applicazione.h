@@ -37,6 +37,10 @@
 #include "ui/Frm_Coda.h"
 #include "ui/Frm_Main_Asterisk.h"
 #include "ui/Frm_Vortiq.h"
+#include "ui/PopupAnswerQt.h"
+#include "voice/MotoreVoce.h"
+#include "voice/ProfiloIax.h"
+#include "voice/ServiziStatoVoce.h"
 
 #include <QObject>
 #include <QPointer>
@@ -44,7 +48,13 @@
 
 #include <memory>
 
+class Frm_Config_IAX;
 class Frm_Help;
+class TastieraTelefono;
+class ToniTelefono;
+
+// Makes the voice engine of softphone mode; null when the program has none.
+using FabbricaMotoreIax = std::function<std::unique_ptr<MotoreIax>()>;
 class Frm_Limiti_Telefonici;
 class PannelloConfig;
 class frm_Login;
@@ -63,7 +73,8 @@ struct MonitorNullo : MonitorInterni {
 class Applicazione : public QObject, public ServiziAvvio, public AzioniComandi {
     Q_OBJECT
 public:
-    explicit Applicazione(StatoTelefono& state);
+    // `fabbricaMotore` makes the voice engine when softphone mode starts (none by default).
+    explicit Applicazione(StatoTelefono& state, FabbricaMotoreIax fabbricaMotore = {});
     ~Applicazione() override;
 
     // Runs the start-up; returns the exit code when the program must not go on.
@@ -125,6 +136,10 @@ public:
     void AvviaSpegnimento(bool riavvio) override;
 
     Frm_Main_Asterisk& finestra() { return *main_; }
+    // Softphone mode's voice engine binding (null before softphone mode starts).
+    MotoreVoce* voce() { return voce_.get(); }
+    // The IAX profile form, shown without waiting.
+    void mnuIAXSetup_Click();
 
 private:
     void collega();
@@ -138,6 +153,9 @@ private:
     void opzioniChiamata();
     // The state label of a line, as every part that sets it reports it.
     void etichettaLinea(std::int32_t linea, const QString& testo);
+    // Softphone mode's keypad, tones, pop-up and voice engine, built once.
+    void preparaSoftphone();
+    Frm_Config_IAX& configIax();
 
     StatoTelefono& s_;
     std::unique_ptr<Frm_Main_Asterisk> main_;
@@ -176,6 +194,18 @@ private:
     QPointer<PannelloConfig> pannello_;
     QPointer<Frm_Help> help_;
     QPointer<Frm_Limiti_Telefonici> limiti_;
+    // Softphone mode.
+    FabbricaMotoreIax fabbricaMotore_;
+    ProfiloIax profiloIax_;
+    std::unique_ptr<FinestraIaxApp> finestraIax_;
+    std::unique_ptr<MotoreIax> motoreIax_;
+    std::unique_ptr<ToniTelefono> toni_;
+    std::unique_ptr<TastieraTelefono> tastiera_;
+    std::unique_ptr<PopupAnswerQt> popupAnswer_;
+    std::unique_ptr<ServiziStatoVoce> serviziVoce_;
+    std::unique_ptr<MotoreVoce> voce_;
+    QPointer<Frm_Config_IAX> configIax_;
+    bool senzaProfiloIax_ = false;
     QTimer timer1_;
     bool chiusuraInCorso_ = false;
 };

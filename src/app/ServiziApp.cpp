@@ -16,6 +16,10 @@ ServiziChiamataApp::ServiziChiamataApp(RegistroChiamate& registro, const RotteAu
       pq71Ado_(std::move(pq71Ado)), callerId_(std::move(callerId)), traccia_(std::move(traccia)) {}
 
 void ServiziChiamataApp::imgTasti_Click(std::int32_t index) {
+    if (tastiera) {
+        tastiera(index);
+        return;
+    }
     traccia_(QStringLiteral("Tasto %1: nessuna tastiera telefono").arg(index));
 }
 

@@ -7,9 +7,11 @@
 #include "ami/AzioneChiamata.h"
 #include "ami/PopupChiamata.h"
 #include "crmlink/Presenza.h"
+#include "phone/FinestraTastiera.h"
 #include "phone/FinestraTelefono.h"
 #include "phone/ServiziChiamata.h"
 #include "ui/Frm_Main_Asterisk.h"
+#include "voice/FinestraIax.h"
 
 #include <QString>
 
@@ -24,14 +26,18 @@ class Suoni;
 // A line for the main trace.
 using TracciaApp = std::function<void(const QString&)>;
 
-// The phone window's part that the lines use, without a phone window: messages go to the trace,
-// the rest has nothing to show.
-class FinestraTelefonoTraccia : public FinestraTelefono {
+// The phone window as the lines and the keypad use it, without the skinned window: messages go
+// to the trace, the number display is a text, the rest has nothing to show.
+class FinestraTelefonoTraccia : public FinestraTastiera {
 public:
     explicit FinestraTelefonoTraccia(TracciaApp traccia) : traccia_(std::move(traccia)) {}
     void MessPhone(const QString& Cosa, std::int32_t) override { traccia_(Cosa); }
     void Mess(const QString& Cosa) override { traccia_(Cosa); }
-    void AvvisaPronto() override {}
+    // The ready display closes the call pop-up (never an operator message's pop-up).
+    void AvvisaPronto() override {
+        if (pronto)
+            pronto();
+    }
     void AbilitaIconaHangUp() override {}
     void DisabilitaIconaHangup() override {}
     void SettaIconaNORecord() override {}
@@ -43,14 +49,61 @@ public:
             captionAzione(caption);
     }
     void SettaTimerDurata(std::int32_t) override {}
+    void setDispNum(const QString& testo) override { numero = testo; }
+    void SettaIconaRecord() override {}
+    void SettaIconaMuto() override {}
+    void SettaIconaNoMuto() override {}
+    void SalvaLabel() override {}
+    void RipristinaLabel() override {}
+    std::int32_t valoreSliderMic() const override { return sliderMic_; }
+    void setValoreSliderMic(std::int32_t v) override { sliderMic_ = v; }
+    void NascondiTasto(std::int32_t) override {}
+    void CheckMissedCall() override {}
+    void CopiaNegliAppunti(const QString&) override {}
+    bool PannelloParkVisibile() const override { return false; }
+    void VisualizzaPicAvvisaInternoPerPark() override {}
+    void VisualizzaScegliCasellaPark() override {}
+    void NascondiPannelloPark() override {}
+    void InvertiListDebug() override {}
+    void MostraMenu() override {}
+    void NascondiTelefono() override {}
+    void ApriMonitor() override {}
+    void mnuCoda_Click() override {}
 
     // What the number display would show (set by the dial action's dispNum).
     QString numero;
     // The main window's action menu item.
     std::function<void(const QString&)> captionAzione;
+    // What the ready display does besides its texts.
+    std::function<void()> pronto;
 
 private:
     TracciaApp traccia_;
+    std::int32_t sliderMic_ = 100;
+};
+
+// What the voice engine shows outside the phone's labels, without the skinned window: the tray
+// icon on the main window, notices that do not wait, the rest in the trace.
+class FinestraIaxApp : public FinestraIax {
+public:
+    FinestraIaxApp(Frm_Main_Asterisk& main, TracciaApp traccia, TracciaApp avviso)
+        : main_(main), traccia_(std::move(traccia)), avviso_(std::move(avviso)) {}
+    void tooltipDispMex(const QString&) override {}
+    bool haTastoMailBox() const override { return false; }
+    void SettaTastoMailBox(bool, const QString&) override {}
+    void SettaIconaMailBox(std::int32_t nuovi) override {
+        if (nuovi > 0)
+            traccia_(QStringLiteral("%1 nuovi messaggi").arg(nuovi));
+    }
+    void trayConnesso(bool connesso, const QString& tooltip) override {
+        main_.trayConnesso(connesso, tooltip);
+    }
+    void avvisoCritico(const QString& testo) override { avviso_(testo); }
+
+private:
+    Frm_Main_Asterisk& main_;
+    TracciaApp traccia_;
+    TracciaApp avviso_;
 };
 
 // The rest of call handling as the lines reach it: the call log, the routes, the caller lookup
@@ -70,6 +123,9 @@ public:
     QString TrovaDestinazione(const QString& numero, QString& Cliente, std::int32_t k) override;
     bool SonoPq71Ado() const override { return pq71Ado_(); }
     bool SonoCallerID() const override { return callerId_(); }
+
+    // The softphone's keypad, once softphone mode has one.
+    std::function<void(std::int32_t)> tastiera;
 
 private:
     RegistroChiamate& registro_;

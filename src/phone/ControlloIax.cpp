@@ -1,5 +1,6 @@
 #include "phone/ControlloIax.h"
 
+#include "phone/FinestraTelefono.h"
 #include "phone/MotoreIax.h"
 
 ControlloIax::ControlloIax(MotoreIax& motore, RegistrazioneIax* registrazione,
@@ -13,12 +14,20 @@ bool ControlloIax::senzaLineaLibera(bool inArrivo) {
 
 void ControlloIax::chiama(const QString& numero, const QString& prefisso,
                           const std::function<void()>& prepara) {
-    if (!registra()) {
-        mostraPronto();
-        return;
-    }
-    prepara();
-    motore_.call(prefisso + numero);
+    // A lost registration is asked for again and the dial waits for the reply. The personality
+    // may be replaced meanwhile: the wait holds the engine and the window, not this object.
+    MotoreIax* motore = &motore_;
+    FinestraTelefono* f = finestra();
+    const QString daComporre = prefisso + numero;
+    dopoRegistrazione([motore, f, daComporre, prepara](bool registrato) {
+        if (!registrato) {
+            if (f)
+                f->AvvisaPronto();
+            return;
+        }
+        prepara();
+        motore->call(daComporre);
+    });
 }
 
 void ControlloIax::rispondi(std::int32_t linea, const std::function<void()>& prepara) {

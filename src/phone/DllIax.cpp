@@ -1,5 +1,6 @@
 #include "phone/DllIax.h"
 
+#include "phone/FinestraTelefono.h"
 #include "phone/MotoreIax.h"
 
 DllIax::DllIax(MotoreIax& motore, RegistrazioneIax* registrazione, FinestraTelefono* finestra)
@@ -14,13 +15,19 @@ bool DllIax::registrata(const QString& senza) {
 
 void DllIax::chiama(const QString& numero, const QString& /*prefisso*/,
                     const std::function<void()>& prepara) {
-    if (!registra()) {
-        avviso(QStringLiteral("DIAL - DLL non attivata"));
-        return;
-    }
-    prepara();
-    // The account and host were given to the engine once; only the number travels.
-    motore_.call(numero);
+    // The account and host were given to the engine once; only the number travels. The dial
+    // waits for a registration asked for again; the wait holds the engine and the window.
+    MotoreIax* motore = &motore_;
+    FinestraTelefono* f = finestra();
+    dopoRegistrazione([motore, f, numero, prepara](bool registrato) {
+        if (!registrato) {
+            if (f)
+                f->MessPhone(QStringLiteral("DIAL - DLL non attivata"), 0);
+            return;
+        }
+        prepara();
+        motore->call(numero);
+    });
 }
 
 void DllIax::rispondi(std::int32_t linea, const std::function<void()>& prepara) {

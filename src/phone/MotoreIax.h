@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVector>
 
 #include <cstdint>
 
@@ -29,6 +30,13 @@ struct AccountIax {
     QString userid;
     QString password;
     QString hostname;
+};
+
+// An audio device as the engine lists it: capability bits 1 input, 2 output, 4 ring.
+struct DispositivoAudioIax {
+    std::int32_t id = 0;
+    QString nome;
+    std::int32_t capacita = 0;
 };
 
 // A voice engine: the operations of the published iaxclient library that the softphone uses,
@@ -68,6 +76,38 @@ public:
     virtual std::int32_t firstFreeCall() = 0;
     // Hangs up every call and stops the engine.
     virtual void shutdown() = 0;
+
+    // Operations with a default body: an engine without them keeps the default.
+    // Hangs up (or refuses) call `callNo`, whichever call is selected.
+    virtual void dumpCallNumber(std::int32_t callNo) {
+        selectCall(callNo);
+        dumpCall();
+    }
+    // Caller identity sent on calls.
+    virtual void setCallerId(const QString& name, const QString& number) {
+        Q_UNUSED(name);
+        Q_UNUSED(number);
+    }
+    // Audio filter switches, 0 or 1 each, in the iaxclient order (AGC, noise reduction, echo
+    // cancellation, comfort noise, automatic mic level).
+    virtual void applyFilters(const QVector<std::int32_t>& switches) { Q_UNUSED(switches); }
+    // Codec by its position in the profile form's list (0 GSM ... 5 G.729).
+    virtual void setCodec(std::int32_t position) { Q_UNUSED(position); }
+    // The audio devices the engine can use.
+    virtual QVector<DispositivoAudioIax> audioDevices() { return {}; }
+    // Chooses input, output and ring device by id; 0 when applied.
+    virtual std::int32_t setAudioDevices(std::int32_t input, std::int32_t output,
+                                         std::int32_t ring) {
+        Q_UNUSED(input);
+        Q_UNUSED(output);
+        Q_UNUSED(ring);
+        return -1;
+    }
+    // Input and output level.
+    virtual void setLevels(std::int32_t input, std::int32_t output) {
+        Q_UNUSED(input);
+        Q_UNUSED(output);
+    }
 
 signals:
     // A call's state changed (iaxclient bits, StatoChiamataIax).

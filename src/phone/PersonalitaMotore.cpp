@@ -28,6 +28,13 @@ bool PersonalitaMotore::registra() {
     return registrazione_ && registrazione_->RegisterIAX();
 }
 
+void PersonalitaMotore::dopoRegistrazione(const std::function<void(bool)>& poi) {
+    if (registrazione_)
+        registrazione_->dopoRegistrazione(poi);
+    else
+        poi(false);
+}
+
 bool PersonalitaMotore::dllRegistrato() const {
     return registrazione_ && registrazione_->DllRegistrato();
 }

@@ -56,6 +56,9 @@ protected:
 
     // Makes sure the engine is registered; true when it is.
     bool registra();
+    // Runs `poi` once the registration is settled (true: registered); see RegistrazioneIax.
+    void dopoRegistrazione(const std::function<void(bool)>& poi);
+    FinestraTelefono* finestra() const { return finestra_; }
     // The DLL engine's registration was accepted.
     bool dllRegistrato() const;
     // Shows `testo` on the phone window's label `label`.

@@ -42,6 +42,11 @@ struct SiteSettings {
     bool commandLinkAllowGateSwitch = false;
     bool commandLinkAllowShutdown = false;
 
+    // The softphone's IAX profile form: the user id it proposes, and the server address of its
+    // site button (empty: the button is not shown). No password is ever proposed.
+    QString iaxDefaultUser;
+    QString iaxPresetServer;
+
     static QString defaultPath(const PathMapper& paths);
     static SiteSettings load(const QString& path);
 

@@ -58,9 +58,21 @@ void GestoreStatoChiamata::IaxClientOcx1_CallState(std::int32_t callNo, std::int
     const std::int32_t N = linee_.tasti().NumLabelAggiuntive;
     linee_.SettaStatoIAX(callNo, state);
 
+    const std::int32_t st = state & ~StatoChiamataIax::Selezionata;
+    const Passo passo = passoControllo(state);
+    std::int32_t prima = 0;
+    const bool stesso = ripetuto(callNo, static_cast<std::int32_t>(passo), st, &prima);
+
     QString fine = QStringLiteral("ST:%1").arg(state);
-    switch (state) {
-    case 0:
+    if (stesso) {
+        // The ring-back starts when the outgoing call rings, however it was first reported.
+        if (passo == Passo::Uscita && st == 14 && prima != 14 && sv)
+            sv->StartTimerOut();
+        messIax(fine, 2);
+        return;
+    }
+    switch (passo) {
+    case Passo::Libera:
         if (N != 0 && c_.finestra)
             c_.finestra->MessPhone(QStringLiteral("Pronto"), 0);
         if (sv) {
@@ -69,20 +81,19 @@ void GestoreStatoChiamata::IaxClientOcx1_CallState(std::int32_t callNo, std::int
         }
         linee_.LineaLibera(callNo, QString());
         break;
-    case 6:
-    case 14:
+    case Passo::Uscita:
         linee_.InizioOutbound(callNo);
         linee_.SettaStato(callNo, 1);
         linee_.SettaDatiCallerID(callNo, sRemote, sRemoteName);
         if (sv) {
             sv->AzzTimerIn();
-            if (state == 14)
+            if (st == 14)
                 sv->StartTimerOut();
             sv->VisualizzaUscita(callNo, sRemote, sRemoteName);
             sv->MostraAnswerUscita(sRemote);
         }
         break;
-    case 10:
+    case Passo::Entrata:
         linee_.SettaDatiCallerID(callNo, sRemote, sRemoteName);
         linee_.SettaStato(callNo, 3);
         linee_.InizioInbound(callNo);
@@ -93,7 +104,7 @@ void GestoreStatoChiamata::IaxClientOcx1_CallState(std::int32_t callNo, std::int
             sv->MostraAnswerEntrata(sRemote, sRemoteName);
         }
         break;
-    case 22:
+    case Passo::ConnessoUscita:
         if (sv) {
             sv->ChiudiFormAnswer();
             sv->AzzTimer();
@@ -103,7 +114,7 @@ void GestoreStatoChiamata::IaxClientOcx1_CallState(std::int32_t callNo, std::int
             sv->VisualizzaConnesso(sRemoteName);
         linee_.SettaStato(callNo, 2);
         break;
-    case 18:
+    case Passo::ConnessoEntrata:
         if (sv) {
             sv->ChiudiFormAnswer();
             sv->AzzTimer();
@@ -113,41 +124,70 @@ void GestoreStatoChiamata::IaxClientOcx1_CallState(std::int32_t callNo, std::int
             sv->VisualizzaConnesso(sRemoteName);
         linee_.SettaStato(callNo, 4);
         break;
-    case 16:
+    case Passo::Disconnessa:
         if (c_.finestra)
             c_.finestra->MessPhone(QStringLiteral("Disconnessione da sistema 16 "), 0);
         linee_.LineaLibera(callNo, QString());
         break;
-    case 50:
-        messIax(QStringLiteral("Connesso inbound 50"), 2);
+    case Passo::Occupata:
+        // That call is hung up, whichever is selected; the engine then reports it free,
+        // which frees the line.
+        if (sv)
+            sv->Busy();
+        if (motore_)
+            motore_->dumpCallNumber(callNo);
         break;
-    case 54:
-        messIax(QStringLiteral("Connesso outbound 54"), 2);
-        break;
-    default:
-        if (state >= 64 && state <= 70) {
-            // The engine reports the free state after the hang-up, which frees the line.
-            if (sv)
-                sv->Busy();
-            if (motore_)
-                motore_->dumpCall();
-        } else {
-            using namespace StatoChiamataIax;
-            const struct {
-                std::int32_t bit;
-                const char* parola;
-            } bits[] = {{Attiva, " Active "},
-                        {Selezionata, " Selected "},
-                        {Completa, " Complete "},
-                        {Squilla, " Ringing "},
-                        {Uscente, " Outgoing "}};
-            for (const auto& b : bits)
-                if (state & b.bit)
-                    fine += QLatin1String(b.parola);
-        }
+    case Passo::Altro: {
+        using namespace StatoChiamataIax;
+        const struct {
+            std::int32_t bit;
+            const char* parola;
+        } bits[] = {{Attiva, " Active "},
+                    {Selezionata, " Selected "},
+                    {Completa, " Complete "},
+                    {Squilla, " Ringing "},
+                    {Uscente, " Outgoing "}};
+        for (const auto& b : bits)
+            if (state & b.bit)
+                fine += QLatin1String(b.parola);
         break;
     }
+    }
     messIax(fine, 2);
+}
+
+GestoreStatoChiamata::Passo GestoreStatoChiamata::passoControllo(std::int32_t state) {
+    const std::int32_t st = state & ~StatoChiamataIax::Selezionata;
+    switch (st) {
+    case 0:
+        return Passo::Libera;
+    case 6:
+    case 14:
+        return Passo::Uscita;
+    case 10:
+        return Passo::Entrata;
+    case 22:
+        return Passo::ConnessoUscita;
+    case 18:
+        return Passo::ConnessoEntrata;
+    case 16:
+        return Passo::Disconnessa;
+    default:
+        return st >= 64 && st <= 70 ? Passo::Occupata : Passo::Altro;
+    }
+}
+
+bool GestoreStatoChiamata::ripetuto(std::int32_t callNo, std::int32_t passo, std::int32_t stato,
+                                    std::int32_t* statoPrima) {
+    if (callNo < 0 || callNo >= static_cast<std::int32_t>(passo_.size()))
+        return false;
+    const auto i = static_cast<std::size_t>(callNo);
+    const bool stesso = passo_[i] == passo;
+    if (statoPrima)
+        *statoPrima = stato_[i];
+    passo_[i] = passo;
+    stato_[i] = stato;
+    return stesso;
 }
 
 std::int32_t GestoreStatoChiamata::DecodificaStato(std::int32_t state) {
@@ -170,9 +210,11 @@ std::int32_t GestoreStatoChiamata::DecodificaStato(std::int32_t state) {
 void GestoreStatoChiamata::CBEvState(std::int32_t callNo, std::int32_t state) {
     linee_.SettaStatoIAX(callNo, state);
     if (c_.finestra)
-        c_.finestra->MessPhone(QStringLiteral("CBEvState= %1 CallNo = %2").arg(state).arg(callNo),
-                               0);
-    switch (DecodificaStato(state)) {
+        c_.finestra->Mess(QStringLiteral("CBEvState= %1 CallNo = %2").arg(state).arg(callNo));
+    const std::int32_t caso = DecodificaStato(state);
+    if (ripetuto(callNo, caso, state & ~StatoChiamataIax::Selezionata))
+        return;
+    switch (caso) {
     case 0:
         linee_.LineaLibera(callNo, QString());
         break;

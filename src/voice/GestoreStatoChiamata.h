@@ -3,6 +3,7 @@
 #include <QObject>
 #include <QString>
 
+#include <array>
 #include <cstdint>
 
 class AppState;
@@ -23,6 +24,10 @@ struct CollegamentiStatoChiamata {
 // control's handling sets the line-state codes (and so sends the status notices), stores the
 // caller identity, runs the progress timers, the busy signal and the pop-up; the engine DLL's
 // handling only starts, connects and frees lines.
+//
+// Both act on transitions: the selected bit (32) is ignored, and a state that leaves a line in
+// the same step it was in (outgoing 6 then 14, answered 18 then 50) runs no action again; only
+// the ring-back that 14 adds to 6 is started. Engine traces go to the phone's trace list.
 class GestoreStatoChiamata : public QObject {
     Q_OBJECT
 public:
@@ -48,8 +53,24 @@ public:
     // The control's last call-state description (hidden trace label).
     const QString& lbl_state() const { return lblState_; }
 
+    // Step of a call as the handling tells it from the state bits (selected bit ignored).
+    enum class Passo {
+        Libera,
+        Uscita,
+        Entrata,
+        ConnessoUscita,
+        ConnessoEntrata,
+        Disconnessa,
+        Occupata,
+        Altro
+    };
+    static Passo passoControllo(std::int32_t state);
+
 private:
     void messIax(const QString& cosa, std::int32_t label);
+    // Records the line's new step and state; true when the step is the one it was in.
+    bool ripetuto(std::int32_t callNo, std::int32_t passo, std::int32_t stato,
+                  std::int32_t* statoPrima = nullptr);
 
     AppState& s_;
     LineeSoftphone& linee_;
@@ -57,4 +78,7 @@ private:
     CollegamentiStatoChiamata c_;
     MotoreIax* motore_ = nullptr;
     QString lblState_;
+    // Last step and state (selected bit off) of each line, 0-based.
+    std::array<std::int32_t, 6> passo_{};
+    std::array<std::int32_t, 6> stato_{};
 };

@@ -4,7 +4,7 @@
 #include <QProcessEnvironment>
 
 void avviaProgramma(QProcess& p, const QString& home, const QString& runtime, quint16 portaPq71,
-                    quint16 portaComandi) {
+                    quint16 portaComandi, const QString& eseguibile) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("BREVOXTEL_HOME"), home);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
@@ -13,7 +13,8 @@ void avviaProgramma(QProcess& p, const QString& home, const QString& runtime, qu
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p.setProcessEnvironment(env);
     p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    p.start(QStringLiteral(BREVOXTEL_EXE), {QStringLiteral("USER:A12|Operatore Uno*PQ71ADO")});
+    p.start(eseguibile.isEmpty() ? QStringLiteral(BREVOXTEL_EXE) : eseguibile,
+            {QStringLiteral("USER:A12|Operatore Uno*PQ71ADO")});
 }
 
 bool scriviProfiloCompleto(const QString& home, quint16 portaAmi) {

@@ -7,8 +7,9 @@
 // The program's executable started as PQ71 starts it ("USER:A12|Operatore Uno*PQ71ADO"), on a
 // temporary program folder `home`, with its runtime folder `runtime` and its ports pointed at
 // PQ71's listener and at a free command port, without a display. Output goes to the test's.
+// `eseguibile` empty: the program itself.
 void avviaProgramma(QProcess& p, const QString& home, const QString& runtime, quint16 portaPq71,
-                    quint16 portaComandi);
+                    quint16 portaComandi, const QString& eseguibile = QString());
 
 // A complete operator profile (Brevox.ini, 13 lines) for the manager at 127.0.0.1:`portaAmi`
 // with the own channel SIP/201: the start-up asks nothing. True when written.

@@ -1,5 +1,7 @@
 #include "support/ScriptedVoiceEngine.h"
 
+#include <QTimer>
+
 ScriptedVoiceEngine::ScriptedVoiceEngine(std::shared_ptr<const Clock> clock, QObject* parent)
     : MotoreIax(parent), clock_(std::move(clock)) {}
 
@@ -19,10 +21,17 @@ std::int32_t ScriptedVoiceEngine::initialize() {
 
 void ScriptedVoiceEngine::registerAccount() {
     registra(QStringLiteral("registerAccount"));
+    if (automatico)
+        QTimer::singleShot(0, this, [this] { emitRegistration(1, 18, 0); });
 }
 
 void ScriptedVoiceEngine::call(const QString& number) {
     registra(QStringLiteral("call"), {number});
+    if (automatico)
+        QTimer::singleShot(0, this, [this, number] {
+            for (int st : {6, 14, 22})
+                emitCallState(0, st, number, QStringLiteral("Cliente"));
+        });
 }
 
 void ScriptedVoiceEngine::answerCall(std::int32_t callNo) {
@@ -39,6 +48,8 @@ void ScriptedVoiceEngine::selectCall(std::int32_t callNo) {
 
 void ScriptedVoiceEngine::dumpCall() {
     registra(QStringLiteral("dumpCall"));
+    if (automatico)
+        QTimer::singleShot(0, this, [this] { emitCallState(0, 0); });
 }
 
 void ScriptedVoiceEngine::quelch(std::int32_t callNo) {
@@ -68,6 +79,43 @@ std::int32_t ScriptedVoiceEngine::firstFreeCall() {
 
 void ScriptedVoiceEngine::shutdown() {
     registra(QStringLiteral("shutdown"));
+}
+
+void ScriptedVoiceEngine::dumpCallNumber(std::int32_t callNo) {
+    registra(QStringLiteral("dumpCallNumber"), {QString::number(callNo)});
+    if (automatico)
+        QTimer::singleShot(0, this, [this, callNo] { emitCallState(callNo, 0); });
+}
+
+void ScriptedVoiceEngine::setCallerId(const QString& name, const QString& number) {
+    registra(QStringLiteral("setCallerId"), {name, number});
+}
+
+void ScriptedVoiceEngine::applyFilters(const QVector<std::int32_t>& switches) {
+    QStringList v;
+    for (std::int32_t x : switches)
+        v.append(QString::number(x));
+    registra(QStringLiteral("applyFilters"), v);
+}
+
+void ScriptedVoiceEngine::setCodec(std::int32_t position) {
+    registra(QStringLiteral("setCodec"), {QString::number(position)});
+}
+
+QVector<DispositivoAudioIax> ScriptedVoiceEngine::audioDevices() {
+    registra(QStringLiteral("audioDevices"));
+    return dispositivi;
+}
+
+std::int32_t ScriptedVoiceEngine::setAudioDevices(std::int32_t input, std::int32_t output,
+                                                  std::int32_t ring) {
+    registra(QStringLiteral("setAudioDevices"),
+             {QString::number(input), QString::number(output), QString::number(ring)});
+    return risultatoSetAudioDevices;
+}
+
+void ScriptedVoiceEngine::setLevels(std::int32_t input, std::int32_t output) {
+    registra(QStringLiteral("setLevels"), {QString::number(input), QString::number(output)});
 }
 
 void ScriptedVoiceEngine::emitCallState(int callNo, int state, const QString& remote,

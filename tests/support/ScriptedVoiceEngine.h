@@ -39,6 +39,14 @@ public:
     void setMicLevel(std::int32_t level) override;
     std::int32_t firstFreeCall() override;
     void shutdown() override;
+    void dumpCallNumber(std::int32_t callNo) override;
+    void setCallerId(const QString& name, const QString& number) override;
+    void applyFilters(const QVector<std::int32_t>& switches) override;
+    void setCodec(std::int32_t position) override;
+    QVector<DispositivoAudioIax> audioDevices() override;
+    std::int32_t setAudioDevices(std::int32_t input, std::int32_t output,
+                                 std::int32_t ring) override;
+    void setLevels(std::int32_t input, std::int32_t output) override;
 
     // What the engine reports on command.
     void emitCallState(int callNo, int state, const QString& remote = QString(),
@@ -51,6 +59,12 @@ public:
     // Results of the operations that have one.
     std::int32_t risultatoInitialize = 0;
     std::int32_t risultatoFirstFreeCall = 0;
+    std::int32_t risultatoSetAudioDevices = 0;
+    // The devices audioDevices() lists.
+    QVector<DispositivoAudioIax> dispositivi;
+    // A PBX that answers on its own, one event-loop turn later: a registration is accepted
+    // (reply 18), a call on call 0 rings out and is answered (6, 14, 22), a hang-up frees it (0).
+    bool automatico = false;
 
     const QVector<Operazione>& operazioni() const { return operazioni_; }
     // The names of the operations, in order ("call 123", "dumpCall").

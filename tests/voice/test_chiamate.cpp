@@ -66,7 +66,7 @@ TEST_F(Chiamate, OutgoingAnswered) {
     orologio.advanceMs(800);
     motore.emitCallState(0, 14, "0612345", "Rossi");
     EXPECT_EQ(s.TabellaInterni[1].Stato, 1);
-    EXPECT_EQ(s.TabellaInterni[1].StatoIax, 14);
+    EXPECT_EQ(s.Linee[1].StatoIax, 14);
     orologio.advanceMs(5000);
     motore.emitCallState(0, 22, "0612345", "Rossi");
     EXPECT_EQ(s.TabellaInterni[1].Stato, 2);
@@ -77,8 +77,8 @@ TEST_F(Chiamate, OutgoingAnswered) {
 
     EXPECT_EQ(motore.elenco(), (QStringList{"call 0612345", "dumpCall"}));
     EXPECT_EQ(motore.operazioni()[1].ms, 48000);
-    // A repeated outgoing state restarts the call, as the engine reported it.
-    EXPECT_EQ(codici(), (Codici{{1, 32}, {1, 32}, {1, 256}, {1, 1}}));
+    // The ringing that follows the placed call is the same step: only the ring-back starts.
+    EXPECT_EQ(codici(), (Codici{{1, 32}, {1, 256}, {1, 1}}));
     ASSERT_EQ(b.servizi.log.size(), 1);
     const DatiLinea& logged = b.servizi.log[0].dati;
     EXPECT_EQ(logged.Esito, "Ok");
@@ -86,7 +86,7 @@ TEST_F(Chiamate, OutgoingAnswered) {
     EXPECT_EQ(logged.NumeroLog, "0612345");
     EXPECT_EQ(DurataChiamataMs(logged), 42000);
     EXPECT_EQ(progresso.eventi.filter("Timer"),
-              (QStringList{"AzzTimerIn", "AzzTimerIn", "StartTimerOut", "AzzTimer", "AzzTimer"}));
+              (QStringList{"AzzTimerIn", "StartTimerOut", "AzzTimer", "AzzTimer"}));
     EXPECT_EQ(s.TabellaInterni[1].Stato, 0);
     EXPECT_EQ(s.Linee[1].StatoIax, 0);
 }
@@ -96,8 +96,8 @@ TEST_F(Chiamate, OutgoingBusy) {
     b.linee.Chiama();
     motore.emitCallState(0, 14, "0612345", "");
     motore.emitCallState(0, 70, "0612345", "");
-    // The engine hangs the busy call up and then reports the line free.
-    EXPECT_EQ(motore.elenco(), (QStringList{"call 0612345", "dumpCall"}));
+    // That call is hung up, whichever is selected; the engine then reports the line free.
+    EXPECT_EQ(motore.elenco(), (QStringList{"call 0612345", "dumpCallNumber 0"}));
     EXPECT_TRUE(progresso.eventi.contains("Busy"));
     EXPECT_EQ(s.Linee[1].Stato, 1);
     motore.emitCallState(0, 0);
@@ -174,13 +174,13 @@ TEST_F(Chiamate, ControlHandlingDetails) {
     EXPECT_EQ(gestore.lbl_state(), "CallNo=0  state=10  sRemote=00612  sRemoteName=Ditta\\0Rossi/0x"
                                    "  sLocal=  sLocalContext=");
 
-    // Selected states and unknown states only show; every event ends with "ST:".
+    // The selected bit is ignored: 50 answers the ringing call; unknown states only show;
+    // every event ends with "ST:".
     progresso.messaggi.clear();
     motore.emitCallState(0, 50);
+    EXPECT_EQ(s.Linee[1].Stato, 4);
     motore.emitCallState(0, 36);
-    EXPECT_EQ(progresso.messaggi,
-              (QStringList{"2|Connesso inbound 50", "2|ST:50", "2|ST:36 Selected  Outgoing "}));
-    EXPECT_EQ(s.Linee[1].Stato, 3);
+    EXPECT_EQ(progresso.messaggi, (QStringList{"2|ST:50", "2|ST:36 Selected  Outgoing "}));
 
     // Completed without an active call frees the line.
     motore.emitCallState(0, 16);
@@ -235,8 +235,9 @@ TEST(ChiamateDll, StatesToLineProcedures) {
         EXPECT_EQ(s.Linee[3].StatoIax, c.stato);
         EXPECT_EQ(s.Linee[3].Stato, 0);
         EXPECT_TRUE(b.avviso.avvisi.isEmpty());
-        EXPECT_EQ(b.finestra.messaggi.last(),
-                  QStringLiteral("0|CBEvState= %1 CallNo = 2").arg(c.stato));
+        // The engine's trace goes to the trace list.
+        EXPECT_EQ(b.finestra.traccia.last(),
+                  QStringLiteral("CBEvState= %1 CallNo = 2").arg(c.stato));
     }
     EXPECT_EQ(GestoreStatoChiamata::DecodificaStato(70), 0);
     EXPECT_EQ(GestoreStatoChiamata::DecodificaStato(50), 6);
@@ -255,13 +256,13 @@ TEST(ChiamateDll, BusyThenFreeLogsTheCallOnce) {
     motore.emitCallState(0, 6);
     motore.emitCallState(0, 14);
     motore.emitCallState(0, 70); // busy: freed
-    motore.emitCallState(0, 0);  // and freed again
+    motore.emitCallState(0, 0);  // already free: nothing again
 
     ASSERT_EQ(b.servizi.log.size(), 1);
     EXPECT_EQ(b.servizi.log[0].dati.Direzione, "Tx");
     EXPECT_EQ(b.servizi.log[0].dati.NumeroLog, "0612345");
-    EXPECT_EQ(b.avviso.codici(), (QVector<std::int32_t>{1, 1}));
-    EXPECT_EQ(b.presenza.presenze, (QStringList{"dial 0612345", "Free", "Free"}));
+    EXPECT_EQ(b.avviso.codici(), (QVector<std::int32_t>{1}));
+    EXPECT_EQ(b.presenza.presenze, (QStringList{"dial 0612345", "Free"}));
 }
 
 TEST(MotoreScriptato, RecordsOperationsAndEmitsEvents) {

@@ -1,0 +1,140 @@
+#include "ui/Frm_Answer.h"
+
+#include "phone/StatoTelefono.h"
+#include "shell/Conv.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTime>
+
+Frm_Answer::Frm_Answer(StatoTelefono& stato, LogicaAnswer::Posti& posti, Azioni azioni,
+                       QWidget* parent)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint), s_(stato),
+      posti_(posti), azioni_(std::move(azioni)) {
+    setObjectName(QStringLiteral("Frm_Answer"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    auto* g = new QGridLayout(this);
+    lblTime = new QLabel(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")), this);
+    lblTime->setTextFormat(Qt::PlainText);
+    g->addWidget(lblTime, 0, 0, 1, 2);
+    for (int i = 0; i < 3; ++i) {
+        Label1[i] = new QLabel(this);
+        Label1[i]->setTextFormat(Qt::PlainText);
+        Label1[i]->installEventFilter(this);
+        g->addWidget(Label1[i], i + 1, 0, 1, 2);
+    }
+    Label1[0]->setText(QStringLiteral("Chiamata in entrata da:"));
+    lblTime->installEventFilter(this);
+    Image1[0] = new QPushButton(QStringLiteral("✔"), this);
+    Image1[1] = new QPushButton(QStringLiteral("✖"), this);
+    for (int i = 0; i < 2; ++i) {
+        Image1[i]->setFocusPolicy(Qt::NoFocus);
+        g->addWidget(Image1[i], 4, i);
+        connect(Image1[i], &QPushButton::clicked, this, [this, i] { Image1_Click(i); });
+    }
+    resize(260, 120);
+}
+
+Frm_Answer::~Frm_Answer() {
+    libera();
+}
+
+LogicaAnswer::Modo Frm_Answer::modo() const {
+    return LogicaAnswer::modo(tagAccetta, s_.InternoPARK);
+}
+
+void Frm_Answer::mostra() {
+    if (posto_ < 0)
+        posto_ = posti_.occupa();
+    if (const QScreen* schermo = QGuiApplication::primaryScreen()) {
+        const QRect r = schermo->availableGeometry();
+        // Just above the task bar (400 twips), a window width and 0.5 % more to the left for
+        // each place.
+        move(r.left() + LogicaAnswer::Posti::sinistra(r.width(), width(), posto_),
+             r.top() + r.height() - height() - 27);
+    }
+    show();
+    raise();
+}
+
+void Frm_Answer::libera() {
+    if (posto_ >= 0) {
+        posti_.libera(posto_);
+        posto_ = -1;
+    }
+}
+
+void Frm_Answer::Image1_Click(int Index) {
+    const bool accetta = Index == 0;
+    switch (modo()) {
+    case LogicaAnswer::Modo::ChiamatePerse:
+        if (accetta && azioni_.MostraAgenda)
+            azioni_.MostraAgenda();
+        s_.ChiamatePerse = 0;
+        break;
+    case LogicaAnswer::Modo::Messaggio:
+        break;
+    case LogicaAnswer::Modo::Chiamata:
+        if (s_.UsaTelefonoInterno) {
+            if (accetta && azioni_.Rispondi)
+                azioni_.Rispondi(k);
+            else if (!accetta && azioni_.Hangup)
+                azioni_.Hangup();
+        } else if (!accetta && azioni_.cmdHangUP_Click) {
+            azioni_.cmdHangUP_Click();
+        }
+        break;
+    case LogicaAnswer::Modo::NumeroOfferto: {
+        if (accetta && azioni_.chiamaNumero)
+            azioni_.chiamaNumero(
+                QString::number(static_cast<qint64>(Conv::numericValue(tagAccetta))));
+        if (azioni_.AvvisaBroadCast)
+            azioni_.AvvisaBroadCast(LogicaAnswer::risposta(accetta, tagRifiuta, s_.InternoLocale,
+                                                           s_.DescrizioneUtente));
+        break;
+    }
+    }
+    close();
+}
+
+void Frm_Answer::keyPressEvent(QKeyEvent* e) {
+    if (e->key() == Qt::Key_Escape)
+        close();
+}
+
+void Frm_Answer::mousePressEvent(QMouseEvent* e) {
+    presa_ = e->globalPosition().toPoint() - frameGeometry().topLeft();
+}
+
+void Frm_Answer::mouseMoveEvent(QMouseEvent* e) {
+    if (e->buttons() & Qt::LeftButton)
+        move(e->globalPosition().toPoint() - presa_);
+}
+
+bool Frm_Answer::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::MouseButtonPress) {
+        auto* m = static_cast<QMouseEvent*>(e);
+        presa_ = m->globalPosition().toPoint() - frameGeometry().topLeft();
+        if (o != lblTime)
+            if (QClipboard* c = QGuiApplication::clipboard())
+                c->setText(NumeroEntrante.isEmpty() ? QStringLiteral("0") : NumeroEntrante);
+    } else if (e->type() == QEvent::MouseMove) {
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (m->buttons() & Qt::LeftButton)
+            move(m->globalPosition().toPoint() - presa_);
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+void Frm_Answer::closeEvent(QCloseEvent* e) {
+    libera();
+    NumeroEntrante.clear();
+    k = 0;
+    QWidget::closeEvent(e);
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "voice/LogicaAnswer.h"
+
+#include <QPoint>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+
+class StatoTelefono;
+class QLabel;
+class QPushButton;
+
+// The small borderless pop-up in the lower right corner: an incoming or outgoing call, a
+// missed-call notice, a message without reply or a parking slot offered to all operators, told
+// apart by the accept picture's tag. Each open pop-up takes the first free place from the right.
+// Every text from outside is shown as plain text.
+class Frm_Answer : public QWidget {
+    Q_OBJECT
+public:
+    // What the pictures do; any may be missing.
+    struct Azioni {
+        std::function<void(std::int32_t k)> Rispondi;        // the phone answers
+        std::function<void()> Hangup;                        // the phone hangs up
+        std::function<void()> cmdHangUP_Click;               // the main window hangs up
+        std::function<void()> MostraAgenda;                  // the agenda on its call list
+        std::function<void(const QString&)> chiamaNumero;    // into the display, then dialled
+        std::function<void(const QString&)> AvvisaBroadCast; // to the other instances
+    };
+
+    Frm_Answer(StatoTelefono& stato, LogicaAnswer::Posti& posti, Azioni azioni,
+               QWidget* parent = nullptr);
+    ~Frm_Answer() override;
+
+    QLabel* Label1[3] = {};
+    QLabel* lblTime = nullptr;
+    QPushButton* Image1[2] = {};
+    // The mode (accept picture's tag) and the offer's message id (refuse picture's tag).
+    QString tagAccetta;
+    QString tagRifiuta;
+    // The caller's number, kept as text; the caller's key in PQ71 (0 = none).
+    QString NumeroEntrante;
+    std::int32_t k = 0;
+
+    void Image1_Click(int Index);
+    // Shows the pop-up in its place, on top, without taking the focus.
+    void mostra();
+    LogicaAnswer::Modo modo() const;
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void mousePressEvent(QMouseEvent* e) override;
+    void mouseMoveEvent(QMouseEvent* e) override;
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void libera();
+
+    StatoTelefono& s_;
+    LogicaAnswer::Posti& posti_;
+    Azioni azioni_;
+    std::int32_t posto_ = -1;
+    QPoint presa_;
+};

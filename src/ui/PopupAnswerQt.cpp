@@ -1,0 +1,39 @@
+#include "ui/PopupAnswerQt.h"
+
+#include <QLabel>
+#include <QPushButton>
+
+PopupAnswerQt::PopupAnswerQt(StatoTelefono& stato, Frm_Answer::Azioni azioni)
+    : s_(stato), azioni_(std::move(azioni)) {}
+
+PopupAnswerQt::~PopupAnswerQt() {
+    delete finestra_.data();
+}
+
+Frm_Answer& PopupAnswerQt::istanza() {
+    if (!finestra_) {
+        finestra_ = new Frm_Answer(s_, posti_, azioni_);
+        finestra_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    return *finestra_;
+}
+
+void PopupAnswerQt::ChiudiFormAnswer() {
+    if (finestra_)
+        finestra_->close();
+}
+
+void PopupAnswerQt::mostraUscita(const QString& numero) {
+    Frm_Answer& f = istanza();
+    f.Label1[0]->setText(QStringLiteral("Chiamata in uscita a:"));
+    f.Image1[0]->hide();
+    f.Label1[1]->setText(numero);
+    f.mostra();
+}
+
+void PopupAnswerQt::mostraEntrata(const QString& numero, const QString& nome) {
+    Frm_Answer& f = istanza();
+    f.NumeroEntrante = numero;
+    f.Label1[1]->setText(LogicaAnswer::chiamante(numero, nome));
+    f.mostra();
+}

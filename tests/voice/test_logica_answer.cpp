@@ -1,0 +1,58 @@
+// The pop-up's rules without its window: modes by tag, the offer's reply, the caller line and
+// the places of the open pop-ups.
+#include "voice/LogicaAnswer.h"
+
+#include <gtest/gtest.h>
+
+using LogicaAnswer::Modo;
+
+TEST(LogicaAnswer, ModeByTagAndParkingExtension) {
+    struct Caso {
+        const char* tag;
+        const char* park;
+        Modo modo;
+    } casi[] = {
+        {"missedcall", "70", Modo::ChiamatePerse},
+        {"*", "70", Modo::Messaggio},
+        {"", "70", Modo::Chiamata},
+        {"70", "70", Modo::Chiamata},
+        {"71", "70", Modo::NumeroOfferto},
+        {"71", "800", Modo::Chiamata},
+        {"801", "800", Modo::NumeroOfferto},
+        {"71", "", Modo::NumeroOfferto},
+        {"3331234567", "70", Modo::NumeroOfferto},
+    };
+    for (const Caso& c : casi)
+        EXPECT_EQ(LogicaAnswer::modo(c.tag, c.park), c.modo) << c.tag << " " << c.park;
+}
+
+TEST(LogicaAnswer, ReplyAndCallerLine) {
+    EXPECT_EQ(LogicaAnswer::risposta(true, "42", "201", "Operatore Uno"),
+              "ACKM:42|201|Operatore Uno");
+    EXPECT_EQ(LogicaAnswer::risposta(false, "42", "201", "Operatore Uno"),
+              "NACK:42|201|Operatore Uno");
+    EXPECT_EQ(LogicaAnswer::chiamante("3331234", "Rossi"), "Rossi");
+    EXPECT_EQ(LogicaAnswer::chiamante("3331234", "UNKNOWN"), "3331234");
+    EXPECT_EQ(LogicaAnswer::chiamante("3331234", "Unknow caller"), "3331234");
+}
+
+TEST(LogicaAnswer, EachPopUpTakesTheFirstFreePlace) {
+    LogicaAnswer::Posti p;
+    EXPECT_EQ(p.occupa(), 0);
+    EXPECT_EQ(p.occupa(), 1);
+    EXPECT_EQ(p.occupa(), 2);
+    p.libera(1);
+    EXPECT_EQ(p.aperti(), 2);
+    // The middle one closed: the next takes its place, not a fourth.
+    EXPECT_EQ(p.occupa(), 1);
+    EXPECT_EQ(p.occupa(), 3);
+    p.libera(3);
+    p.libera(2);
+    p.libera(1);
+    p.libera(0);
+    EXPECT_EQ(p.aperti(), 0);
+    EXPECT_EQ(p.occupa(), 0);
+    // The first at the right edge, the third three widths and 1.5 % from it.
+    EXPECT_EQ(LogicaAnswer::Posti::sinistra(1280, 200, 0), 1280 - 201);
+    EXPECT_EQ(LogicaAnswer::Posti::sinistra(1280, 200, 2), 1280 - 603);
+}
