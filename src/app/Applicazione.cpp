@@ -492,7 +492,7 @@ void Applicazione::avviaSoftphone() {
     // The profile is read once; its account feeds registration and dialling alike.
     if (!profiloIax_.LeggiProfilo() && !s_.InChiusura) {
         if (splash_)
-            splash_->lblcaption->setText(QStringLiteral("Inserisci Configurazione"));
+            splash_->mostraDidascalia(QStringLiteral("Inserisci Configurazione"));
         // Proposals for a workstation without a profile; never a password.
         DatiProfiloIax& p = profiloIax_.campi;
         auto asterisk = [this](const char* chiave, const QString& predefinito) {
