@@ -1,18 +1,21 @@
 #include "crmlink/CollegamentoComandi.h"
 
 #include "crmlink/AzioniComandi.h"
-#include "crmlink/LineState.h"
 #include "crmlink/ComandoUdp.h"
 #include "crmlink/ConfermeOperatore.h"
+#include "crmlink/LineState.h"
 #include "crmlink/RegistroProgramma.h"
 #include "shell/AppState.h"
 #include "shell/Conv.h"
 #include "shell/Cp1252.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
-#include <QNetworkDatagram>
 #include <QPointer>
 #include <QUdpSocket>
+
+#include <algorithm>
+#include <limits>
 
 namespace {
 const QString kMess = QStringLiteral("MESS:");
@@ -32,6 +35,25 @@ QString importo(double v) {
         s.chop(1);
     return s;
 }
+
+// The lines of a datagram as ComandoUdp::righe cuts them (non-empty pieces between CR LF),
+// counted on the bytes without decoding them.
+qint64 contaRighe(QByteArrayView dati) {
+    qint64 n = 0;
+    qsizetype da = 0;
+    while (da <= dati.size()) {
+        qsizetype fine = dati.indexOf(QByteArrayView("\r\n"), da);
+        if (fine < 0)
+            fine = dati.size();
+        if (fine > da)
+            ++n;
+        da = fine + 2;
+    }
+    return n;
+}
+
+// Largest UDP payload: a datagram is always read whole, so that its size is known.
+constexpr qsizetype kDatagrammaUdpMassimo = 65536;
 } // namespace
 
 CollegamentoComandi::CollegamentoComandi(AppState& state, AzioniComandi* form,
@@ -44,6 +66,9 @@ CollegamentoComandi::CollegamentoComandi(AppState& state, AzioniComandi* form,
     connect(WS_IN, &QUdpSocket::readyRead, this, &CollegamentoComandi::WS_IN_DataArrival);
     connect(WS_OUT, &QUdpSocket::bytesWritten, this,
             [this](qint64) { minimess(QStringLiteral("Sendcomplete")); });
+    // The summary of refused lines is traced when their window ends, even if nothing follows.
+    riepilogo_.setSingleShot(true);
+    connect(&riepilogo_, &QTimer::timeout, this, [this] { quotaAltroHost(QHostAddress()); });
 }
 
 CollegamentoComandi::~CollegamentoComandi() = default;
@@ -129,35 +154,135 @@ bool CollegamentoComandi::daLoopback(const QHostAddress& a) {
 }
 
 void CollegamentoComandi::WS_IN_DataArrival() {
-    // Each datagram is handled on its own: a datagram is a whole message, never joined with
-    // the next one.
-    while (WS_IN->hasPendingDatagrams()) {
-        const qint64 dimensione = WS_IN->pendingDatagramSize();
-        ++ricevuti_;
-        if (dimensione > limiti.datagrammaMassimo) {
-            const QNetworkDatagram d = WS_IN->receiveDatagram(0);
-            minimess(QStringLiteral("<- ") + normalizza(d.senderAddress()).toString() +
-                     QStringLiteral(" datagramma di ") + QString::number(dimensione) +
-                     QStringLiteral(" byte scartato (massimo ") +
-                     QString::number(limiti.datagrammaMassimo) + QLatin1Char(')'));
+    ricevi();
+}
+
+void CollegamentoComandi::ricevi() {
+    turnoProgrammato_ = false;
+    // A handler that pumps events must not start a second reader inside the first: the outer
+    // turn goes on after the line in hand.
+    if (inRicezione_)
+        return;
+    inRicezione_ = true;
+    QElapsedTimer turno;
+    turno.start();
+    int righe = 0;
+    if (buffer_.size() < kDatagrammaUdpMassimo)
+        buffer_.resize(kDatagrammaUdpMassimo);
+    while (righe < limiti.righePerTurno && turno.elapsed() < limiti.turnoMs) {
+        if (prossimaRiga_ < inSospeso_.size()) {
+            const QString riga = inSospeso_.at(prossimaRiga_++);
+            ++righe;
+            gestisciRiga(riga, sorgenteInSospeso_);
             continue;
         }
-        const QNetworkDatagram d = WS_IN->receiveDatagram();
-        if (!d.isValid())
+        inSospeso_.clear();
+        prossimaRiga_ = 0;
+        if (!WS_IN->hasPendingDatagrams())
             break;
-        gestisciDatagramma(d.data(), d.senderAddress());
+        // Each datagram is handled on its own: a datagram is a whole message, never joined
+        // with the next one.
+        QHostAddress sorgente;
+        const qint64 letti = WS_IN->readDatagram(buffer_.data(), buffer_.size(), &sorgente);
+        if (letti < 0)
+            break;
+        ++ricevuti_;
+        sorgenteInSospeso_ = normalizza(sorgente);
+        inSospeso_ = ammetti(QByteArray::fromRawData(buffer_.constData(), letti), sorgente);
+    }
+    inRicezione_ = false;
+    // Work left: the next turn comes after the other events waiting now (the manager link's
+    // data, timers, the windows).
+    const bool resta = prossimaRiga_ < inSospeso_.size() || WS_IN->hasPendingDatagrams();
+    if (resta && !turnoProgrammato_) {
+        turnoProgrammato_ = true;
+        QTimer::singleShot(0, this, &CollegamentoComandi::ricevi);
     }
 }
 
-void CollegamentoComandi::gestisciDatagramma(const QByteArray& dati, const QHostAddress& sorgente) {
-    if (dati.size() > limiti.datagrammaMassimo) {
-        minimess(QStringLiteral("<- ") + normalizza(sorgente).toString() +
-                 QStringLiteral(" datagramma di ") + QString::number(dati.size()) +
-                 QStringLiteral(" byte scartato (massimo ") +
-                 QString::number(limiti.datagrammaMassimo) + QLatin1Char(')'));
-        return;
+void CollegamentoComandi::scartaTroppoGrande(qsizetype dimensione, const QHostAddress& sorgente) {
+    minimess(QStringLiteral("<- ") + normalizza(sorgente).toString() +
+             QStringLiteral(" datagramma di ") + QString::number(dimensione) +
+             QStringLiteral(" byte scartato (massimo ") +
+             QString::number(limiti.datagrammaMassimo) + QLatin1Char(')'));
+}
+
+QStringList CollegamentoComandi::ammetti(const QByteArray& dati, const QHostAddress& sorgente) {
+    const QHostAddress src = normalizza(sorgente);
+    const bool loopback = daLoopback(src);
+    const bool troppoGrande = dati.size() > limiti.datagrammaMassimo;
+    qint64 ammesse = std::numeric_limits<qint64>::max();
+    if (!loopback) {
+        // Another host gets its share of the window; what is over it is counted, not read.
+        ammesse = quotaAltroHost(src);
+        const qint64 righe = troppoGrande ? 1 : contaRighe(dati);
+        if (righe > ammesse) {
+            contaRifiutate(src, righe - ammesse);
+            if (ammesse == 0)
+                return {};
+        }
+        const qint64 prese = std::min(righe, ammesse);
+        preseNellaQuota_[src] += static_cast<int>(prese);
+        preseAltriHost_ += static_cast<int>(prese);
     }
-    for (const QString& riga : ComandoUdp::righe(Cp1252::decode(dati)))
+    if (troppoGrande) {
+        scartaTroppoGrande(dati.size(), src);
+        return {};
+    }
+    QStringList righe = ComandoUdp::righe(Cp1252::decode(dati));
+    if (righe.size() > ammesse)
+        righe.resize(ammesse);
+    return righe;
+}
+
+int CollegamentoComandi::quotaAltroHost(const QHostAddress& src) {
+    const qint64 ora = state_.clock->monotonicMs();
+    if (!inizioQuota_ || ora - *inizioQuota_ >= limiti.finestraMs) {
+        riepilogoRifiutate();
+        inizioQuota_ = ora;
+        preseNellaQuota_.clear();
+        preseAltriHost_ = 0;
+    } else if (src.isNull() && !rifiutateNellaQuota_.isEmpty()) {
+        // The timer came a little early: wait for the rest of the window.
+        riepilogo_.start(static_cast<int>(limiti.finestraMs - (ora - *inizioQuota_)));
+    }
+    if (src.isNull())
+        return 0;
+    const int perMittente = limiti.righePerMittente - preseNellaQuota_.value(src, 0);
+    const int perTutti = limiti.righeAltriHost - preseAltriHost_;
+    return std::max(0, std::min(perMittente, perTutti));
+}
+
+void CollegamentoComandi::contaRifiutate(const QHostAddress& src, qint64 righe) {
+    righeRifiutate_ += righe;
+    if (rifiutateNellaQuota_.isEmpty() && altriRifiutate_ == 0 && inizioQuota_) {
+        const qint64 trascorsi = state_.clock->monotonicMs() - *inizioQuota_;
+        riepilogo_.start(static_cast<int>(std::max<qint64>(0, limiti.finestraMs - trascorsi)));
+    }
+    auto it = rifiutateNellaQuota_.find(src);
+    if (it != rifiutateNellaQuota_.end())
+        *it += righe;
+    else if (rifiutateNellaQuota_.size() < limiti.mittentiInRiepilogo)
+        rifiutateNellaQuota_.insert(src, righe);
+    else
+        altriRifiutate_ += righe;
+}
+
+void CollegamentoComandi::riepilogoRifiutate() {
+    const QString finestra = QStringLiteral(" nell'ultimo secondo");
+    for (auto it = rifiutateNellaQuota_.cbegin(); it != rifiutateNellaQuota_.cend(); ++it)
+        minimess(QString::number(it.value()) + QStringLiteral(" righe rifiutate da ") +
+                 it.key().toString() + finestra);
+    if (altriRifiutate_ > 0)
+        minimess(QString::number(altriRifiutate_) +
+                 QStringLiteral(" righe rifiutate da altri indirizzi") + finestra);
+    rifiutateNellaQuota_.clear();
+    altriRifiutate_ = 0;
+    riepilogo_.stop();
+}
+
+void CollegamentoComandi::gestisciDatagramma(const QByteArray& dati, const QHostAddress& sorgente) {
+    for (const QString& riga : ammetti(dati, sorgente))
         gestisciRiga(riga, sorgente);
 }
 

@@ -3,9 +3,13 @@
 #include "crmlink/Pq71Uscita.h"
 #include "crmlink/TracciaComandi.h"
 
+#include <QByteArray>
+#include <QHash>
 #include <QHostAddress>
 #include <QObject>
 #include <QString>
+#include <QStringList>
+#include <QTimer>
 
 #include <optional>
 
@@ -34,6 +38,17 @@ public:
         // Characters of the refused line echoed back, and of its claimed origin.
         qsizetype ecoMassima = 256;
         qsizetype origineMassima = 64;
+        // Lines from hosts other than this workstation taken per window: from each sender, and
+        // from all of them together. The rest are dropped unread and traced in one line per
+        // sender and window.
+        int righePerMittente = 20;
+        int righeAltriHost = 200;
+        // Senders named one by one in that summary; the others are added up in one line.
+        int mittentiInRiepilogo = 16;
+        // Work per turn of the event loop: at most this many lines, for at most this long
+        // (reading and dropping refused datagrams included); the rest waits for the next turn.
+        int righePerTurno = 64;
+        int turnoMs = 4;
     };
 
     CollegamentoComandi(AppState& state, AzioniComandi* xForm, ConfermeOperatore* conferme,
@@ -67,8 +82,11 @@ public:
     // Sets the gate; turning it off is refused (returns false) unless the site allows it.
     bool impostaSoloLocalhost(bool acceso);
 
-    // Handles one received datagram; the socket calls it, and so may a test.
+    // Handles one received datagram at once, every line of it that the limits on other hosts
+    // admit. The socket's datagrams go the same way, a bounded number of lines per turn.
     void gestisciDatagramma(const QByteArray& dati, const QHostAddress& sorgente);
+    // Lines of other hosts dropped unread since the start.
+    qint64 righeRifiutate() const { return righeRifiutate_; }
 
     // Source address of the datagram being handled.
     QString Provenienza_IP;
@@ -94,6 +112,17 @@ signals:
 
 private:
     void WS_IN_DataArrival();
+    // One turn of reading and handling; schedules the next turn when work is left.
+    void ricevi();
+    // The datagram's lines to handle: all of them from this workstation; from another host as
+    // many as its share of the window allows (the rest are only counted).
+    QStringList ammetti(const QByteArray& dati, const QHostAddress& sorgente);
+    // Lines of another host that may still be taken in this window; starts a new window
+    // (tracing the summary of the last one) when its time is over.
+    int quotaAltroHost(const QHostAddress& src);
+    void contaRifiutate(const QHostAddress& src, qint64 righe);
+    void riepilogoRifiutate();
+    void scartaTroppoGrande(qsizetype dimensione, const QHostAddress& sorgente);
     void gestisciRiga(const QString& testo, const QHostAddress& sorgente);
     void rifiuta(const ComandoUdp& c, const QHostAddress& sorgente, const QString& origine,
                  const QString& origineTraccia);
@@ -118,4 +147,22 @@ private:
     std::optional<qint64> inizioFinestra_;
     int rifiutiNellaFinestra_ = 0;
     qint64 ricevuti_ = 0;
+
+    // The lines of one datagram admitted and not handled yet, and where they came from.
+    QStringList inSospeso_;
+    qsizetype prossimaRiga_ = 0;
+    QHostAddress sorgenteInSospeso_;
+    QByteArray buffer_;
+    bool inRicezione_ = false;
+    bool turnoProgrammato_ = false;
+
+    // The window of the limits on other hosts: lines taken per sender, lines refused per
+    // sender (at most mittentiInRiepilogo senders, the rest added up in altriRifiutate_).
+    std::optional<qint64> inizioQuota_;
+    QHash<QHostAddress, int> preseNellaQuota_;
+    int preseAltriHost_ = 0;
+    QHash<QHostAddress, qint64> rifiutateNellaQuota_;
+    qint64 altriRifiutate_ = 0;
+    qint64 righeRifiutate_ = 0;
+    QTimer riepilogo_;
 };
