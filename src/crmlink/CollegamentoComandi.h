@@ -9,14 +9,19 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <optional>
+#include <vector>
+
+#include <sys/socket.h>
 
 class AppState;
 class AzioniComandi;
 struct ComandoUdp;
 class ConfermeOperatore;
+class QSocketNotifier;
 class QUdpSocket;
 
 // The command link with PQ71 and the other instances: the receiving socket `WS_IN` on the
@@ -111,12 +116,14 @@ signals:
     void soloLocalhostCambiato(bool acceso);
 
 private:
+    // One turn of reading and handling: a bounded number of lines, for a bounded time; what is
+    // left waits for the next turn.
     void WS_IN_DataArrival();
-    // One turn of reading and handling; schedules the next turn when work is left.
-    void ricevi();
     // The datagram's lines to handle: all of them from this workstation; from another host as
     // many as its share of the window allows (the rest are only counted).
-    QStringList ammetti(const QByteArray& dati, const QHostAddress& sorgente);
+    QStringList ammetti(const QByteArray& dati, qsizetype dimensione, const QHostAddress& sorgente);
+    // Takes the next datagrams from the kernel into lotto_; false when there were none.
+    bool leggiLotto(int fd);
     // Lines of another host that may still be taken in this window; starts a new window
     // (tracing the summary of the last one) when its time is over.
     int quotaAltroHost(const QHostAddress& src);
@@ -152,7 +159,21 @@ private:
     QStringList inSospeso_;
     qsizetype prossimaRiga_ = 0;
     QHostAddress sorgenteInSospeso_;
+    QSocketNotifier* lettore_ = nullptr;
+    // The datagrams read from the kernel in one go, and the next one to handle.
+    static constexpr int kLotto = 32;
+    std::vector<mmsghdr> lotto_;
+    std::vector<iovec> iov_;
+    std::vector<sockaddr_storage> mittenti_;
     QByteArray buffer_;
+    int lottoLetti_ = 0;
+    int lottoProssimo_ = 0;
+    // The last sender whose datagram was refused whole, while its window lasts: its next
+    // datagrams are only counted.
+    bool rifiutatoTutto_ = false;
+    std::optional<QHostAddress> ultimoRifiutato_;
+    sockaddr_storage ultimoRifiutatoIndirizzo_{};
+    socklen_t ultimoRifiutatoLunghezza_ = 0;
     bool inRicezione_ = false;
     bool turnoProgrammato_ = false;
 
@@ -165,4 +186,6 @@ private:
     qint64 altriRifiutate_ = 0;
     qint64 righeRifiutate_ = 0;
     QTimer riepilogo_;
+    // One thread that writes the program's registry file, in the order of the commands.
+    QThreadPool scritture_;
 };

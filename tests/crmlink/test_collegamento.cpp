@@ -143,6 +143,15 @@ TEST_F(Banco, IdentityInstallationAndRunMode) {
     EXPECT_EQ(stato().DescrizioneUtente, QStringLiteral("Mario Rossi"));
     EXPECT_EQ(azioni.chiamate, (QStringList{"InviaVersioneBroadcast(USER)",
                                             "Mess(ut=45 Mario Rossi(100))", "AvvisaPQ(0)"}));
+    // Written on the link's writer thread: the command does not wait for the disk.
+    const auto scritto = [&] {
+        return IniFile::read(RegistroProgramma::percorso(tmp.paths()), QStringLiteral("Settings"),
+                             QStringLiteral("LastPq71User"), {});
+    };
+    QElapsedTimer attesa;
+    attesa.start();
+    while (scritto() != QStringLiteral("45") && attesa.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(IniFile::read(RegistroProgramma::percorso(tmp.paths()), QStringLiteral("Settings"),
                             QStringLiteral("LastPq71User"), {}),
               QStringLiteral("45"));
