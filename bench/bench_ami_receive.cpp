@@ -32,6 +32,17 @@
 
 namespace {
 
+// Starts the link's connect and pumps events until the PBX's banner is in (the login that
+// follows is not needed here), at most 5 s.
+bool collegaEAttendiBanner(CollegamentoAmi& link) {
+    link.cmdConnetti_Click();
+    QElapsedTimer t;
+    t.start();
+    while (!(link.FlagConnesso && link.socketConnesso()) && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return link.FlagConnesso && link.socketConnesso();
+}
+
 // The longest gap between two turns of the event loop, seen by a 1-ms timer from the moment
 // it is made.
 struct MisuraBlocco {
@@ -154,7 +165,7 @@ void BM_RafficaSocket(benchmark::State& state) {
             lato = server.nextPendingConnection();
             lato->write("Asterisk Call Manager/1.0\r\n");
         });
-        if (!link.Connetti()) {
+        if (!collegaEAttendiBanner(link)) {
             state.SkipWithError("connessione non riuscita");
             return;
         }
@@ -301,7 +312,7 @@ void BM_Raffica1M(benchmark::State& state) {
         c.st.pannello.wsRemoteHost = QStringLiteral("127.0.0.1");
         c.st.pannello.wsRemotePort = pbx.porta();
         CollegamentoAmi link(c.st, c.an);
-        if (!link.Connetti()) {
+        if (!collegaEAttendiBanner(link)) {
             state.SkipWithError("connessione non riuscita");
             return;
         }

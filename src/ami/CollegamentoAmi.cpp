@@ -36,38 +36,41 @@ CollegamentoAmi::CollegamentoAmi(AppState& state, AnalizzatoreAmi& analizzatore,
             chiuso();
         emit condizione();
     });
+    // The waits go on from here: every change the link sees, each phase's time limit, and a
+    // short tick for the closing flag.
+    connect(this, &CollegamentoAmi::condizione, this, [this] {
+        avanza();
+        verificaListaPeer();
+    });
+    scadenza_.setSingleShot(true);
+    connect(&scadenza_, &QTimer::timeout, this, &CollegamentoAmi::scaduto);
+    scadenzaListaPeer_.setSingleShot(true);
+    connect(&scadenzaListaPeer_, &QTimer::timeout, this, [this] { fineListaPeer(true); });
+    controllo_.setInterval(20);
+    connect(&controllo_, &QTimer::timeout, this, [this] {
+        avanza();
+        verificaListaPeer();
+        if (fase_ == Fase::Ferma && !attesaListaPeer_)
+            controllo_.stop();
+    });
 }
 
 bool CollegamentoAmi::socketConnesso() const {
     return ws_->state() == QAbstractSocket::ConnectedState;
 }
 
-CollegamentoAmi::Esito CollegamentoAmi::attendi(int ms, const std::function<bool()>& fatto) {
-    QElapsedTimer t;
-    t.start();
-    while (true) {
-        if (state_.InChiusura)
-            return Esito::Chiusura;
-        if (fatto())
-            return Esito::Fatto;
-        const qint64 resta = ms - t.elapsed();
-        if (resta < 0)
-            return Esito::Scaduto;
-        QEventLoop loop;
-        QTimer passo;
-        passo.setSingleShot(true);
-        connect(&passo, &QTimer::timeout, &loop, &QEventLoop::quit);
-        connect(this, &CollegamentoAmi::condizione, &loop, &QEventLoop::quit);
-        // Short steps: the closing flag and the deadline are checked at least every 10 ms.
-        passo.start(static_cast<int>(std::min<qint64>(10, resta + 1)));
-        loop.exec();
-    }
-}
-
 void CollegamentoAmi::Attesa(double secondi) {
     if (secondi < 0)
         return;
-    attendi(static_cast<int>(secondi * 1000.0), [] { return false; });
+    QElapsedTimer t;
+    t.start();
+    const qint64 ms = static_cast<qint64>(secondi * 1000.0);
+    while (!state_.InChiusura && t.elapsed() <= ms) {
+        QEventLoop loop;
+        QTimer::singleShot(static_cast<int>(std::min<qint64>(10, ms - t.elapsed() + 1)), &loop,
+                           &QEventLoop::quit);
+        loop.exec();
+    }
 }
 
 void CollegamentoAmi::send(const QString& cosa) {
@@ -101,7 +104,56 @@ bool CollegamentoAmi::Autenticato() {
     return false;
 }
 
-bool CollegamentoAmi::Connetti() {
+void CollegamentoAmi::avviaFase(Fase f, int ms) {
+    fase_ = f;
+    scadenza_.start(ms);
+    if (!controllo_.isActive())
+        controllo_.start();
+}
+
+void CollegamentoAmi::fine(bool autenticato) {
+    fase_ = Fase::Ferma;
+    scadenza_.stop();
+    if (autenticato) {
+        emit settaTasti();
+        emit presenza(QStringLiteral("login"));
+    }
+    emit connessioneFinita(autenticato);
+    if (autenticato && listaPeerDopoLogin_) {
+        listaPeerDopoLogin_ = false;
+        InviaRichiestaListaPeers();
+    }
+    if (!autenticato)
+        listaPeerDopoLogin_ = false;
+}
+
+void CollegamentoAmi::cmdConnetti_Click() {
+    // A connect whose login is under way is left to finish; so is a disconnect.
+    if (fase_ != Fase::Ferma)
+        return;
+    if (socketConnesso()) {
+        emit mess(QStringLiteral("mi disconnetto"));
+        FlagAutenticato = false;
+        ws_->disconnectFromHost();
+        fase_ = Fase::Chiusura;
+        if (ws_->state() == QAbstractSocket::UnconnectedState)
+            avanza();
+        else
+            avviaFase(Fase::Chiusura, tempi.chiusuraMs);
+        return;
+    }
+
+    QString& interno = state_.pannello.TxtInterno;
+    if (state_.UsaTelefonoInterno) {
+        interno = interno.toUpper().replace(QLatin1String("SIP"), QLatin1String("IAX"));
+    } else if (interno.contains(QLatin1String("3003"))) {
+        interno = interno.toUpper().replace(QLatin1String("IAX2"), QLatin1String("SIP"));
+    }
+    state_.InternoLocale = QString(interno)
+                               .remove(QLatin1String("SIP/"), Qt::CaseSensitive)
+                               .remove(QLatin1String("IAX/"), Qt::CaseSensitive);
+
+    // Connecting: a new connect only from a closed socket; one still under way is waited for.
     if (ws_->state() == QAbstractSocket::UnconnectedState) {
         emit mess(QStringLiteral("tento la connessione"));
         svuota();
@@ -117,78 +169,95 @@ bool CollegamentoAmi::Connetti() {
             if (ok && n > 0 && n < 65536)
                 porta = static_cast<quint16>(n);
         }
+        avviaFase(Fase::Connessione, tempi.connessioneMs);
         ws_->connectToHost(host, porta);
+    } else {
+        avviaFase(Fase::Connessione, tempi.connessioneMs);
     }
-    Esito e = attendi(tempi.connessioneMs, [this] {
-        return socketConnesso() ||
-               (erroreConnessione_ && ws_->state() == QAbstractSocket::UnconnectedState);
-    });
-    if (e == Esito::Chiusura)
-        return false;
-    if (!socketConnesso()) {
-        if (e == Esito::Scaduto)
-            emit mess(QStringLiteral("Timeout Connessione"));
-        return false;
-    }
-    e = attendi(tempi.bannerMs, [this] { return FlagConnesso || !socketConnesso(); });
-    if (e == Esito::Chiusura)
-        return false;
-    if (FlagConnesso && socketConnesso()) {
-        emit mess(QStringLiteral("Connessione OK"));
-        return true;
-    }
-    emit mess(QStringLiteral("Timeout Connessione"));
-    return false;
+    avanza();
 }
 
-void CollegamentoAmi::cmdConnetti_Click() {
-    if (socketConnesso()) {
-        emit mess(QStringLiteral("mi disconnetto"));
-        ws_->disconnectFromHost();
-        FlagAutenticato = false;
-        const Esito e = attendi(
-            tempi.chiusuraMs, [this] { return ws_->state() == QAbstractSocket::UnconnectedState; });
-        if (e == Esito::Fatto) {
-            emit mess(QStringLiteral("Disconnessione OK"));
-        } else {
-            emit mess(QStringLiteral("Timeout in chiusura socket ws"));
-            ws_->abort();
-        }
+void CollegamentoAmi::avanza() {
+    if (fase_ == Fase::Ferma)
+        return;
+    if (state_.InChiusura) {
+        // The program is closing: every wait ends without a word.
+        fase_ = Fase::Ferma;
+        scadenza_.stop();
+        emit connessioneFinita(false);
+        return;
+    }
+    switch (fase_) {
+    case Fase::Ferma:
+        return;
+    case Fase::Chiusura:
+        if (ws_->state() != QAbstractSocket::UnconnectedState)
+            return;
+        emit mess(QStringLiteral("Disconnessione OK"));
         emit trayConnesso(false, QString());
         emit presenza(QStringLiteral("logout"));
+        fine(false);
         return;
-    }
-
-    QString& interno = state_.pannello.TxtInterno;
-    if (state_.UsaTelefonoInterno) {
-        interno = interno.toUpper().replace(QLatin1String("SIP"), QLatin1String("IAX"));
-    } else if (interno.contains(QLatin1String("3003"))) {
-        interno = interno.toUpper().replace(QLatin1String("IAX2"), QLatin1String("SIP"));
-    }
-    state_.InternoLocale = QString(interno)
-                               .remove(QLatin1String("SIP/"), Qt::CaseSensitive)
-                               .remove(QLatin1String("IAX/"), Qt::CaseSensitive);
-
-    if (!Connetti()) {
-        emit mess(QStringLiteral("Non Connesso"));
-        return;
-    }
-    FlagAutenticato = Autenticato();
-    const Esito e = attendi(
-        tempi.loginMs, [this] { return FlagAutenticato || LoginRifiutato || !socketConnesso(); });
-    if (e == Esito::Chiusura)
-        return;
-    if (!FlagAutenticato) {
-        if (LoginRifiutato)
-            emit mess(QStringLiteral("Autenticazione rifiutata"));
-        else if (!socketConnesso())
+    case Fase::Connessione:
+        if (socketConnesso()) {
+            avviaFase(Fase::Banner, tempi.bannerMs);
+            avanza();
+        } else if (erroreConnessione_ && ws_->state() == QAbstractSocket::UnconnectedState) {
             emit mess(QStringLiteral("Non Connesso"));
-        else
-            emit mess(QStringLiteral("Timeout in autentificazione"));
+            fine(false);
+        }
+        return;
+    case Fase::Banner:
+        if (FlagConnesso && socketConnesso()) {
+            emit mess(QStringLiteral("Connessione OK"));
+            FlagAutenticato = Autenticato();
+            if (FlagAutenticato) {
+                fine(true);
+                return;
+            }
+            avviaFase(Fase::Login, tempi.loginMs);
+            avanza();
+        } else if (!socketConnesso()) {
+            emit mess(QStringLiteral("Timeout Connessione"));
+            emit mess(QStringLiteral("Non Connesso"));
+            fine(false);
+        }
+        return;
+    case Fase::Login:
+        if (FlagAutenticato) {
+            fine(true);
+        } else if (LoginRifiutato) {
+            emit mess(QStringLiteral("Autenticazione rifiutata"));
+            fine(false);
+        } else if (!socketConnesso()) {
+            emit mess(QStringLiteral("Non Connesso"));
+            fine(false);
+        }
         return;
     }
-    emit settaTasti();
-    emit presenza(QStringLiteral("login"));
+}
+
+void CollegamentoAmi::scaduto() {
+    switch (fase_) {
+    case Fase::Ferma:
+        return;
+    case Fase::Chiusura:
+        emit mess(QStringLiteral("Timeout in chiusura socket ws"));
+        ws_->abort();
+        if (fase_ == Fase::Chiusura)
+            avanza();
+        return;
+    case Fase::Connessione:
+    case Fase::Banner:
+        emit mess(QStringLiteral("Timeout Connessione"));
+        emit mess(QStringLiteral("Non Connesso"));
+        fine(false);
+        return;
+    case Fase::Login:
+        emit mess(QStringLiteral("Timeout in autentificazione"));
+        fine(false);
+        return;
+    }
 }
 
 void CollegamentoAmi::InviaRichiestaListaPeers() {
@@ -197,13 +266,46 @@ void CollegamentoAmi::InviaRichiestaListaPeers() {
             monitor_->impostaIntervalloAggiornamento(state_.TimerDB);
         return;
     }
-    Out(QStringLiteral("Action: Sippeers\r\n\r\n"));
-    const Esito e = attendi(tempi.listaPeerMs, [this] {
-        return analizzatore_.UltimoEvento == QLatin1String("PeerlistComplete") && !inElaborazione_;
-    });
-    if (e == Esito::Chiusura)
+    if (!FlagAutenticato || !socketConnesso()) {
+        // Before the login is accepted the PBX would refuse the actions: they follow it.
+        if (fase_ == Fase::Connessione || fase_ == Fase::Banner || fase_ == Fase::Login)
+            listaPeerDopoLogin_ = true;
         return;
-    Out(QStringLiteral("Action: IAXPeers\r\n\r\n"));
+    }
+    // A list already asked for is still coming: its IAX request follows it.
+    if (attesaListaPeer_)
+        return;
+    Out(QStringLiteral("Action: Sippeers\r\n\r\n"));
+    attesaListaPeer_ = true;
+    scadenzaListaPeer_.start(tempi.listaPeerMs);
+    if (!controllo_.isActive())
+        controllo_.start();
+    verificaListaPeer();
+}
+
+void CollegamentoAmi::verificaListaPeer() {
+    if (!attesaListaPeer_)
+        return;
+    if (state_.InChiusura) {
+        fineListaPeer(false);
+        return;
+    }
+    // A dropped link ends the wait at once; its IAX request would go nowhere.
+    if (!socketConnesso() || !FlagAutenticato) {
+        fineListaPeer(false);
+        return;
+    }
+    if (analizzatore_.UltimoEvento == QLatin1String("PeerlistComplete") && !inElaborazione_)
+        fineListaPeer(true);
+}
+
+void CollegamentoAmi::fineListaPeer(bool inviaIax) {
+    if (!attesaListaPeer_)
+        return;
+    attesaListaPeer_ = false;
+    scadenzaListaPeer_.stop();
+    if (inviaIax)
+        Out(QStringLiteral("Action: IAXPeers\r\n\r\n"));
 }
 
 void CollegamentoAmi::tickRiconnessione() {
@@ -213,6 +315,9 @@ void CollegamentoAmi::tickRiconnessione() {
         attesaRiconnessioneMs_ = 0;
         return;
     }
+    // A connect under way (a dial's, the button's) is left to finish.
+    if (fase_ != Fase::Ferma)
+        return;
     if (ultimoTentativo_.isValid() && ultimoTentativo_.elapsed() < attesaRiconnessioneMs_)
         return;
     riconnessioneInCorso_ = true;
@@ -220,10 +325,27 @@ void CollegamentoAmi::tickRiconnessione() {
     emit testoStato(QStringLiteral("Tento la conn. al Monitor"));
     ws_->abort();
     FlagAutenticato = false;
+    auto* const collegamento = new QMetaObject::Connection;
+    *collegamento = connect(this, &CollegamentoAmi::connessioneFinita, this,
+                            [this, collegamento](bool autenticato) {
+                                disconnect(*collegamento);
+                                delete collegamento;
+                                dopoRiconnessione(autenticato);
+                            });
     cmdConnetti_Click();
-    if (socketConnesso() && !state_.InChiusura)
+    if (fase_ == Fase::Ferma && riconnessioneInCorso_) {
+        // Nothing was started (cannot happen from a closed socket, but never leave the tick
+        // blocked).
+        disconnect(*collegamento);
+        delete collegamento;
+        dopoRiconnessione(false);
+    }
+}
+
+void CollegamentoAmi::dopoRiconnessione(bool autenticato) {
+    if (autenticato && socketConnesso() && !state_.InChiusura)
         InviaRichiestaListaPeers();
-    if (socketConnesso() && FlagAutenticato) {
+    if (autenticato && socketConnesso()) {
         attesaRiconnessioneMs_ = 0;
     } else {
         attesaRiconnessioneMs_ = attesaRiconnessioneMs_ == 0 ? tempi.riconnessioneMinMs
@@ -236,6 +358,11 @@ void CollegamentoAmi::tickRiconnessione() {
 
 void CollegamentoAmi::chiudi() {
     const bool eraCollegato = socketConnesso() || FlagConnesso || FlagAutenticato;
+    const bool inCorso = fase_ != Fase::Ferma;
+    fase_ = Fase::Ferma;
+    scadenza_.stop();
+    listaPeerDopoLogin_ = false;
+    fineListaPeer(false);
     ws_->abort();
     FlagAutenticato = false;
     FlagConnesso = false;
@@ -244,6 +371,8 @@ void CollegamentoAmi::chiudi() {
         emit mess(QStringLiteral("Connessione con il server Asterisk chiusa"));
     emit trayConnesso(false, QString());
     emit settaTasti();
+    if (inCorso)
+        emit connessioneFinita(false);
 }
 
 void CollegamentoAmi::chiuso() {

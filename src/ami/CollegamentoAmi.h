@@ -6,8 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QTcpSocket>
-
-#include <functional>
+#include <QTimer>
 
 class AnalizzatoreAmi;
 class AppState;
@@ -16,6 +15,11 @@ class MonitorInterni;
 // The TCP connection to the PBX's manager interface: connect, login, the actions sent, the
 // receive path (framing, queue, parser) and the peer-list request. Received messages are
 // handled strictly in order; none is dropped because the parser was busy.
+//
+// Connecting, logging in, disconnecting and the peer list never wait inside the caller: each
+// step goes on from the socket's signals, the parser's progress and a time limit, so a
+// datagram or a timer that starts one returns at once. A connect whose login is under way is
+// left to finish; asking again meanwhile changes nothing.
 class CollegamentoAmi : public QObject {
     Q_OBJECT
 public:
@@ -57,21 +61,26 @@ public:
     // Bytes received into the socket's buffer and not read by the link yet.
     qint64 inAttesaSulSocket() const { return ws_->bytesAvailable(); }
 
-    // The connect/disconnect action.
+    // The connect/disconnect action: starts connecting and logging in (or disconnecting) and
+    // returns; connessioneFinita tells the outcome. While one is under way it does nothing.
     void cmdConnetti_Click();
+    // A connect, login or disconnect started by cmdConnetti_Click has not ended yet.
+    bool connessioneInCorso() const { return fase_ != Fase::Ferma; }
     // Closes the link at once (its settings changed): the socket is dropped, the connected and
     // logged-in flags and the tray are cleared, and the next reconnect does not wait.
     void chiudi();
-    // Opens the connection and waits for it and for the banner.
-    bool Connetti();
     // True when logged in; otherwise sends the login and returns false without waiting.
     bool Autenticato();
     // Writes one complete action to the socket when it is connected; otherwise drops it.
     void send(const QString& cosa);
     // Logs the action (secrets masked) and sends it.
     void Out(const QString& cosa);
-    // Asks the PBX for its SIP and IAX peers (or leaves the monitor to the database).
+    // Asks the PBX for its SIP and IAX peers (or leaves the monitor to the database). The
+    // actions go only on a logged-in link; asked for while the login is under way, they follow
+    // its acceptance. The IAX request follows the end of the SIP list, at most listaPeerMs
+    // later, and is not sent when the link drops meanwhile.
     void InviaRichiestaListaPeers();
+    bool listaPeerInAttesa() const { return attesaListaPeer_; }
     // Waits `secondi` while pumping events; ends early when the program is closing.
     void Attesa(double secondi);
     // The one-second tick: reconnects while ConnettiMonitorAsterisk is set and the link is
@@ -95,10 +104,20 @@ signals:
     void testoStato(const QString& testo);
     // Something a wait may be waiting for has changed.
     void condizione();
+    // The connect/disconnect action has ended: logged in, or not (failed, timed out, refused,
+    // disconnected, closing).
+    void connessioneFinita(bool autenticato);
 
 private:
-    enum class Esito { Fatto, Scaduto, Chiusura };
-    Esito attendi(int ms, const std::function<bool()>& fatto);
+    enum class Fase { Ferma, Connessione, Banner, Login, Chiusura };
+    void avviaFase(Fase f, int ms);
+    // Moves the connect action on when what its phase waits for has come.
+    void avanza();
+    void scaduto();
+    void fine(bool autenticato);
+    void verificaListaPeer();
+    void fineListaPeer(bool inviaIax);
+    void dopoRiconnessione(bool autenticato);
     void elabora();
     void svuota();
     void gestisci(const AmiFramer::Vista& p);
@@ -115,4 +134,13 @@ private:
     bool riconnessioneInCorso_ = false;
     QElapsedTimer ultimoTentativo_;
     int attesaRiconnessioneMs_ = 0;
+
+    Fase fase_ = Fase::Ferma;
+    // The time limit of the current phase, and of the peer list.
+    QTimer scadenza_;
+    QTimer scadenzaListaPeer_;
+    // While something waits: the closing flag is looked at this often.
+    QTimer controllo_;
+    bool listaPeerDopoLogin_ = false;
+    bool attesaListaPeer_ = false;
 };

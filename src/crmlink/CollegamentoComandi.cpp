@@ -1,18 +1,27 @@
 #include "crmlink/CollegamentoComandi.h"
 
 #include "crmlink/AzioniComandi.h"
-#include "crmlink/LineState.h"
 #include "crmlink/ComandoUdp.h"
 #include "crmlink/ConfermeOperatore.h"
+#include "crmlink/LineState.h"
 #include "crmlink/RegistroProgramma.h"
 #include "shell/AppState.h"
 #include "shell/Conv.h"
 #include "shell/Cp1252.h"
+#include "shell/IniFile.h"
 
+#include <QElapsedTimer>
 #include <QLocale>
-#include <QNetworkDatagram>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QUdpSocket>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <limits>
+
+#include <sys/socket.h>
 
 namespace {
 const QString kMess = QStringLiteral("MESS:");
@@ -32,6 +41,23 @@ QString importo(double v) {
         s.chop(1);
     return s;
 }
+
+// The lines of a datagram as ComandoUdp::righe cuts them (non-empty pieces between CR LF),
+// counted on the bytes without decoding them.
+qint64 contaRighe(QByteArrayView dati) {
+    qint64 n = 0;
+    qsizetype da = 0;
+    while (da <= dati.size()) {
+        qsizetype fine = dati.indexOf(QByteArrayView("\r\n"), da);
+        if (fine < 0)
+            fine = dati.size();
+        if (fine > da)
+            ++n;
+        da = fine + 2;
+    }
+    return n;
+}
+
 } // namespace
 
 CollegamentoComandi::CollegamentoComandi(AppState& state, AzioniComandi* form,
@@ -41,12 +67,19 @@ CollegamentoComandi::CollegamentoComandi(AppState& state, AzioniComandi* form,
     // Dual-stack, so that replies reach IPv4 and IPv6 senders alike.
     if (!WS_OUT->bind(QHostAddress::Any, 0))
         WS_OUT->bind(QHostAddress::AnyIPv4, 0);
-    connect(WS_IN, &QUdpSocket::readyRead, this, &CollegamentoComandi::WS_IN_DataArrival);
     connect(WS_OUT, &QUdpSocket::bytesWritten, this,
             [this](qint64) { minimess(QStringLiteral("Sendcomplete")); });
+    scritture_.setMaxThreadCount(1);
+    scritture_.setExpiryTimeout(-1);
+    // The summary of refused lines is traced when their window ends, even if nothing follows.
+    riepilogo_.setSingleShot(true);
+    connect(&riepilogo_, &QTimer::timeout, this, [this] { quotaAltroHost(QHostAddress()); });
 }
 
-CollegamentoComandi::~CollegamentoComandi() = default;
+CollegamentoComandi::~CollegamentoComandi() {
+    // The last identity announced is on disk before the program ends.
+    scritture_.waitForDone();
+}
 
 bool CollegamentoComandi::ascolta() {
     if (inAscolto())
@@ -57,10 +90,21 @@ bool CollegamentoComandi::ascolta() {
     bool ok = WS_IN->bind(QHostAddress::Any, state_.PortaComandi, modo);
     if (!ok)
         ok = WS_IN->bind(QHostAddress::AnyIPv4, state_.PortaComandi, modo);
-    if (!ok)
+    if (!ok) {
         minimess(QStringLiteral("WS_IN: porta ") + QString::number(state_.PortaComandi) +
                  QStringLiteral(" non disponibile: ") + WS_IN->errorString());
-    return ok;
+        return false;
+    }
+    // The link reads the socket itself, in bounded turns: the socket's own read notifications
+    // (readyRead) are left unused, so that leaving datagrams for the next turn can never
+    // silence them.
+    // Room in the kernel for a burst while the program is busy elsewhere (the system may
+    // grant less).
+    WS_IN->setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4 << 20);
+    delete lettore_;
+    lettore_ = new QSocketNotifier(WS_IN->socketDescriptor(), QSocketNotifier::Read, this);
+    connect(lettore_, &QSocketNotifier::activated, this, &CollegamentoComandi::WS_IN_DataArrival);
+    return true;
 }
 
 bool CollegamentoComandi::inAscolto() const {
@@ -128,36 +172,186 @@ bool CollegamentoComandi::daLoopback(const QHostAddress& a) {
            n.isEqual(QHostAddress(QHostAddress::LocalHostIPv6));
 }
 
+bool CollegamentoComandi::leggiLotto(int fd) {
+    // Datagrams are taken from the kernel kLotto at a time; a datagram over the limit is only
+    // measured (MSG_TRUNC gives its real length), never kept.
+    const qsizetype spazio = limiti.datagrammaMassimo + 1;
+    if (lotto_.size() != kLotto || buffer_.size() != kLotto * spazio) {
+        lotto_.assign(kLotto, {});
+        iov_.assign(kLotto, {});
+        mittenti_.assign(kLotto, {});
+        buffer_.resize(kLotto * spazio);
+    }
+    for (int i = 0; i < kLotto; ++i) {
+        iov_[i].iov_base = buffer_.data() + i * spazio;
+        iov_[i].iov_len = static_cast<size_t>(spazio);
+        lotto_[i] = {};
+        lotto_[i].msg_hdr.msg_iov = &iov_[i];
+        lotto_[i].msg_hdr.msg_iovlen = 1;
+        lotto_[i].msg_hdr.msg_name = &mittenti_[i];
+        lotto_[i].msg_hdr.msg_namelen = sizeof(sockaddr_storage);
+    }
+    int n = -1;
+    do {
+        n = ::recvmmsg(fd, lotto_.data(), kLotto, MSG_DONTWAIT | MSG_TRUNC, nullptr);
+    } while (n < 0 && errno == EINTR);
+    lottoLetti_ = std::max(n, 0);
+    lottoProssimo_ = 0;
+    // Nothing left (or an error the socket reported and has now cleared).
+    return n > 0;
+}
+
 void CollegamentoComandi::WS_IN_DataArrival() {
-    // Each datagram is handled on its own: a datagram is a whole message, never joined with
-    // the next one.
-    while (WS_IN->hasPendingDatagrams()) {
-        const qint64 dimensione = WS_IN->pendingDatagramSize();
-        ++ricevuti_;
-        if (dimensione > limiti.datagrammaMassimo) {
-            const QNetworkDatagram d = WS_IN->receiveDatagram(0);
-            minimess(QStringLiteral("<- ") + normalizza(d.senderAddress()).toString() +
-                     QStringLiteral(" datagramma di ") + QString::number(dimensione) +
-                     QStringLiteral(" byte scartato (massimo ") +
-                     QString::number(limiti.datagrammaMassimo) + QLatin1Char(')'));
+    turnoProgrammato_ = false;
+    // A handler that pumps events must not start a second reader inside the first: the outer
+    // turn goes on after the line in hand.
+    if (inRicezione_ || !lettore_)
+        return;
+    inRicezione_ = true;
+    QElapsedTimer turno;
+    turno.start();
+    int righe = 0;
+    int datagrammi = 0;
+    const int fd = static_cast<int>(lettore_->socket());
+    const qsizetype spazio = limiti.datagrammaMassimo + 1;
+    while (righe < limiti.righePerTurno &&
+           ((++datagrammi & 63) != 0 || turno.elapsed() < limiti.turnoMs)) {
+        if (prossimaRiga_ < inSospeso_.size()) {
+            const QString riga = inSospeso_.at(prossimaRiga_++);
+            ++righe;
+            gestisciRiga(riga, sorgenteInSospeso_);
             continue;
         }
-        const QNetworkDatagram d = WS_IN->receiveDatagram();
-        if (!d.isValid())
+        inSospeso_.clear();
+        prossimaRiga_ = 0;
+        if (lottoProssimo_ >= lottoLetti_ && !leggiLotto(fd))
             break;
-        gestisciDatagramma(d.data(), d.senderAddress());
+        // Each datagram is handled on its own: a datagram is a whole message, never joined
+        // with the next one.
+        const int i = lottoProssimo_++;
+        ++ricevuti_;
+        const qsizetype dimensione = lotto_[i].msg_len;
+        const char* dati = buffer_.constData() + i * spazio;
+        const QByteArray letti = QByteArray::fromRawData(dati, std::min(dimensione, spazio));
+        // A sender already over its share in this window is only counted.
+        const socklen_t lunghezza = lotto_[i].msg_hdr.msg_namelen;
+        if (ultimoRifiutato_ && lunghezza == ultimoRifiutatoLunghezza_ &&
+            std::memcmp(&mittenti_[i], &ultimoRifiutatoIndirizzo_, lunghezza) == 0 &&
+            state_.clock->monotonicMs() - *inizioQuota_ < limiti.finestraMs) {
+            contaRifiutate(*ultimoRifiutato_,
+                           dimensione > limiti.datagrammaMassimo ? 1 : contaRighe(letti));
+            continue;
+        }
+        const QHostAddress sorgente(reinterpret_cast<const sockaddr*>(&mittenti_[i]));
+        sorgenteInSospeso_ = normalizza(sorgente);
+        inSospeso_ = ammetti(letti, dimensione, sorgente);
+        if (rifiutatoTutto_) {
+            ultimoRifiutato_ = sorgenteInSospeso_;
+            ultimoRifiutatoLunghezza_ = lunghezza;
+            std::memcpy(&ultimoRifiutatoIndirizzo_, &mittenti_[i], lunghezza);
+        }
+    }
+    inRicezione_ = false;
+    // Lines of a datagram, or datagrams already read, left: they go on at the next turn,
+    // before anything more is read. Datagrams left in the socket: its notifier calls again at
+    // the next turn. Either way the other events waiting now (the manager link's data, timers,
+    // the windows) come first.
+    const bool inSospeso = prossimaRiga_ < inSospeso_.size() || lottoProssimo_ < lottoLetti_;
+    lettore_->setEnabled(!inSospeso);
+    if (inSospeso && !turnoProgrammato_) {
+        turnoProgrammato_ = true;
+        QTimer::singleShot(0, this, &CollegamentoComandi::WS_IN_DataArrival);
     }
 }
 
-void CollegamentoComandi::gestisciDatagramma(const QByteArray& dati, const QHostAddress& sorgente) {
-    if (dati.size() > limiti.datagrammaMassimo) {
-        minimess(QStringLiteral("<- ") + normalizza(sorgente).toString() +
-                 QStringLiteral(" datagramma di ") + QString::number(dati.size()) +
-                 QStringLiteral(" byte scartato (massimo ") +
-                 QString::number(limiti.datagrammaMassimo) + QLatin1Char(')'));
-        return;
+void CollegamentoComandi::scartaTroppoGrande(qsizetype dimensione, const QHostAddress& sorgente) {
+    minimess(QStringLiteral("<- ") + normalizza(sorgente).toString() +
+             QStringLiteral(" datagramma di ") + QString::number(dimensione) +
+             QStringLiteral(" byte scartato (massimo ") +
+             QString::number(limiti.datagrammaMassimo) + QLatin1Char(')'));
+}
+
+QStringList CollegamentoComandi::ammetti(const QByteArray& dati, qsizetype dimensione,
+                                         const QHostAddress& sorgente) {
+    rifiutatoTutto_ = false;
+    const QHostAddress src = normalizza(sorgente);
+    const bool loopback = daLoopback(src);
+    const bool troppoGrande = dimensione > limiti.datagrammaMassimo;
+    qint64 ammesse = std::numeric_limits<qint64>::max();
+    if (!loopback) {
+        // Another host gets its share of the window; what is over it is counted, not read.
+        ammesse = quotaAltroHost(src);
+        const qint64 righe = troppoGrande ? 1 : contaRighe(dati);
+        if (righe > ammesse) {
+            contaRifiutate(src, righe - ammesse);
+            if (ammesse == 0) {
+                rifiutatoTutto_ = true;
+                return {};
+            }
+        }
+        const qint64 prese = std::min(righe, ammesse);
+        preseNellaQuota_[src] += static_cast<int>(prese);
+        preseAltriHost_ += static_cast<int>(prese);
     }
-    for (const QString& riga : ComandoUdp::righe(Cp1252::decode(dati)))
+    if (troppoGrande) {
+        scartaTroppoGrande(dimensione, src);
+        return {};
+    }
+    QStringList righe = ComandoUdp::righe(Cp1252::decode(dati));
+    if (righe.size() > ammesse)
+        righe.resize(ammesse);
+    return righe;
+}
+
+int CollegamentoComandi::quotaAltroHost(const QHostAddress& src) {
+    const qint64 ora = state_.clock->monotonicMs();
+    if (!inizioQuota_ || ora - *inizioQuota_ >= limiti.finestraMs) {
+        riepilogoRifiutate();
+        ultimoRifiutato_.reset();
+        inizioQuota_ = ora;
+        preseNellaQuota_.clear();
+        preseAltriHost_ = 0;
+    } else if (src.isNull() && !rifiutateNellaQuota_.isEmpty()) {
+        // The timer came a little early: wait for the rest of the window.
+        riepilogo_.start(static_cast<int>(limiti.finestraMs - (ora - *inizioQuota_)));
+    }
+    if (src.isNull())
+        return 0;
+    const int perMittente = limiti.righePerMittente - preseNellaQuota_.value(src, 0);
+    const int perTutti = limiti.righeAltriHost - preseAltriHost_;
+    return std::max(0, std::min(perMittente, perTutti));
+}
+
+void CollegamentoComandi::contaRifiutate(const QHostAddress& src, qint64 righe) {
+    righeRifiutate_ += righe;
+    if (rifiutateNellaQuota_.isEmpty() && altriRifiutate_ == 0 && inizioQuota_) {
+        const qint64 trascorsi = state_.clock->monotonicMs() - *inizioQuota_;
+        riepilogo_.start(static_cast<int>(std::max<qint64>(0, limiti.finestraMs - trascorsi)));
+    }
+    auto it = rifiutateNellaQuota_.find(src);
+    if (it != rifiutateNellaQuota_.end())
+        *it += righe;
+    else if (rifiutateNellaQuota_.size() < limiti.mittentiInRiepilogo)
+        rifiutateNellaQuota_.insert(src, righe);
+    else
+        altriRifiutate_ += righe;
+}
+
+void CollegamentoComandi::riepilogoRifiutate() {
+    const QString finestra = QStringLiteral(" nell'ultimo secondo");
+    for (auto it = rifiutateNellaQuota_.cbegin(); it != rifiutateNellaQuota_.cend(); ++it)
+        minimess(QString::number(it.value()) + QStringLiteral(" righe rifiutate da ") +
+                 it.key().toString() + finestra);
+    if (altriRifiutate_ > 0)
+        minimess(QString::number(altriRifiutate_) +
+                 QStringLiteral(" righe rifiutate da altri indirizzi") + finestra);
+    rifiutateNellaQuota_.clear();
+    altriRifiutate_ = 0;
+    riepilogo_.stop();
+}
+
+void CollegamentoComandi::gestisciDatagramma(const QByteArray& dati, const QHostAddress& sorgente) {
+    for (const QString& riga : ammetti(dati, dati.size(), sorgente))
         gestisciRiga(riga, sorgente);
 }
 
@@ -331,10 +525,20 @@ void CollegamentoComandi::user(const ComandoUdp& c) {
         if (!codice.isEmpty())
             state_.UtenteAttuale = codice;
     }
-    if (!RegistroProgramma::scrivi(state_.percorsi, QStringLiteral("Settings"),
-                                   QStringLiteral("LastPq71User"), state_.UtenteAttuale))
-        minimess(QStringLiteral("LastPq71User non scritto in ") +
-                 RegistroProgramma::percorso(state_.percorsi));
+    // The file is written (and synced to disk) on the link's writer thread, in order: the
+    // commands behind this one do not wait for the disk.
+    const QString file = RegistroProgramma::percorso(state_.percorsi);
+    const QString utente = state_.UtenteAttuale;
+    // The destructor waits for the writer, so the link outlives the task; the trace line it
+    // asks for is dropped if the link is gone by then.
+    scritture_.start([this, file, utente] {
+        if (IniFile::write(file, QStringLiteral("Settings"), QStringLiteral("LastPq71User"),
+                           utente))
+            return;
+        QMetaObject::invokeMethod(
+            this, [this, file] { minimess(QStringLiteral("LastPq71User non scritto in ") + file); },
+            Qt::QueuedConnection);
+    });
     minimess(QStringLiteral("------ SETTO UtenteAttuale a = ") + state_.UtenteAttuale +
              QLatin1Char(' ') + state_.DescrizioneUtente);
     if (!xForm)

@@ -98,11 +98,17 @@ void Frm_Main_Asterisk::costruisci() {
     Twips::posiziona(TxtNumeroDaChiamare, 30, 210, 2895, 360);
     connect(TxtNumeroDaChiamare, &QComboBox::editTextChanged, this,
             &Frm_Main_Asterisk::TxtNumeroDaChiamare_Change);
-    if (TxtNumeroDaChiamare->lineEdit())
+    if (TxtNumeroDaChiamare->lineEdit()) {
         connect(TxtNumeroDaChiamare->lineEdit(), &QLineEdit::returnPressed, this, [this] {
             if (azioniChiamata)
                 azioniChiamata->cmdDialAsterisk_Click();
         });
+        // Only what the operator types is read for hidden words: never a number the program
+        // shows (a caller's, one PQ71 asked for), one picked from the list, or the list's
+        // completion of a typed digit.
+        connect(TxtNumeroDaChiamare->lineEdit(), &QLineEdit::textEdited, this,
+                &Frm_Main_Asterisk::TxtNumeroDaChiamare_Digitato);
+    }
 
     const int topLinea[3] = {660, 870, 1080};
     for (int i = 0; i < 3; ++i) {
@@ -566,9 +572,15 @@ void Frm_Main_Asterisk::mostraNumero(const QString& numero) {
 }
 
 void Frm_Main_Asterisk::aggiungiNumero(const QString& numero) {
+    // The list changes, the field's text does not (adding to an empty list, or taking out the
+    // item shown, would otherwise put a caller's number in the field).
+    const QSignalBlocker fermo(TxtNumeroDaChiamare);
+    const QString testo = TxtNumeroDaChiamare->currentText();
     TxtNumeroDaChiamare->addItem(numero);
     while (TxtNumeroDaChiamare->count() > static_cast<int>(AppState::kNumeriDaChiamare))
         TxtNumeroDaChiamare->removeItem(0);
+    if (TxtNumeroDaChiamare->currentText() != testo)
+        TxtNumeroDaChiamare->setEditText(testo);
 }
 
 void Frm_Main_Asterisk::mostraStatoLinea(int linea, const QString& testo) {
@@ -638,6 +650,9 @@ void Frm_Main_Asterisk::mostraFileInCoda(const QStringList& file) {
 
 void Frm_Main_Asterisk::TxtNumeroDaChiamare_Change(const QString& testo) {
     state_.TxtNumeroDaChiamare = testo;
+}
+
+void Frm_Main_Asterisk::TxtNumeroDaChiamare_Digitato(const QString& testo) {
     for (ParoleNascoste::Azione a : parole.azioni(testo)) {
         auto esegui = [](const std::function<void()>& f) {
             if (f)
@@ -817,6 +832,8 @@ bool Frm_Main_Asterisk::tastiera(QKeyEvent* k) {
         TxtNumeroDaChiamare->setEditText(t);
     else
         return false;
+    // The key was typed by the operator, though not into the field.
+    TxtNumeroDaChiamare_Digitato(TxtNumeroDaChiamare->currentText());
     TxtNumeroDaChiamare->setFocus();
     return true;
 }

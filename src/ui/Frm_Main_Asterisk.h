@@ -72,7 +72,10 @@ public:
     bool trayDisponibile() const;
     void chkMonitor_Click();
     void cmd_TelefonoInterno_Click();
+    // Every change of the dial field's text.
     void TxtNumeroDaChiamare_Change(const QString& testo);
+    // Text the operator typed into the dial field: run its hidden words.
+    void TxtNumeroDaChiamare_Digitato(const QString& testo);
     // Shows a number in the dial field (one to be dialled, a caller's): only what the operator
     // types is read for hidden words.
     void mostraNumero(const QString& numero);

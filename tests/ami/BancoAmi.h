@@ -11,6 +11,7 @@
 
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTest>
 
 #include <ostream>
 
@@ -80,6 +81,20 @@ struct BancoAmi {
         link.tempi.listaPeerMs = 500;
         link.tempi.riconnessioneMinMs = 200;
         link.tempi.riconnessioneMaxMs = 800;
+    }
+
+    // The connect/disconnect action, and the reconnect tick, waited for to their end: the link
+    // itself never waits inside them.
+    void connetti(int ms = 5000) {
+        link.cmdConnetti_Click();
+        attendiFine(ms);
+    }
+    void tick(int ms = 5000) {
+        link.tickRiconnessione();
+        attendiFine(ms);
+    }
+    bool attendiFine(int ms = 5000) {
+        return QTest::qWaitFor([this] { return !link.connessioneInCorso(); }, ms);
     }
 
     // Feeds a script straight to the parser, message by message.

@@ -50,7 +50,7 @@ TEST(CollegamentoAmi, LoginAccettatoSenzaMostrareIlSegreto) {
     b.st.debugLog.LivelloDebug = 2;
     b.st.MaskEventManager = QStringLiteral("Events: call");
     b.st.MaskEventUser = QStringLiteral("Events: off");
-    b.link.cmdConnetti_Click();
+    b.connetti();
     EXPECT_TRUE(b.link.FlagConnesso);
     EXPECT_TRUE(b.link.FlagAutenticato);
     EXPECT_EQ(b.st.InternoLocale, "201");
@@ -70,7 +70,7 @@ TEST(CollegamentoAmi, LoginAccettatoSenzaMostrareIlSegreto) {
 
     // Logged in: no second login is sent. Then the disconnect action.
     EXPECT_TRUE(b.link.Autenticato());
-    b.link.cmdConnetti_Click();
+    b.connetti();
     EXPECT_FALSE(b.link.socketConnesso());
     EXPECT_FALSE(b.link.FlagAutenticato);
     EXPECT_EQ(t.presenze, (QStringList{"login", "logout"}));
@@ -107,7 +107,7 @@ TEST(CollegamentoAmi, VariantiDiLogin) {
             b.link.tempi.loginMs = 5000;
         QElapsedTimer tempo;
         tempo.start();
-        b.link.cmdConnetti_Click();
+        b.connetti();
         EXPECT_FALSE(b.link.FlagAutenticato) << c.nome;
         EXPECT_TRUE(t.righe.contains(c.traccia))
             << c.nome << ": " << t.righe.join(" | ").toStdString();
@@ -132,7 +132,7 @@ TEST(CollegamentoAmi, ChiudiLasciaIlServerEAzzeraIFlag) {
     ASSERT_TRUE(server.avvia());
     BancoAmi b;
     b.st.pannello.wsRemotePort = server.porta();
-    b.link.cmdConnetti_Click();
+    b.connetti();
     ASSERT_TRUE(b.link.FlagAutenticato);
     b.link.chiudi();
     EXPECT_FALSE(b.link.FlagAutenticato);
@@ -140,7 +140,7 @@ TEST(CollegamentoAmi, ChiudiLasciaIlServerEAzzeraIFlag) {
     EXPECT_FALSE(b.link.socketConnesso());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !server.clientConnesso(); }, 2000));
     // The next connect really connects (it does not take the old socket for a live one).
-    b.link.cmdConnetti_Click();
+    b.connetti();
     EXPECT_TRUE(b.link.FlagAutenticato);
     EXPECT_EQ(server.connessioni, 2);
 }
@@ -151,7 +151,7 @@ TEST(CollegamentoAmi, OgniPuntoDiTaglioSulSocketDaGliStessiStati) {
     BancoAmi b;
     Tracce t(b.link);
     b.st.pannello.wsRemotePort = server.porta();
-    b.link.cmdConnetti_Click();
+    b.connetti();
     ASSERT_TRUE(b.link.FlagAutenticato);
     const QByteArray script = entrataPersa() + newchannel("SIP/201-9", "Down", "4.1") +
                               newstate("SIP/201-9", "Ringing", "0612345678", "4.1");
@@ -187,7 +187,7 @@ TEST(CollegamentoAmi, MessaggiArrivatiMentreIlParserLavoraSonoGestitiInOrdine) {
     ASSERT_TRUE(server.avvia());
     BancoAmi b;
     b.st.pannello.wsRemotePort = server.porta();
-    b.link.cmdConnetti_Click();
+    b.connetti();
     ASSERT_TRUE(b.link.FlagAutenticato);
     // The incoming-call action pumps events (as the softphone's line start does), and the
     // rest of the call arrives meanwhile.
@@ -223,7 +223,7 @@ TEST(CollegamentoAmi, CadutaERiconnessioneConListaPeer) {
     Tracce t(b.link);
     b.st.pannello.wsRemotePort = server.porta();
     b.st.ConnettiMonitorAsterisk = true;
-    b.link.tickRiconnessione();
+    b.tick();
     ASSERT_TRUE(b.link.FlagAutenticato);
     EXPECT_TRUE(QTest::qWaitFor([&] { return server.azioni.size() >= 3; }, 1000));
     ASSERT_EQ(server.azioni.size(), 3);
@@ -231,7 +231,7 @@ TEST(CollegamentoAmi, CadutaERiconnessioneConListaPeer) {
     EXPECT_TRUE(server.azioni[2].startsWith("Action: IAXPeers\r\n"));
 
     // A tick while the link is up does nothing.
-    b.link.tickRiconnessione();
+    b.tick();
     EXPECT_EQ(server.connessioni, 1);
 
     // The PBX drops the connection: state and tray are cleared at once.
@@ -239,7 +239,7 @@ TEST(CollegamentoAmi, CadutaERiconnessioneConListaPeer) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return !b.link.FlagAutenticato; }, 1000));
     EXPECT_FALSE(b.link.FlagConnesso);
     EXPECT_EQ(t.tray.last(), false);
-    b.link.tickRiconnessione();
+    b.tick();
     EXPECT_TRUE(b.link.FlagAutenticato);
     EXPECT_EQ(server.connessioni, 2);
 }
@@ -255,7 +255,7 @@ TEST(CollegamentoAmi, RiconnessioneRallentaMentreIlPbxManca) {
     QElapsedTimer tempo;
     tempo.start();
     while (tempo.elapsed() < 1300) {
-        b.link.tickRiconnessione();
+        b.tick();
         QTest::qWait(20);
     }
     // 200, 400, 800 ms apart: four tries at most, where a tick a time would make dozens.
@@ -266,7 +266,7 @@ TEST(CollegamentoAmi, RiconnessioneRallentaMentreIlPbxManca) {
     ASSERT_TRUE(server.avvia(porta));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            b.link.tickRiconnessione();
+            b.tick();
             return b.link.FlagAutenticato;
         },
         3000));
@@ -288,7 +288,7 @@ TEST(CollegamentoAmi, ListaPeerDaEntrambeLeTabelle) {
     b.st.ConnettiMonitorAsterisk = true;
     b.peer.chkMonitor = true;
     b.monitor.tessere = QStringList{"301", "302", "201", "202"};
-    b.link.cmdConnetti_Click();
+    b.connetti();
     ASSERT_TRUE(b.link.FlagAutenticato);
     b.link.InviaRichiestaListaPeers();
     auto& tab = b.st.TabellaInterni;
@@ -330,7 +330,7 @@ TEST(CollegamentoAmi, LeAtteseFinisconoAllaChiusura) {
     QTimer::singleShot(100, [&] { b.st.InChiusura = true; });
     QElapsedTimer tempo;
     tempo.start();
-    b.link.cmdConnetti_Click();
+    b.connetti();
     EXPECT_LT(tempo.elapsed(), 1000);
     EXPECT_FALSE(t.righe.contains("Timeout in autentificazione"));
 }
@@ -340,7 +340,7 @@ TEST(CollegamentoAmi, Raffica100000EventiSenzaPerditeNeBlocchi) {
     ASSERT_TRUE(server.avvia());
     BancoAmi b;
     b.st.pannello.wsRemotePort = server.porta();
-    b.link.cmdConnetti_Click();
+    b.connetti();
     ASSERT_TRUE(b.link.FlagAutenticato);
     b.an.AnalizzaMessaggio(newchannel("SIP/201-f", "Down", "8.1").chopped(4));
     b.azioni.chiamate.clear();
@@ -398,7 +398,7 @@ TEST(CollegamentoAmi, FloodInUnaScritturaLettoAPezziLimitati) {
     ASSERT_TRUE(server.avvia());
     BancoAmi b;
     b.st.pannello.wsRemotePort = server.porta();
-    b.link.cmdConnetti_Click();
+    b.connetti();
     ASSERT_TRUE(b.link.FlagAutenticato);
     b.an.AnalizzaMessaggio(newchannel("SIP/201-f", "Down", "8.1").chopped(4));
     struct AzioniMisurate : AzioniRegistrate {
@@ -445,4 +445,73 @@ TEST(CollegamentoAmi, FloodInUnaScritturaLettoAPezziLimitati) {
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return azioni.di("CambioStato").size() > stati.size(); }, 5000));
     EXPECT_EQ(azioni.di("CambioStato").last(), "CambioStato 0 Fine 0612345678");
+}
+
+// The connect action returns at once; while its login is pending, asking again (a dial, the
+// button, the reconnect tick) neither closes nor restarts it, and the peer list waits for the
+// login's acceptance.
+TEST(CollegamentoAmi, LoginInCorsoLasciatoFinire) {
+    ScriptedAmiServer server;
+    ASSERT_TRUE(server.avvia());
+    server.login = ScriptedAmiServer::Login::Mai;
+    BancoAmi b;
+    Tracce t(b.link);
+    b.st.pannello.wsRemotePort = server.porta();
+    b.st.ConnettiMonitorAsterisk = true;
+    b.link.tempi.loginMs = 5000;
+    QElapsedTimer tempo;
+    tempo.start();
+    b.link.cmdConnetti_Click();
+    EXPECT_LT(tempo.elapsed(), 50) << "the connect action waited";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.azioni.size() == 1; }, 2000));
+    ASSERT_TRUE(b.link.connessioneInCorso());
+
+    b.link.cmdConnetti_Click();
+    b.link.tickRiconnessione();
+    b.link.InviaRichiestaListaPeers();
+    QTest::qWait(100);
+    EXPECT_TRUE(server.clientConnesso());
+    EXPECT_EQ(server.connessioni, 1);
+    EXPECT_EQ(server.azioni.size(), 1) << "an action before the login was accepted";
+    EXPECT_FALSE(t.righe.contains("mi disconnetto"));
+    EXPECT_TRUE(b.link.connessioneInCorso());
+
+    server.invia("Response: Success\r\nMessage: Authentication accepted\r\n\r\n");
+    ASSERT_TRUE(b.attendiFine(1000));
+    EXPECT_TRUE(b.link.FlagAutenticato);
+    EXPECT_EQ(t.presenze, QStringList{"login"});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.azioni.size() >= 2; }, 1000));
+    EXPECT_TRUE(server.azioni[1].startsWith("Action: Sippeers\r\n"));
+    EXPECT_FALSE(t.righe.contains("Timeout in autentificazione"));
+}
+
+// The wait for the end of the SIP peer list ends as soon as the link drops: no IAX request
+// on a dead link, and the reconnect is not held up by it.
+TEST(CollegamentoAmi, AttesaListaPeerFinisceAllaCaduta) {
+    ScriptedAmiServer server;
+    ASSERT_TRUE(server.avvia());
+    BancoAmi b;
+    b.st.pannello.wsRemotePort = server.porta();
+    b.st.ConnettiMonitorAsterisk = true;
+    b.link.tempi.listaPeerMs = 10000;
+    b.connetti();
+    ASSERT_TRUE(b.link.FlagAutenticato);
+    b.link.InviaRichiestaListaPeers();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.azioni.size() == 2; }, 1000));
+    EXPECT_TRUE(server.azioni[1].startsWith("Action: Sippeers\r\n"));
+    EXPECT_TRUE(b.link.listaPeerInAttesa());
+
+    QElapsedTimer tempo;
+    tempo.start();
+    server.chiudiClient();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !b.link.listaPeerInAttesa(); }, 2000));
+    EXPECT_LT(tempo.elapsed(), 500);
+    b.tick();
+    EXPECT_TRUE(b.link.FlagAutenticato);
+    EXPECT_EQ(server.connessioni, 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.azioni.size() >= 4; }, 1000));
+    EXPECT_TRUE(server.azioni[2].startsWith("Action: login\r\n"));
+    EXPECT_TRUE(server.azioni[3].startsWith("Action: Sippeers\r\n"));
+    for (const QByteArray& a : server.azioni)
+        EXPECT_FALSE(a.startsWith("Action: IAXPeers")) << "IAX request on a dropped link";
 }

@@ -9,6 +9,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QProcess>
+#include <QTimer>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
@@ -142,6 +143,15 @@ TEST_F(Banco, IdentityInstallationAndRunMode) {
     EXPECT_EQ(stato().DescrizioneUtente, QStringLiteral("Mario Rossi"));
     EXPECT_EQ(azioni.chiamate, (QStringList{"InviaVersioneBroadcast(USER)",
                                             "Mess(ut=45 Mario Rossi(100))", "AvvisaPQ(0)"}));
+    // Written on the link's writer thread: the command does not wait for the disk.
+    const auto scritto = [&] {
+        return IniFile::read(RegistroProgramma::percorso(tmp.paths()), QStringLiteral("Settings"),
+                             QStringLiteral("LastPq71User"), {});
+    };
+    QElapsedTimer attesa;
+    attesa.start();
+    while (scritto() != QStringLiteral("45") && attesa.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     EXPECT_EQ(IniFile::read(RegistroProgramma::percorso(tmp.paths()), QStringLiteral("Settings"),
                             QStringLiteral("LastPq71User"), {}),
               QStringLiteral("45"));
@@ -445,6 +455,95 @@ TEST_F(Banco, PortIsNotShared) {
     // The link still gets what is sent to its port.
     invia("HANG:");
     EXPECT_EQ(azioni.chiamate, QStringList{"cmdHangUP_Click"});
+}
+
+// Lines from other hosts: each sender gets its share of the window, all of them together a
+// larger one; what is over it is dropped unread and traced once per sender at the end of the
+// window, never line by line. This workstation is never limited.
+TEST_F(Banco, OtherHostsAreLimitedPerSenderAndTracedInSummary) {
+    const QByteArray ping = "PING:*|204|Supervisor|Sei vivo?|*|||\r\n";
+    const int quota = link->limiti.righePerMittente;
+    invia(ping.repeated(quota + 10), kAltro);
+    for (int i = 0; i < 5; ++i)
+        invia("MESS:*|204|Mario|spam" + QByteArray::number(i) + "|*|1||", kAltro);
+    EXPECT_EQ(azioni.chiamate.count(QStringLiteral("InviaVersioneBroadcast(pong)")), quota);
+    EXPECT_EQ(azioni.chiamate.size(), quota);
+    EXPECT_EQ(link->righeRifiutate(), 15);
+    // Another sender has a share of its own; this workstation none at all.
+    azioni.chiamate.clear();
+    invia(ping, QHostAddress(QStringLiteral("127.0.0.3")));
+    invia("HANG:\r\n");
+    EXPECT_EQ(azioni.chiamate, (QStringList{"InviaVersioneBroadcast(pong)", "cmdHangUP_Click"}));
+    // Nothing of the refused lines is traced one by one.
+    EXPECT_FALSE(link->traccia().testo().contains(QStringLiteral("spam")));
+    EXPECT_FALSE(link->traccia().testo().contains(QStringLiteral("righe rifiutate")));
+
+    // The next window: the summary of the last one, and the sender is heard again.
+    nuovaFinestra();
+    azioni.chiamate.clear();
+    invia(ping, kAltro);
+    EXPECT_EQ(azioni.chiamate, QStringList{"InviaVersioneBroadcast(pong)"});
+    EXPECT_TRUE(link->traccia().testo().contains(
+        QStringLiteral("15 righe rifiutate da 127.0.0.2 nell'ultimo secondo")));
+    EXPECT_FALSE(link->traccia().testo().contains(QStringLiteral("da 127.0.0.3 nell")));
+
+    // The share of all other hosts together, and the summary's limit on senders named.
+    link->limiti.righeAltriHost = 3;
+    link->limiti.mittentiInRiepilogo = 1;
+    nuovaFinestra();
+    azioni.chiamate.clear();
+    invia(ping.repeated(2), QHostAddress(QStringLiteral("127.0.0.4")));
+    invia(ping.repeated(2), QHostAddress(QStringLiteral("127.0.0.5")));
+    invia(ping, QHostAddress(QStringLiteral("127.0.0.6")));
+    invia(ping, QHostAddress(QStringLiteral("127.0.0.6")));
+    invia(QByteArray(9000, 'x'), QHostAddress(QStringLiteral("127.0.0.7")));
+    EXPECT_EQ(azioni.chiamate.size(), 3);
+    nuovaFinestra();
+    invia("HANG:", kAltro);
+    const QString t = link->traccia().testo();
+    EXPECT_TRUE(t.contains(QStringLiteral("1 righe rifiutate da 127.0.0.5 nell'ultimo secondo")))
+        << t.toStdString();
+    EXPECT_TRUE(
+        t.contains(QStringLiteral("3 righe rifiutate da altri indirizzi nell'ultimo secondo")))
+        << t.toStdString();
+    // An oversized datagram over the share is not traced either.
+    EXPECT_FALSE(t.contains(QStringLiteral("datagramma di 9000 byte")));
+}
+
+// A datagram of many lines is worked through a bounded number of lines per turn of the event
+// loop, in order and whole; other events run in between.
+TEST_F(Banco, LongDatagramYieldsToTheEventLoop) {
+    QByteArray tante;
+    for (int i = 0; i < 700; ++i)
+        tante += "IDLU:" + QByteArray::number(i) + "\r\n";
+    ASSERT_LE(tante.size(), link->limiti.datagrammaMassimo);
+    QList<std::int32_t> visti;
+    QTimer battito;
+    battito.setInterval(0);
+    QObject::connect(&battito, &QTimer::timeout, [&] { visti << stato().IDLumicarta; });
+    battito.start();
+    ASSERT_TRUE(Pq71Listener::send(tante, kLocale, kLocale, porta));
+    QElapsedTimer t;
+    t.start();
+    while (stato().IDLumicarta != 699 && t.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    battito.stop();
+    ASSERT_EQ(stato().IDLumicarta, 699);
+    // The timer ran while the datagram was being worked through, each time after a bounded
+    // piece of it.
+    std::int32_t prima = 0;
+    int intermedi = 0;
+    for (std::int32_t v : visti) {
+        if (v > 0 && v < 699)
+            ++intermedi;
+        EXPECT_LE(v - prima, 2 * link->limiti.righePerTurno);
+        prima = std::max(prima, v);
+    }
+    EXPECT_GE(intermedi, 700 / link->limiti.righePerTurno - 1);
+    // Every line was traced, in order.
+    const QString testo = link->traccia().testo();
+    EXPECT_LT(testo.indexOf(QStringLiteral("IDLumicarta a = 699")),
+              testo.indexOf(QStringLiteral("IDLumicarta a = 698")));
 }
 
 } // namespace

@@ -12,14 +12,27 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionButton>
+#include <QTest>
 #include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace {
+
+// The operator types `testo` into the dial field: the window is shown and the field has the
+// keyboard focus.
+void digita(Frm_Main_Asterisk& w, const QString& testo) {
+    if (!w.isVisible()) {
+        w.show();
+        QApplication::setActiveWindow(&w);
+    }
+    controllo<QComboBox>(w, "TxtNumeroDaChiamare")->lineEdit()->setFocus();
+    QTest::keyClicks(controllo<QComboBox>(w, "TxtNumeroDaChiamare")->lineEdit(), testo);
+}
 
 // Caller names and channels come from the PBX: the main window shows them as they are.
 TEST(FinestraPrincipale, NetworkTextIsNeverRichText) {
@@ -49,7 +62,7 @@ TEST(FinestraPrincipale, DebugWordStartsTheDebugLog) {
     }
     Frm_Main_Asterisk w(s);
     w.Debugga(QStringLiteral("prima"));
-    controllo<QComboBox>(w, "TxtNumeroDaChiamare")->setEditText(QStringLiteral("debug"));
+    digita(w, QStringLiteral("debug"));
     EXPECT_EQ(s.debugLog.LivelloDebug, 2);
     w.Debugga(QStringLiteral("Action: Sippeers\r\n\r\n"));
     QFile f(log);
@@ -169,13 +182,48 @@ TEST(FinestraPrincipale, ShownNumbersAreNeverHiddenWords) {
     EXPECT_EQ(pannello, 0);
     EXPECT_EQ(controllo<QComboBox>(w, "TxtNumeroDaChiamare")->currentText(), parola);
     w.mostraNumero(QString());
-    controllo<QComboBox>(w, "TxtNumeroDaChiamare")->setEditText(parola);
+    digita(w, parola);
     EXPECT_EQ(pannello, 1);
 }
 
 } // namespace
 
 namespace {
+
+// Callers' numbers reach the dial field and its list from the PBX. Whatever they say, none is
+// run as a hidden word: not shown in the field, not added to an empty or a full list, not
+// picked from the list, not when the list completes a digit the operator types. Only the
+// operator's typing is.
+TEST(FinestraPrincipale, CallerIdsAreNeverHiddenWords) {
+    TempProgramFolder tmp;
+    Frm_Main_Asterisk w(tmp.state());
+    int pannello = 0;
+    int inbo = 0;
+    w.VisualizzaConfig = [&pannello] { ++pannello; };
+    w.Command3_Click = [&inbo] { ++inbo; };
+    const QString config = w.parole.config;
+    for (const QString& id : {QStringLiteral("test"), QStringLiteral("inbo"), config}) {
+        w.aggiungiNumero(id);
+        w.mostraNumero(id);
+    }
+    for (int i = 0; i < static_cast<int>(AppState::kNumeriDaChiamare); ++i)
+        w.aggiungiNumero(i % 2 ? config : QStringLiteral("test"));
+    controllo<QComboBox>(w, "TxtNumeroDaChiamare")
+        ->setCurrentIndex(controllo<QComboBox>(w, "TxtNumeroDaChiamare")->count() - 1);
+    controllo<QComboBox>(w, "TxtNumeroDaChiamare")->setCurrentIndex(0);
+    w.mostraNumero(QString());
+    digita(w, QStringLiteral("4"));
+    EXPECT_EQ(pannello, 0);
+    EXPECT_EQ(inbo, 0);
+    // The list's numbers stay what they were.
+    EXPECT_EQ(controllo<QComboBox>(w, "TxtNumeroDaChiamare")->count(),
+              static_cast<int>(AppState::kNumeriDaChiamare));
+
+    // Typed by the operator, the words work.
+    w.mostraNumero(QString());
+    digita(w, QStringLiteral("test"));
+    EXPECT_EQ(inbo, 1);
+}
 
 // A day of incoming calls: the dial field's list keeps the latest callers only.
 TEST(FinestraPrincipale, CallersListKeepsTheLatest) {
