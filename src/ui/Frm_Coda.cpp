@@ -84,8 +84,15 @@ Frm_Coda::Frm_Coda(ListaCoda& lista, BrowserRegistrazioni* registrazioni, QWidge
 void Frm_Coda::aggiorna() {
     lblTime->setText(lista_.titolo());
     lblTime->setToolTip(lista_.suggerimento());
-    LstCoda->clear();
-    LstCoda->addItems(lista_.righe());
+    // The same lines are left as they are, and with them the operator's selection.
+    const QStringList& righe = lista_.righe();
+    bool uguali = LstCoda->count() == righe.size();
+    for (int i = 0; uguali && i < LstCoda->count(); ++i)
+        uguali = LstCoda->item(i)->text() == righe.at(i);
+    if (!uguali) {
+        LstCoda->clear();
+        LstCoda->addItems(righe);
+    }
     if (allinea_) {
         allinea_ = false;
         LstCoda->setCurrentRow(LstCoda->count() - 1);
@@ -115,8 +122,6 @@ void Frm_Coda::Command1_Click(int index) {
     }
     if (!lista_.FunzioneMonitor() || !reg_)
         return;
-    // The list's contents may still be waiting for this turn's update.
-    aggiorna();
     if (LstCoda->count() == 1)
         LstCoda->setCurrentRow(0);
     const QString nome = selezionata();

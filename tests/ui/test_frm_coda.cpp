@@ -127,6 +127,22 @@ TEST(Frm_Coda, OneNameIsSelectedByTheButtonsAndPlayedOnARightPress) {
     l->setCurrentRow(0);
     QTest::mouseClick(l->viewport(), Qt::RightButton, {}, l->visualItemRect(l->item(0)).center());
     EXPECT_EQ(b.suonati, QStringList{vero});
+
+    // With more names the operator's choice plays, and stays chosen while the list is
+    // written again with the same names.
+    b.tmp.write(QStringLiteral("\\\\pbx\\rec\\auto-20260302-090000-3001.wav"), "RIFF");
+    b.reg.LeggiDirMonitor(false);
+    QCoreApplication::processEvents();
+    ASSERT_EQ(l->count(), 2);
+    l->setCurrentRow(1);
+    b.lista.aggiungi(QStringLiteral("x"));
+    b.lista.svuota();
+    b.reg.LeggiDirMonitor(false);
+    QCoreApplication::processEvents();
+    b.suonati.clear();
+    b.tasto(0)->click();
+    EXPECT_EQ(b.suonati, QStringList{QDir(b.cartella()).canonicalPath() +
+                                     QStringLiteral("/auto-20260302-090000-3001.wav")});
 }
 
 // The double click proposes a name in the dialog; Enter confirms it and the recording takes it.
