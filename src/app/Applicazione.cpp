@@ -82,7 +82,11 @@ Applicazione::Applicazione(StatoTelefono& state, FabbricaMotoreIax fabbricaMotor
     main_->azioniChiamata = azioniMain_.get();
 
     vortiq_ = std::make_unique<Frm_Vortiq>(state, *link_);
-    frmCoda_ = std::make_unique<Frm_Coda>(listaCoda_);
+    registrazioni_ = std::make_unique<BrowserRegistrazioni>(
+        state, listaCoda_,
+        BrowserRegistrazioni::Collegamenti{
+            &dlg_, &conferme_, {}, {}, [this] { return ricerca_->DescrizionePratica(); }});
+    frmCoda_ = std::make_unique<Frm_Coda>(listaCoda_, registrazioni_.get());
     main_->parole = ParoleNascoste::carica(SiteSettings::defaultPath(state.percorsi));
     collega();
 }
@@ -131,7 +135,7 @@ void Applicazione::collega() {
     m.cmdConnetti_Click = [this] { man_->link.cmdConnetti_Click(); };
     m.mostraVersioni = [this] { Mess(QStringLiteral("Frm_Versioni non disponibile")); };
     m.cmdLanciaAgenda_Click = [this] { Mess(QStringLiteral("Agenda non disponibile")); };
-    m.mnu_registrazioni = [this] { Mess(QStringLiteral("Registrazioni non disponibili")); };
+    m.mnu_registrazioni = [this] { registrazioni_->LeggiDirMonitor(false); };
     m.mnu_pwdxchman = [this] {
         if (!login_)
             return;

@@ -31,6 +31,7 @@
 #include "shell/ProtezioneSegreto.h"
 #include "shell/QtTonePlayer.h"
 #include "shell/Suoni.h"
+#include "tools/BrowserRegistrazioni.h"
 #include "tools/ListaCoda.h"
 #include "ui/ConfermeOperatoreQt.h"
 #include "ui/DialoghiQt.h"
@@ -174,6 +175,8 @@ private:
     std::unique_ptr<ScrittoreCtMonitor> scrittoreCt_;
     CtMonitor ctMonitor_;
     ListaCoda listaCoda_;
+    // The recordings in the list window; the window goes first.
+    std::unique_ptr<BrowserRegistrazioni> registrazioni_;
     std::unique_ptr<Frm_Coda> frmCoda_;
     Saldo saldo_;
     QtTonePlayer player_;

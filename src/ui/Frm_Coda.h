@@ -1,31 +1,56 @@
 #pragma once
 
+#include <QPoint>
 #include <QWidget>
 
+#include <array>
+
 class AggiornamentoDifferito;
+class BrowserRegistrazioni;
 class ListaCoda;
 class QLabel;
 class QListWidget;
+class QPushButton;
 
 // The small list window: the queue view, the recordings list and the call budget.
 class Frm_Coda : public QWidget {
     Q_OBJECT
 public:
-    explicit Frm_Coda(ListaCoda& lista, QWidget* parent = nullptr);
+    // `registrazioni` serves the recordings mode (play, rename); without it the mode's buttons
+    // do nothing. The window gives it the file-name dialog and the system's player when it
+    // has none.
+    explicit Frm_Coda(ListaCoda& lista, BrowserRegistrazioni* registrazioni = nullptr,
+                      QWidget* parent = nullptr);
 
     // A double click on the title closes the window while it shows the call budget.
     void lblTime_DblClick();
+    // Buttons: 0 "riproduci", 1 "rinomina", 2 "chiudi".
+    void Command1_Click(int index);
+    // Places the window just under the phone window and keeps it on top; the phone window
+    // moves up when the two would not fit on the screen.
+    void SettaPosizioneForm(QWidget* telefono);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     // Controls (tests find them by object name).
     QLabel* lblTime = nullptr;
     QListWidget* LstCoda = nullptr;
+    std::array<QPushButton*, 3> Command1{};
 
     void aggiorna();
+    void aggiornaTasti();
+    QString selezionata() const;
+    // A press and a move of the pointer on the window, its title or its list drag the window.
+    bool trascina(QEvent* e);
+
     ListaCoda& lista_;
+    BrowserRegistrazioni* reg_;
     AggiornamentoDifferito* aggiornamento_ = nullptr;
     bool allinea_ = false;
+    QPoint premuto_;
+    bool inPressione_ = false;
 };
