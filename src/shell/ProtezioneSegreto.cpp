@@ -77,9 +77,11 @@ std::optional<QByteArray> ProtezioneSegreto::chiave(bool crea) {
     }
     if (!crea)
         return std::nullopt;
-    QDir().mkpath(QFileInfo(fileChiave_).path());
-    QFile::setPermissions(QFileInfo(fileChiave_).path(),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // A folder made for the key is the owner's alone; one that is already there (a shared
+    // folder, say) keeps its permissions: the key file itself is the owner's only.
+    const QString cartella = QFileInfo(fileChiave_).path();
+    if (!QFileInfo::exists(cartella) && QDir().mkpath(cartella))
+        QFile::setPermissions(cartella, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     QFile nuovo(fileChiave_);
     if (!nuovo.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
         qCWarning(lcSegreto) << "key file cannot be created:" << fileChiave_;
