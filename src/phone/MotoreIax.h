@@ -69,6 +69,42 @@ public:
     // Hangs up every call and stops the engine.
     virtual void shutdown() = 0;
 
+    // What an engine may offer beyond the operations above; an engine without them ignores the
+    // call. The number of calls an engine carries at once.
+    static constexpr std::int32_t NumeroChiamate = 6;
+    // Ends the registration with the server.
+    virtual void unregisterAccount() {}
+    // Caller identity sent on calls.
+    virtual void setCallerId(const QString& name, const QString& number) {
+        Q_UNUSED(name);
+        Q_UNUSED(number);
+    }
+    // Audio formats (IAX2 format bits): the preferred one and every one allowed.
+    virtual void setFormats(std::int32_t preferred, std::int32_t allowed) {
+        Q_UNUSED(preferred);
+        Q_UNUSED(allowed);
+    }
+    // Reports the audio devices as audioDevice events.
+    virtual void listAudioDevices() {}
+    // Chooses the input, output and ring devices by name (empty: the system's default).
+    virtual void setAudioDevices(const QString& input, const QString& output, const QString& ring) {
+        Q_UNUSED(input);
+        Q_UNUSED(output);
+        Q_UNUSED(ring);
+    }
+    virtual void setSpeakerLevel(std::int32_t level) { Q_UNUSED(level); }
+    // Audio filter switches, 0 or 1 each: noise reduction, automatic gain, echo cancellation,
+    // comfort noise, voice activity detection.
+    virtual void applyFilters(std::int32_t noiseReduction, std::int32_t automaticGain,
+                              std::int32_t echoCancellation, std::int32_t comfortNoise,
+                              std::int32_t voiceActivity) {
+        Q_UNUSED(noiseReduction);
+        Q_UNUSED(automaticGain);
+        Q_UNUSED(echoCancellation);
+        Q_UNUSED(comfortNoise);
+        Q_UNUSED(voiceActivity);
+    }
+
 signals:
     // A call's state changed (iaxclient bits, StatoChiamataIax).
     void callState(int callNo, int state, const QString& remote, const QString& remoteName,
@@ -79,4 +115,8 @@ signals:
     void messageWaiting(const QString& mailbox, int count);
     void statusMessage(const QString& text);
     void textMessage(const QString& text, int type);
+    // Input and output levels for the meters, in dB (0 loudest, -99 silence).
+    void levels(int inputLevel, int outputLevel);
+    // One audio device: kind "INPUT", "OUTPUT" or "RING", and its name.
+    void audioDevice(const QString& kind, const QString& name);
 };
