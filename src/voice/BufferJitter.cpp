@@ -9,7 +9,7 @@ constexpr int kCampioni = 160;
 }
 
 BufferJitter::BufferJitter() : jb_(jitter_buffer_init(kCampioni)) {
-    spx_int32_t margine = 0;
+    spx_int32_t margine = kCampioni;
     jitter_buffer_ctl(jb_, JITTER_BUFFER_SET_MARGIN, &margine);
 }
 

@@ -96,6 +96,8 @@ std::optional<ElementiIax> ElementiIax::analizza(const QByteArray& dati) {
 }
 
 std::optional<quint8> codificaSottoclasse(quint32 valore) {
+    if (valore == Iax2::SottoclasseSenzaForma)
+        return 0xff;
     if (valore < 0x80)
         return static_cast<quint8>(valore);
     if ((valore & (valore - 1)) != 0)
@@ -136,10 +138,10 @@ std::optional<FrameIax> analizzaFrame(const QByteArray& d) {
     f.tipo = p[10];
     const quint8 sc = p[11];
     if (sc & 0x80) {
+        // A value that has no power-of-two form (Asterisk writes -1, "stop indications", as
+        // 0xff) is kept as such: the frame still takes its sequence number.
         const quint8 esp = sc & 0x7f;
-        if (esp > 31)
-            return std::nullopt;
-        f.sottoclasse = 1u << esp;
+        f.sottoclasse = esp > 31 ? Iax2::SottoclasseSenzaForma : 1u << esp;
     } else {
         f.sottoclasse = sc;
     }

@@ -114,6 +114,9 @@ constexpr quint32 FormatoG729 = 0x0100;
 constexpr quint32 FormatoSpeex = 0x0200;
 constexpr quint32 FormatoIlbc = 0x0400;
 
+// A subclass byte with the C bit and an exponent above 31 (0xff: -1 for Asterisk).
+constexpr quint32 SottoclasseSenzaForma = 0xffffffffu;
+
 // Size of the largest datagram read or accepted.
 constexpr int MaxDatagramma = 4096;
 constexpr int LunghezzaTestaCompleta = 12;
@@ -174,7 +177,7 @@ struct FrameIax {
 };
 
 // Parses one datagram. Every length is checked; nullopt for anything malformed (short header,
-// meta frames, an undecodable subclass, IAX elements running past the end, oversized data).
+// meta frames, IAX elements running past the end, oversized data).
 std::optional<FrameIax> analizzaFrame(const QByteArray& datagramma);
 // The wire form of a frame (full or mini); the elements of an IAX frame are written after
 // `dati`. Subclasses above 127 must be powers of two.

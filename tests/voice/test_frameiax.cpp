@@ -61,6 +61,16 @@ TEST(FrameIax, SubclassesAbove127UseThePowerOfTwoForm) {
     EXPECT_EQ(g->dati, QByteArray("abc"));
 }
 
+TEST(FrameIax, ASubclassWithoutPowerOfTwoFormIsKept) {
+    // Asterisk's "stop indications" control frame: it must still be acknowledged.
+    const auto g = analizzaFrame(esadecimale("8163000300000010030204ff"));
+    ASSERT_TRUE(g);
+    EXPECT_EQ(g->tipo, Iax2::TipoControllo);
+    EXPECT_EQ(g->sottoclasse, Iax2::SottoclasseSenzaForma);
+    EXPECT_EQ(g->oseq, 3);
+    EXPECT_EQ(componiFrame(*g), esadecimale("8163000300000010030204ff"));
+}
+
 TEST(FrameIax, MiniFrameCarriesCallTimestampAndVoice) {
     const auto g = analizzaFrame(esadecimale("0005fffe") + QByteArray(160, 'x'));
     ASSERT_TRUE(g);
@@ -83,7 +93,6 @@ TEST(FrameIax, MalformedDatagramsAreRefused) {
                                                   "0605323031")},
         {"element header cut", esadecimale("800100000000000000000601"
                                            "06")},
-        {"subclass exponent above 31", esadecimale("8001000000000000000002a0")},
         {"oversized", QByteArray(Iax2::MaxDatagramma + 1, '\x80')},
     };
     for (const auto& c : casi)
