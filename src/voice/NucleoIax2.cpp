@@ -178,7 +178,7 @@ NucleoIax2::Sessione* NucleoIax2::nuovaSessione(Tipo tipo) {
     auto s = std::make_unique<Sessione>();
     s->tipo = tipo;
     s->locale = n;
-    s->inizio = orologio_.elapsed();
+    s->inizio = orologio_.elapsed() - p_.anticipoTsMs;
     Sessione* r = s.get();
     sessioni_.emplace(n, std::move(s));
     return r;
@@ -268,7 +268,8 @@ void NucleoIax2::invia(Sessione& s, quint8 tipo, quint32 sottoclasse, const Elem
     scrivi(b);
     if (affidabile) {
         if (s.inAttesa.size() >= kMaxInAttesa) {
-            abbandona(s, QStringLiteral("Troppi pacchetti senza risposta: chiamata chiusa"));
+            // The server acknowledges nothing: the session is given up at the next tick.
+            s.perduta = true;
             return;
         }
         InAttesa a;
@@ -617,10 +618,10 @@ void NucleoIax2::gestisci(const FrameIax& f) {
     if (f.isIax(Iax2::CallToken)) {
         // The server wants the request again with its token; nothing is kept on its side.
         const auto token = f.elementi.valore(Iax2::IeCallToken);
-        if (!token || token->isEmpty() || s->primaRichiesta == 0 || s->tentativiToken >= 2 ||
+        // Once per request: a second token answers a retransmission of the request without one.
+        if (!token || token->isEmpty() || s->primaRichiesta == 0 || !s->token.isEmpty() ||
             s->remoto != 0)
             return;
-        ++s->tentativiToken;
         s->token = *token;
         s->oseq = 0;
         s->iseq = 0;
@@ -955,7 +956,7 @@ void NucleoIax2::gestisciControllo(Sessione& s, const FrameIax& f) {
         liberaSlot(s);
         if (slot >= 0)
             emit callState(slot, 0, s.numero, s.nome, s.locale_, s.contesto);
-        s.chiusa = true;
+        chiudi(s);
         break;
     }
     default:
@@ -991,6 +992,10 @@ void NucleoIax2::tick() {
 void NucleoIax2::rinvii(qint64 ora) {
     std::vector<quint16> finite;
     for (auto& [n, s] : sessioni_) {
+        if (s->perduta) {
+            finite.push_back(n);
+            continue;
+        }
         for (InAttesa& a : s->inAttesa) {
             if (a.prossimo > ora)
                 continue;
@@ -1019,6 +1024,7 @@ void NucleoIax2::audio(qint64 ora) {
     std::int16_t silenzio[kFrame] = {};
     std::int16_t uscita[kFrame];
     bool micLetto = false;
+    bool inAudio = false; // some call carries audio
     int piccoIn = 0, piccoOut = 0;
     for (auto& [n, sp] : sessioni_) {
         Sessione& s = *sp;
@@ -1031,6 +1037,7 @@ void NucleoIax2::audio(qint64 ora) {
             s.tsVoce = static_cast<quint32>(ora - s.inizio) / 20 * 20;
         }
         const bool selezionata = s.slot == selezionata_;
+        inAudio = true;
         // Frames due by the clock since the call was answered; a late engine catches up by
         // at most a few frames and drops the rest.
         quint64 dovuti = static_cast<quint64>(ora - s.inizioAudio) / kTickMs + 1;
@@ -1079,9 +1086,13 @@ void NucleoIax2::audio(qint64 ora) {
     }
     piccoIngresso_ = std::max(piccoIngresso_, piccoIn);
     piccoUscita_ = std::max(piccoUscita_, piccoOut);
+    // The meters every 100 ms while a call carries audio, and once more when none does.
     if (++tickLivelli_ >= 5) {
         tickLivelli_ = 0;
-        emit levels(livelloDb(piccoIngresso_), livelloDb(piccoUscita_));
+        const bool audio = inAudio;
+        if (audio || livelliAttivi_)
+            emit levels(livelloDb(piccoIngresso_), livelloDb(piccoUscita_));
+        livelliAttivi_ = audio;
         piccoIngresso_ = piccoUscita_ = 0;
     }
 }

@@ -30,6 +30,7 @@ struct ParametriIax2 {
     int refreshS = 60;                  // registration lifetime asked of the server
     int riprovaRegistrazioneMs = 10000; // a timed-out registration is tried again after this
     quint16 portaLocale = 0;            // 0: any free port
+    qint64 anticipoTsMs = 0; // sessions' clocks start this far ahead (tests: 16-bit wrap)
 };
 
 // Slot states shared between the engine's thread and its callers: 0 free, else busy.
@@ -108,10 +109,10 @@ private:
         quint32 ultimoTs = 0;
         std::deque<InAttesa> inAttesa;
         QByteArray token;
-        int tentativiToken = 0;
         quint32 primaRichiesta = 0; // NEW, REGREQ or REGREL: what a call token makes us resend
         ElementiIax elementiRichiesta;
-        bool chiusa = false; // ended: waits only for the last acknowledgement
+        bool chiusa = false;  // ended: waits only for the last acknowledgement
+        bool perduta = false; // too much left unacknowledged: given up at the next tick
         // Calls.
         int slot = -1;
         int stato = 0;
@@ -187,5 +188,6 @@ private:
     Contatori contatori_;
     std::unique_ptr<AudioIax2> dispositivi_;
     int tickLivelli_ = 0;
+    bool livelliAttivi_ = false;
     int piccoIngresso_ = 0, piccoUscita_ = 0;
 };

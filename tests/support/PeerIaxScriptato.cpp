@@ -56,11 +56,12 @@ void PeerIaxScriptato::scriviGrezzo(const QByteArray& b) {
 }
 
 void PeerIaxScriptato::manda(Chiamata& c, quint8 tipo, quint32 sottoclasse, const ElementiIax& ie,
-                             const QByteArray& dati, bool conSequenza) {
+                             const QByteArray& dati, bool conSequenza,
+                             std::optional<quint32> timestamp) {
     FrameIax f;
     f.sorgente = c.mio;
     f.destinazione = c.suo;
-    f.timestamp = ts(c);
+    f.timestamp = timestamp.value_or(ts(c));
     f.oseq = c.oseq;
     f.iseq = c.iseq;
     if (conSequenza)
@@ -118,6 +119,15 @@ void PeerIaxScriptato::inviaPoke() {
     scriviGrezzo(componiFrame(f));
 }
 
+void PeerIaxScriptato::inviaMwi(quint16 conteggio) {
+    FrameIax f;
+    f.sorgente = prossimo_++;
+    f.tipo = Iax2::TipoIax;
+    f.sottoclasse = Iax2::Mwi;
+    f.elementi.aggiungi16(Iax2::IeMsgCount, conteggio);
+    scriviGrezzo(componiFrame(f));
+}
+
 void PeerIaxScriptato::chiama(const QString& numeroChiamante, const QString& nome, quint32 formato,
                               quint32 capacita) {
     Chiamata* c = nuova(0);
@@ -159,10 +169,14 @@ void PeerIaxScriptato::leggi() {
 
 void PeerIaxScriptato::gestisci(const FrameIax& f) {
     if (!f.completo) {
-        if (eco && chiamata_ && chiamata_->suo == f.sorgente) {
+        const Chiamata* di = nullptr;
+        for (const auto& k : chiamate_)
+            if (k.suo == f.sorgente && !k.registrazione && !k.rilascio)
+                di = &k;
+        if (eco && di) {
             FrameIax r;
             r.completo = false;
-            r.sorgente = chiamata_->mio;
+            r.sorgente = di->mio;
             r.timestamp = f.timestamp;
             r.dati = f.dati;
             scriviGrezzo(componiFrame(r));
@@ -247,8 +261,9 @@ void PeerIaxScriptato::gestisci(const FrameIax& f) {
         if (!f.isIax(Iax2::Ack))
             scriviGrezzo(componiFrame(a));
     }
-    if (f.tipo == Iax2::TipoVoce && eco && c == chiamata_) {
-        manda(*c, Iax2::TipoVoce, f.sottoclasse, {}, f.dati);
+    if (f.tipo == Iax2::TipoVoce && eco && !c->registrazione && !c->rilascio) {
+        // Echoed with the engine's own timestamps, as the mini frames are.
+        manda(*c, Iax2::TipoVoce, f.sottoclasse, {}, f.dati, true, f.timestamp);
         return;
     }
     if (f.tipo != Iax2::TipoIax)
@@ -261,7 +276,8 @@ void PeerIaxScriptato::gestisci(const FrameIax& f) {
         if (!f.elementi.contiene(Iax2::IeMd5Result)) {
             manda(*c, Iax2::TipoIax, Iax2::RegAuth,
                   ElementiIax()
-                      .aggiungi16(Iax2::IeAuthMethods, Iax2::AuthMd5)
+                      .aggiungi16(Iax2::IeAuthMethods,
+                                  soloInChiaro ? Iax2::AuthPlaintext : Iax2::AuthMd5)
                       .aggiungi(Iax2::IeChallenge, kSfida)
                       .aggiungiTesto(Iax2::IeUsername, f.elementi.testo(Iax2::IeUsername)));
         } else if (f.elementi.testo(Iax2::IeMd5Result) != attesa || rifiutaRegistrazione) {
@@ -273,18 +289,19 @@ void PeerIaxScriptato::gestisci(const FrameIax& f) {
         } else {
             ElementiIax ie;
             ie.aggiungiTesto(Iax2::IeUsername, f.elementi.testo(Iax2::IeUsername));
-            ie.aggiungi16(Iax2::IeRefresh, 60);
+            ie.aggiungi16(Iax2::IeRefresh, refresh);
             if (f.isIax(Iax2::RegReq))
                 ie.aggiungi16(Iax2::IeMsgCount, messaggi);
             manda(*c, Iax2::TipoIax, Iax2::RegAck, ie);
         }
         break;
     case Iax2::New:
-        manda(*c, Iax2::TipoIax, Iax2::AuthReq,
-              ElementiIax()
-                  .aggiungi16(Iax2::IeAuthMethods, Iax2::AuthMd5)
-                  .aggiungi(Iax2::IeChallenge, kSfida)
-                  .aggiungiTesto(Iax2::IeUsername, f.elementi.testo(Iax2::IeUsername)));
+        manda(
+            *c, Iax2::TipoIax, Iax2::AuthReq,
+            ElementiIax()
+                .aggiungi16(Iax2::IeAuthMethods, soloInChiaro ? Iax2::AuthPlaintext : Iax2::AuthMd5)
+                .aggiungi(Iax2::IeChallenge, kSfida)
+                .aggiungiTesto(Iax2::IeUsername, f.elementi.testo(Iax2::IeUsername)));
         break;
     case Iax2::AuthRep: {
         if (f.elementi.testo(Iax2::IeMd5Result) != attesa) {

@@ -10,6 +10,8 @@
 #include <QUdpSocket>
 #include <QVector>
 
+#include <optional>
+
 // A scripted IAX2 server on 127.0.0.1 for the engine's tests: call tokens, MD5 challenges
 // (the password never in clear), REGACK with a message count, outgoing calls that answer,
 // ring or are busy, incoming calls on command, and voice echoed back. It can drop, duplicate
@@ -27,6 +29,9 @@ public:
     bool chiedeToken = true;
     quint16 messaggi = 0;
     bool rifiutaRegistrazione = false;
+    quint16 refresh = 60;
+    // The challenges offer only the plaintext password method.
+    bool soloInChiaro = false;
     Esito esito = Esito::Risponde;
     quint32 formatiAmmessi = Iax2::FormatoUlaw | Iax2::FormatoAlaw;
     bool eco = true;
@@ -60,6 +65,8 @@ public:
                const QByteArray& dati = {});
     void inviaVoce(const QByteArray& dati, quint32 formato, bool completo);
     void inviaPoke();
+    // An unsolicited voicemail notice.
+    void inviaMwi(quint16 conteggio);
     bool chiamataAttiva() const { return chiamata_ != nullptr; }
     // Where the engine listens, for calls to it before it has sent anything.
     void indirizzoMotore(quint16 porta) {
@@ -82,7 +89,8 @@ private:
     void leggi();
     void gestisci(const FrameIax& f);
     void manda(Chiamata& c, quint8 tipo, quint32 sottoclasse, const ElementiIax& ie,
-               const QByteArray& dati = {}, bool conSequenza = true);
+               const QByteArray& dati = {}, bool conSequenza = true,
+               std::optional<quint32> timestamp = std::nullopt);
     void scriviGrezzo(const QByteArray& b);
     quint32 ts(const Chiamata& c) const;
     Chiamata* nuova(quint16 suo);

@@ -1,6 +1,8 @@
 #include "support/BancoIax2.h"
 #include "voice/CodecVoce.h"
 
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 
@@ -11,18 +13,23 @@ using namespace StatoChiamataIax;
 // The engine against the scripted server on loopback, with short retransmission timings.
 class MotoreContro : public ::testing::Test {
 protected:
+    // Timings of the engine under test.
+    virtual ParametriIax2 parametri() const {
+        ParametriIax2 p;
+        p.primoRinvioMs = 40;
+        p.massimoRinvioMs = 160;
+        p.tentativi = 4;
+        p.riprovaRegistrazioneMs = 300;
+        return p;
+    }
+
     PeerIaxScriptato peer{QStringLiteral("pw201")};
     std::shared_ptr<PresaAudio> presa = std::make_shared<PresaAudio>();
     std::unique_ptr<MotoreIax2> motore;
     EventiMotore ev;
 
     void SetUp() override {
-        ParametriIax2 p;
-        p.primoRinvioMs = 40;
-        p.massimoRinvioMs = 160;
-        p.tentativi = 4;
-        p.riprovaRegistrazioneMs = 300;
-        motore = std::make_unique<MotoreIax2>(p, presa);
+        motore = std::make_unique<MotoreIax2>(parametri(), presa);
         ev.collega(*motore);
         motore->setAccount({QStringLiteral("201"), QStringLiteral("pw201"),
                             QStringLiteral("127.0.0.1:%1").arg(peer.porta())});
@@ -56,6 +63,44 @@ TEST_F(MotoreContro, RegistersWithCallTokenAndMd5AndGivesTheMessageCount) {
 
     motore->unregisterAccount();
     EXPECT_TRUE(attendi([&] { return peer.contaIax(Iax2::RegRel) == 3; }));
+}
+
+TEST_F(MotoreContro, RefreshesBeforeExpiryAndPassesVoicemailNotices) {
+    peer.refresh = 1;
+    motore->registerAccount();
+    ASSERT_TRUE(attendi([&] { return ev.registrazioni.size() >= 3; }, 4000));
+    for (const auto& r : ev.registrazioni)
+        EXPECT_EQ(r.first, RispostaRegistrazione::Accettata);
+    peer.inviaMwi(0x0105);
+    ASSERT_TRUE(attendi([&] { return ev.messaggiInAttesa.size() >= 4; }));
+    EXPECT_EQ(ev.messaggiInAttesa.last(), std::make_pair(QStringLiteral("201"), 0x0105));
+}
+
+TEST_F(MotoreContro, APlaintextOnlyChallengeIsRefused) {
+    peer.soloInChiaro = true;
+    motore->registerAccount();
+    ASSERT_TRUE(attendi([&] { return !ev.registrazioni.isEmpty(); }));
+    EXPECT_EQ(ev.registrazioni.first().first, RispostaRegistrazione::Rifiutata);
+    motore->call(QStringLiteral("600"));
+    ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == 0; }));
+    EXPECT_FALSE(ev.stato.isEmpty());
+    // The peer records any PASSWORD element as an error (checked at tear-down).
+    EXPECT_EQ(peer.contaIax(Iax2::AuthRep), 0);
+}
+
+TEST_F(MotoreContro, ACallEndsWhenTheServerStopsAnsweringOrForgetsIt) {
+    chiamaERisposta();
+    peer.muto = true;
+    motore->sendDtmf('1');
+    ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == 0; }));
+    EXPECT_FALSE(ev.stato.isEmpty());
+    EXPECT_EQ(motore->firstFreeCall(), 0);
+
+    peer.muto = false;
+    ev.stati.clear();
+    chiamaERisposta();
+    peer.invia(Iax2::TipoIax, Iax2::Inval);
+    ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == 0; }));
 }
 
 TEST_F(MotoreContro, RegistrationRepliesRejectedAndTimedOut) {
@@ -157,6 +202,7 @@ TEST_F(MotoreContro, IncomingCallAnsweredThenHungUpByTheFarEnd) {
     ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == (Attiva | Completa); }));
     EXPECT_TRUE(attendi([&] { return peer.conta(Iax2::TipoControllo, Iax2::CtrlAnswer) == 1; }));
     // The far end's voice reaches the speaker.
+    peer.eco = false;
     for (int i = 0; i < 10; ++i) {
         const auto t = tono(700, 20);
         QByteArray b;
@@ -202,7 +248,9 @@ TEST_F(MotoreContro, AnswersPingLagPokeTransferRequestAndUnknownCommands) {
     // The call goes on.
     EXPECT_EQ(ev.ultimoStato(0), 22);
     peer.invia(Iax2::TipoTesto, 0, {}, "ciao");
-    EXPECT_TRUE(attendi([&] { return ev.testi == QStringList{QStringLiteral("ciao")}; }));
+    EXPECT_TRUE(attendi([&] { return ev.testi == QStringList{QStringLiteral("ciao")}; }))
+        << ev.testi.join(u',').toStdString() << " vnak " << peer.vnakRicevuti << " dup "
+        << peer.duplicatiRicevuti;
 }
 
 TEST_F(MotoreContro, HoldResumeDtmfAndBlindTransfer) {
@@ -276,6 +324,62 @@ TEST_F(MotoreContro, DatagramsFromAnyOtherAddressAreIgnored) {
     QTest::qWait(100);
     EXPECT_EQ(ev.ultimoStato(0), 22);
     EXPECT_GE(motore->counters().scartati, 1u);
+}
+
+// Sessions whose clocks start just before the 16-bit wrap of the mini frames' timestamp.
+class MotoreVicinoAlGiro : public MotoreContro {
+protected:
+    ParametriIax2 parametri() const override {
+        ParametriIax2 p = MotoreContro::parametri();
+        p.anticipoTsMs = 0x10000 - 400;
+        return p;
+    }
+};
+
+TEST_F(MotoreVicinoAlGiro, ANewFullVoiceFrameWhenTheTimestampWraps) {
+    chiamaERisposta();
+    presa->inietta(tono(1000, 1500));
+    ASSERT_TRUE(attendi([&] { return presa->registrati() >= 8000; }));
+    // The first voice frame and the one after the wrap are full frames.
+    QVector<quint32> completi;
+    for (const FrameIax& f : peer.ricevuti)
+        if (f.completo && f.tipo == Iax2::TipoVoce && !f.ritrasmesso)
+            completi << f.timestamp;
+    ASSERT_EQ(completi.size(), 2);
+    EXPECT_LT(completi[0], 0x10000u);
+    EXPECT_GE(completi[1], 0x10000u);
+    // The echo, mini frames across the wrap included, is heard without a gap.
+    const auto sentito = senzaSilenzio(presa->prendiRegistrato());
+    EXPECT_GT(sentito.size(), 6000);
+    EXPECT_GT(quotaFrequenza(sentito, 1000), 0.3);
+}
+
+TEST(MotoreSenzaPresa, CallsSignalWithOrWithoutAnAudioDevice) {
+    PeerIaxScriptato peer(QStringLiteral("pw201"));
+    MotoreIax2 motore;
+    EventiMotore ev;
+    ev.collega(motore);
+    QVector<std::pair<int, int>> livelli;
+    QObject::connect(&motore, &MotoreIax::levels, &ev, [&](int i, int o) {
+        livelli.append({i, o});
+    });
+    motore.setAccount({QStringLiteral("201"), QStringLiteral("pw201"),
+                       QStringLiteral("127.0.0.1:%1").arg(peer.porta())});
+    ASSERT_EQ(motore.initialize(), 0);
+    motore.call(QStringLiteral("600"));
+    ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == 22; }));
+    ASSERT_TRUE(attendi([&] { return livelli.size() >= 2; }));
+    const bool senzaDispositivi =
+        QMediaDevices::audioOutputs().isEmpty() || QMediaDevices::audioInputs().isEmpty();
+    const bool avvisato =
+        ev.stato.contains(QStringLiteral("Nessun dispositivo audio: chiamate senza voce"));
+    if (senzaDispositivi)
+        EXPECT_TRUE(avvisato);
+    else
+        EXPECT_FALSE(avvisato) << ev.stato.join(u',').toStdString();
+    motore.dumpCall();
+    ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == 0; }));
+    motore.shutdown();
 }
 
 } // namespace
