@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -152,6 +153,14 @@ std::int32_t NucleoIax2::avvia() {
     }
     emit traccia(QStringLiteral("IAX2 in ascolto sulla porta %1").arg(socket_->localPort()));
     return 0;
+}
+
+NucleoIax2::Contatori NucleoIax2::contatori() const {
+    Contatori c = contatori_;
+    timespec t{};
+    if (clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0)
+        c.cpuNs = static_cast<qint64>(t.tv_sec) * 1000000000 + t.tv_nsec;
+    return c;
 }
 
 quint16 NucleoIax2::portaLocale() const {

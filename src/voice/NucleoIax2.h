@@ -75,8 +75,10 @@ public:
     struct Contatori {
         quint64 inviati = 0, ricevuti = 0, ritrasmessi = 0, scartati = 0, voceInviata = 0,
                 voceRicevuta = 0, vociInRitardo = 0;
+        qint64 cpuNs = 0; // CPU time of the engine's thread so far
     };
-    Contatori contatori() const { return contatori_; }
+    // Called in the engine's thread.
+    Contatori contatori() const;
 
 signals:
     void callState(int callNo, int state, const QString& remote, const QString& remoteName,
