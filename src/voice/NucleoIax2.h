@@ -26,7 +26,7 @@ class AudioIax2;
 struct ParametriIax2 {
     int primoRinvioMs = 250;            // first retransmission of an unacknowledged frame
     int massimoRinvioMs = 2000;         // the back-off stops doubling here
-    int tentativi = 6;                  // sends of one frame before the engine gives up
+    int tentativi = 8;                  // sends of one frame before the engine gives up (~10 s)
     int refreshS = 60;                  // registration lifetime asked of the server
     int riprovaRegistrazioneMs = 10000; // a timed-out registration is tried again after this
     quint16 portaLocale = 0;            // 0: any free port

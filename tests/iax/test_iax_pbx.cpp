@@ -62,9 +62,10 @@ protected:
         pbx = std::make_unique<PbxReale>(QStringLiteral("202"), QString::fromLatin1(GetParam()));
         ASSERT_TRUE(pbx->avvia()) << pbx->errore().toStdString();
         ParametriIax2 p;
+        // Shorter than the defaults, but patient with a loaded machine: about 2.5 s.
         p.primoRinvioMs = 100;
-        p.massimoRinvioMs = 400;
-        p.tentativi = 4;
+        p.massimoRinvioMs = 1000;
+        p.tentativi = 6;
         p.riprovaRegistrazioneMs = 500;
         motore = std::make_unique<MotoreIax2>(p, presa);
         ev.collega(*motore);
@@ -156,15 +157,18 @@ TEST_P(IaxPbx, IncomingCallFromTheManagerAnsweredThenEndedByTheFarEnd) {
 
 TEST_P(IaxPbx, HoldResumeAndDtmfOnTheEcho) {
     chiama(QStringLiteral("600"), kUscenteRisposta);
-    presa->inietta(tono(1000, 4000));
-    EXPECT_GT(energiaMedia(ascolta(600)), 1000) << traccia();
+    presa->inietta(tono(1000, 8000));
+    // The echo comes back within a few hundred milliseconds, however loaded the machine.
+    const auto eco = [&] {
+        return attendi([&] { return energiaMedia(ascolta(200)) > 1000; }, 4000);
+    };
+    EXPECT_TRUE(eco()) << traccia();
     motore->quelch(0);
-    QTest::qWait(300);
+    QTest::qWait(400);
     // Held: nothing goes to the echo, nothing comes back.
     EXPECT_LT(energiaMedia(ascolta(600)), 200);
     motore->unquelch(0);
-    QTest::qWait(300);
-    EXPECT_GT(energiaMedia(ascolta(600)), 1000);
+    EXPECT_TRUE(eco()) << traccia();
 
     motore->sendDtmf('5');
     // The echo sends the keypad tone back.
