@@ -156,6 +156,13 @@ void AudioIax2::chiudi() {
     aperto_ = false;
 }
 
+void AudioIax2::riposa() {
+    if (!aperto_)
+        return;
+    chiudi();
+    avvisato_ = false;
+}
+
 void AudioIax2::daMicrofono() {
     if (!ioIngresso_)
         return;

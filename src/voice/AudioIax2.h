@@ -19,8 +19,9 @@ struct SpeexPreprocessState_;
 
 // The engine's sound devices through Qt Multimedia, in the engine's thread: 8 kHz mono frames
 // in and out, resampled to what the device takes, with optional echo cancellation, noise
-// reduction and automatic gain (speexdsp). Opened at the first frame; without a device the
-// frames are silence and dropped, and the operator is told once.
+// reduction and automatic gain (speexdsp). Opened at a call's first frame and let go when no
+// call carries audio; without a device the frames are silence and dropped, and the operator is
+// told once per call.
 class AudioIax2 : public QObject {
     Q_OBJECT
 public:
@@ -36,6 +37,8 @@ public:
     // The next `n` microphone samples (zeros when none arrived).
     void leggi(std::int16_t* pcm, int n);
     void scrivi(const std::int16_t* pcm, int n);
+    // No call carries audio: the devices are let go (opened again by the next frame).
+    void riposa();
 
 signals:
     void messaggio(const QString& testo);

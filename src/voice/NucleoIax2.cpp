@@ -1093,6 +1093,8 @@ void NucleoIax2::audio(qint64 ora) {
             micLetto = false;
         }
     }
+    if (!inAudio && dispositivi_)
+        dispositivi_->riposa();
     piccoIngresso_ = std::max(piccoIngresso_, piccoIn);
     piccoUscita_ = std::max(piccoUscita_, piccoOut);
     // The meters every 100 ms while a call carries audio, and once more when none does.
