@@ -43,7 +43,11 @@ QAudioDevice trova(const QList<QAudioDevice>& elenco, const QAudioDevice& predef
 }
 } // namespace
 
-AudioIax2::AudioIax2() = default;
+AudioIax2::AudioIax2() {
+    // The sound server's devices are listed in the background; asking once now has them ready
+    // by the first call.
+    QMediaDevices::audioOutputs();
+}
 
 AudioIax2::~AudioIax2() {
     chiudi();
@@ -85,48 +89,51 @@ void AudioIax2::apri() {
     aperto_ = true;
     const auto ingressi = QMediaDevices::audioInputs();
     const auto uscite = QMediaDevices::audioOutputs();
-    if (ingressi.isEmpty() || uscite.isEmpty()) {
-        if (!avvisato_) {
-            avvisato_ = true;
-            emit messaggio(QStringLiteral("Nessun dispositivo audio: chiamate senza voce"));
-        }
-        return;
-    }
-    const QAudioDevice din = trova(ingressi, QMediaDevices::defaultAudioInput(), nomeIngresso_);
-    const QAudioDevice dout = trova(uscite, QMediaDevices::defaultAudioOutput(), nomeUscita_);
-    formatoIngresso_ = formatoPer(din);
-    formatoUscita_ = formatoPer(dout);
     int err = 0;
-    if (formatoIngresso_.sampleRate() != kFrequenza)
-        resIngresso_ = speex_resampler_init(1, formatoIngresso_.sampleRate(), kFrequenza, 3, &err);
-    if (formatoUscita_.sampleRate() != kFrequenza)
-        resUscita_ = speex_resampler_init(1, kFrequenza, formatoUscita_.sampleRate(), 3, &err);
-    if (usaEco_)
-        eco_ = speex_echo_state_init(kFrame, kFrame * 16);
-    if (rumore_ || guadagno_ || eco_) {
-        pre_ = speex_preprocess_state_init(kFrame, kFrequenza);
-        int si = rumore_ ? 1 : 0;
-        speex_preprocess_ctl(pre_, SPEEX_PREPROCESS_SET_DENOISE, &si);
-        si = guadagno_ ? 1 : 0;
-        speex_preprocess_ctl(pre_, SPEEX_PREPROCESS_SET_AGC, &si);
-        if (eco_)
-            speex_preprocess_ctl(pre_, SPEEX_PREPROCESS_SET_ECHO_STATE, eco_);
+    // Each side on its own: a missing microphone leaves the speaker working, and the other way.
+    if (!ingressi.isEmpty()) {
+        const QAudioDevice din = trova(ingressi, QMediaDevices::defaultAudioInput(), nomeIngresso_);
+        formatoIngresso_ = formatoPer(din);
+        if (formatoIngresso_.sampleRate() != kFrequenza)
+            resIngresso_ =
+                speex_resampler_init(1, formatoIngresso_.sampleRate(), kFrequenza, 3, &err);
+        if (usaEco_ && !uscite.isEmpty())
+            eco_ = speex_echo_state_init(kFrame, kFrame * 16);
+        if (rumore_ || guadagno_ || eco_) {
+            pre_ = speex_preprocess_state_init(kFrame, kFrequenza);
+            int si = rumore_ ? 1 : 0;
+            speex_preprocess_ctl(pre_, SPEEX_PREPROCESS_SET_DENOISE, &si);
+            si = guadagno_ ? 1 : 0;
+            speex_preprocess_ctl(pre_, SPEEX_PREPROCESS_SET_AGC, &si);
+            if (eco_)
+                speex_preprocess_ctl(pre_, SPEEX_PREPROCESS_SET_ECHO_STATE, eco_);
+        }
+        sorgente_ = new QAudioSource(din, formatoIngresso_, this);
+        // About 100 ms of device buffer.
+        sorgente_->setBufferSize(formatoIngresso_.bytesForDuration(100000));
+        ioIngresso_ = sorgente_->start();
+        if (ioIngresso_)
+            connect(ioIngresso_, &QIODevice::readyRead, this, &AudioIax2::daMicrofono);
     }
-    sorgente_ = new QAudioSource(din, formatoIngresso_, this);
-    pozzo_ = new QAudioSink(dout, formatoUscita_, this);
-    pozzo_->setVolume(volume_);
-    // About 100 ms of device buffer each way.
-    sorgente_->setBufferSize(formatoIngresso_.bytesForDuration(100000));
-    pozzo_->setBufferSize(formatoUscita_.bytesForDuration(100000));
-    ioIngresso_ = sorgente_->start();
-    ioUscita_ = pozzo_->start();
-    if (!ioIngresso_ || !ioUscita_) {
-        emit messaggio(QStringLiteral("Nessun dispositivo audio: chiamate senza voce"));
-        chiudi();
-        aperto_ = true;
+    if (!uscite.isEmpty()) {
+        const QAudioDevice dout = trova(uscite, QMediaDevices::defaultAudioOutput(), nomeUscita_);
+        formatoUscita_ = formatoPer(dout);
+        if (formatoUscita_.sampleRate() != kFrequenza)
+            resUscita_ = speex_resampler_init(1, kFrequenza, formatoUscita_.sampleRate(), 3, &err);
+        pozzo_ = new QAudioSink(dout, formatoUscita_, this);
+        pozzo_->setVolume(volume_);
+        pozzo_->setBufferSize(formatoUscita_.bytesForDuration(100000));
+        ioUscita_ = pozzo_->start();
+    }
+    if (avvisato_)
         return;
-    }
-    connect(ioIngresso_, &QIODevice::readyRead, this, &AudioIax2::daMicrofono);
+    avvisato_ = !ioIngresso_ || !ioUscita_;
+    if (!ioIngresso_ && !ioUscita_)
+        emit messaggio(QStringLiteral("Nessun dispositivo audio: chiamate senza voce"));
+    else if (!ioIngresso_)
+        emit messaggio(QStringLiteral("Nessun microfono: l'interlocutore non sente"));
+    else if (!ioUscita_)
+        emit messaggio(QStringLiteral("Nessun altoparlante: chiamate senza voce in ascolto"));
 }
 
 void AudioIax2::chiudi() {

@@ -75,21 +75,30 @@ inline QVector<std::int16_t> tono(double hz, int ms, double ampiezza = 8000.0) {
     return v;
 }
 
-// The strength of `hz` in `pcm` (Goertzel), relative to the signal's total energy: near 1 for
-// a pure tone of that frequency, near 0 without it.
+// The strength of `hz` in `pcm` (Goertzel), relative to the signal's energy, averaged over the
+// 50 ms blocks that are not silent: near 1 for a tone of that frequency, near 0 without it.
+// Blocks keep gaps and phase jumps between frames from hiding a tone that is there.
 inline double quotaFrequenza(const QVector<std::int16_t>& pcm, double hz) {
-    if (pcm.isEmpty())
-        return 0;
+    constexpr int kBlocco = 400;
     const double w = 2 * M_PI * hz / 8000.0, c = 2 * std::cos(w);
-    double s1 = 0, s2 = 0, energia = 0;
-    for (std::int16_t x : pcm) {
-        const double s0 = x + c * s1 - s2;
-        s2 = s1;
-        s1 = s0;
-        energia += double(x) * x;
+    double somma = 0;
+    int blocchi = 0;
+    for (qsizetype inizio = 0; inizio + kBlocco <= pcm.size(); inizio += kBlocco) {
+        double s1 = 0, s2 = 0, energia = 0;
+        for (qsizetype i = inizio; i < inizio + kBlocco; ++i) {
+            const double x = pcm[i];
+            const double s0 = x + c * s1 - s2;
+            s2 = s1;
+            s1 = s0;
+            energia += x * x;
+        }
+        if (energia < 100.0 * 100.0 * kBlocco)
+            continue;
+        const double potenza = s1 * s1 + s2 * s2 - c * s1 * s2;
+        somma += 2 * potenza / (kBlocco * energia);
+        ++blocchi;
     }
-    const double potenza = s1 * s1 + s2 * s2 - c * s1 * s2;
-    return energia > 0 ? 2 * potenza / (pcm.size() * energia) : 0;
+    return blocchi ? somma / blocchi : 0;
 }
 
 // `pcm` without the near-silence before and after what was heard.

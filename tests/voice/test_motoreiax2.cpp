@@ -355,6 +355,8 @@ TEST_F(MotoreVicinoAlGiro, ANewFullVoiceFrameWhenTheTimestampWraps) {
 }
 
 TEST(MotoreSenzaPresa, CallsSignalWithOrWithoutAnAudioDevice) {
+    // The sound server's devices are listed a moment after the first look.
+    attendi([] { return !QMediaDevices::audioOutputs().isEmpty(); }, 1000);
     PeerIaxScriptato peer(QStringLiteral("pw201"));
     MotoreIax2 motore;
     EventiMotore ev;
@@ -369,17 +371,59 @@ TEST(MotoreSenzaPresa, CallsSignalWithOrWithoutAnAudioDevice) {
     motore.call(QStringLiteral("600"));
     ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == 22; }));
     ASSERT_TRUE(attendi([&] { return livelli.size() >= 2; }));
+    // Told once when a device is missing, silent otherwise.
     const bool senzaDispositivi =
         QMediaDevices::audioOutputs().isEmpty() || QMediaDevices::audioInputs().isEmpty();
-    const bool avvisato =
-        ev.stato.contains(QStringLiteral("Nessun dispositivo audio: chiamate senza voce"));
-    if (senzaDispositivi)
-        EXPECT_TRUE(avvisato);
-    else
-        EXPECT_FALSE(avvisato) << ev.stato.join(u',').toStdString();
+    EXPECT_EQ(ev.stato.size(), senzaDispositivi ? 1 : 0) << ev.stato.join(u',').toStdString();
+    if (QMediaDevices::audioOutputs().isEmpty() && QMediaDevices::audioInputs().isEmpty()) {
+        EXPECT_EQ(ev.stato.value(0),
+                  QStringLiteral("Nessun dispositivo audio: chiamate senza voce"));
+    }
     motore.dumpCall();
     ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == 0; }));
     motore.shutdown();
+}
+
+// With a sound server (the test command's PulseAudio null sink, whose monitor is the default
+// input), what the far end says is played on the output device, comes back through the input
+// device and is sent to the far end: both devices, resampled, in the engine's thread.
+TEST(MotoreSenzaPresa, TheFarEndsVoiceGoesThroughTheSoundDevices) {
+    // The sound server's devices are listed a moment after the first look.
+    attendi([] { return !QMediaDevices::audioOutputs().isEmpty(); }, 1000);
+    if (QMediaDevices::audioOutputs().isEmpty() || QMediaDevices::audioInputs().isEmpty())
+        GTEST_SKIP() << "no sound devices";
+    if (!QMediaDevices::defaultAudioInput().description().contains(QLatin1String("null"),
+                                                                   Qt::CaseInsensitive) &&
+        !QMediaDevices::defaultAudioInput().id().contains("null"))
+        GTEST_SKIP() << "the default input is not the null sink's monitor";
+    PeerIaxScriptato peer(QStringLiteral("pw201"));
+    MotoreIax2 motore;
+    EventiMotore ev;
+    ev.collega(motore);
+    motore.setAccount({QStringLiteral("201"), QStringLiteral("pw201"),
+                       QStringLiteral("127.0.0.1:%1").arg(peer.porta())});
+    ASSERT_EQ(motore.initialize(), 0);
+    motore.call(QStringLiteral("600"));
+    ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == 22; }));
+    peer.eco = false;
+    auto codec = CodecVoce::crea(Iax2::FormatoUlaw);
+    const auto t = tono(700, 2000);
+    for (int i = 0; i < 100; ++i) {
+        peer.inviaVoce(codec->codifica(t.constData() + i * 160), Iax2::FormatoUlaw, i == 0);
+        QTest::qWait(20);
+    }
+    QTest::qWait(300);
+    // What the engine sent back, decoded.
+    QVector<std::int16_t> sentito;
+    auto dec = CodecVoce::crea(Iax2::FormatoUlaw);
+    for (const FrameIax& f : peer.ricevuti)
+        if (f.tipo == Iax2::TipoVoce && !f.dati.isEmpty())
+            dec->decodifica(f.dati, sentito, static_cast<int>(sentito.size()) + 960);
+    const auto voce = senzaSilenzio(sentito);
+    EXPECT_GT(voce.size(), 4000) << ev.stato.join(u',').toStdString();
+    EXPECT_GT(quotaFrequenza(voce, 700), 0.3);
+    motore.dumpCall();
+    ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == 0; }));
 }
 
 } // namespace
