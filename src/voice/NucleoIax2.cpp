@@ -1032,7 +1032,6 @@ void NucleoIax2::audio(qint64 ora) {
     std::int16_t mic[kFrame];
     std::int16_t silenzio[kFrame] = {};
     std::int16_t uscita[kFrame];
-    bool micLetto = false;
     bool inAudio = false; // some call carries audio
     int piccoIn = 0, piccoOut = 0;
     for (auto& [n, sp] : sessioni_) {
@@ -1060,18 +1059,16 @@ void NucleoIax2::audio(qint64 ora) {
             ++s.frameAudio;
             const std::int16_t* sorgente = silenzio;
             if (selezionata) {
-                if (!micLetto) {
-                    if (presa_)
-                        presa_->leggiMicrofono(mic, kFrame);
-                    else if (dispositivi_)
-                        dispositivi_->leggi(mic, kFrame);
-                    else
-                        std::fill(mic, mic + kFrame, std::int16_t{0});
-                    for (int i = 0; i < kFrame; ++i) {
-                        mic[i] = static_cast<std::int16_t>(mic[i] * livelloMic_ / 100);
-                        piccoIn = std::max(piccoIn, std::abs(static_cast<int>(mic[i])));
-                    }
-                    micLetto = true;
+                // The microphone goes to the selected call; the others carry silence.
+                if (presa_)
+                    presa_->leggiMicrofono(mic, kFrame);
+                else if (dispositivi_)
+                    dispositivi_->leggi(mic, kFrame);
+                else
+                    std::fill(mic, mic + kFrame, std::int16_t{0});
+                for (int i = 0; i < kFrame; ++i) {
+                    mic[i] = static_cast<std::int16_t>(mic[i] * livelloMic_ / 100);
+                    piccoIn = std::max(piccoIn, std::abs(static_cast<int>(mic[i])));
                 }
                 sorgente = mic;
             }
@@ -1090,7 +1087,6 @@ void NucleoIax2::audio(qint64 ora) {
                 else if (dispositivi_)
                     dispositivi_->scrivi(uscita, kFrame);
             }
-            micLetto = false;
         }
     }
     if (!inAudio && dispositivi_)
@@ -1100,10 +1096,9 @@ void NucleoIax2::audio(qint64 ora) {
     // The meters every 100 ms while a call carries audio, and once more when none does.
     if (++tickLivelli_ >= 5) {
         tickLivelli_ = 0;
-        const bool audio = inAudio;
-        if (audio || livelliAttivi_)
+        if (inAudio || livelliAttivi_)
             emit levels(livelloDb(piccoIngresso_), livelloDb(piccoUscita_));
-        livelliAttivi_ = audio;
+        livelliAttivi_ = inAudio;
         piccoIngresso_ = piccoUscita_ = 0;
     }
 }
