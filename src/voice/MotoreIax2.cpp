@@ -54,12 +54,18 @@ void MotoreIax2::unregisterAccount() {
 }
 
 void MotoreIax2::call(const QString& number) {
-    const std::int32_t slot = firstFreeCall();
+    // The slot is taken here, so that a call arriving meanwhile in the engine's thread cannot
+    // take it too.
+    std::int32_t slot = -1;
+    for (std::size_t i = 0; i < slot_->size() && slot < 0; ++i) {
+        int libero = 0;
+        if ((*slot_)[i].compare_exchange_strong(libero, 1))
+            slot = static_cast<std::int32_t>(i);
+    }
     if (slot < 0) {
         emit statusMessage(QStringLiteral("Nessuna linea libera"));
         return;
     }
-    (*slot_)[static_cast<std::size_t>(slot)].store(1);
     nelMotore([n = nucleo_, slot, number] { n->chiama(slot, number); });
 }
 
