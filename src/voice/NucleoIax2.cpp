@@ -125,10 +125,8 @@ std::int32_t NucleoIax2::avvia() {
     if (socket_)
         return 0;
     socket_ = new QUdpSocket(this);
-    const QHostAddress locale = server_.protocol() == QAbstractSocket::IPv6Protocol
-                                    ? QHostAddress(QHostAddress::AnyIPv6)
-                                    : QHostAddress(QHostAddress::AnyIPv4);
-    if (!socket_->bind(locale, p_.portaLocale)) {
+    // Both address families: the server's name may still be on its way to an address.
+    if (!socket_->bind(QHostAddress(QHostAddress::Any), p_.portaLocale)) {
         emit statusMessage(
             QStringLiteral("Porta IAX non disponibile: %1").arg(socket_->errorString()));
         delete socket_;

@@ -384,6 +384,20 @@ TEST(MotoreSenzaPresa, CallsSignalWithOrWithoutAnAudioDevice) {
     motore.shutdown();
 }
 
+// The server by name: looked up without blocking, the registration waits for the address.
+TEST(MotoreNomeServer, RegistersWithTheServersNameAndPort) {
+    PeerIaxScriptato peer(QStringLiteral("pw201"));
+    MotoreIax2 motore({}, std::make_shared<PresaAudio>());
+    EventiMotore ev;
+    ev.collega(motore);
+    motore.setAccount({QStringLiteral("201"), QStringLiteral("pw201"),
+                       QStringLiteral("localhost:%1").arg(peer.porta())});
+    ASSERT_EQ(motore.initialize(), 0);
+    motore.registerAccount();
+    ASSERT_TRUE(attendi([&] { return !ev.registrazioni.isEmpty(); }));
+    EXPECT_EQ(ev.registrazioni.first().first, RispostaRegistrazione::Accettata);
+}
+
 // With a sound server (the test command's PulseAudio null sink, whose monitor is the default
 // input), what the far end says is played on the output device, comes back through the input
 // device and is sent to the far end: both devices, resampled, in the engine's thread.
