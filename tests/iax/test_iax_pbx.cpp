@@ -1,7 +1,8 @@
 // The IAX2 engine against the real Asterisk PBXes of the bundle (1.4 series, and 22 series with
 // call tokens): the engine registers as 201 while the bundle's phones hold 202; calls to the
 // echo (a tone sent comes back), to 202 (which answers), to a busy and to an unanswered
-// extension, a call from the PBX answered and then hung up by the far end, hold and resume,
+// extension, a call from the PBX answered and then hung up by the far end, hold and resume (the
+// far end on music on hold),
 // DTMF, a blind transfer, and a PBX restart while registered. The audio goes through the
 // engine's tap. Skipped where the bundle is not on the machine.
 #include "integration/PbxReale.h"
@@ -21,12 +22,12 @@ constexpr int kUscenteRisposta = Attiva | Uscente | Completa;
 // A manager-interface session, for calls from the PBX to the engine.
 class Manager {
 public:
-    bool apri(quint16 porta) {
+    bool apri(quint16 porta, bool eventi = false) {
         s_.connectToHost(QHostAddress::LocalHost, porta);
         if (!s_.waitForConnected(5000))
             return false;
-        scrivi("Action: Login\r\nUsername: brevox\r\nSecret: brevoxpass\r\nEvents: off\r\n"
-               "ActionID: l\r\n\r\n");
+        scrivi(QByteArray("Action: Login\r\nUsername: brevox\r\nSecret: brevoxpass\r\nEvents: ") +
+               (eventi ? "on" : "off") + "\r\nActionID: l\r\n\r\n");
         return attendiTesto("Response: Success");
     }
     void scrivi(const QByteArray& b) {
@@ -41,6 +42,8 @@ public:
             },
             ms);
     }
+
+    const QByteArray& letto() const { return letto_; }
 
 private:
     QTcpSocket s_;
@@ -198,6 +201,20 @@ TEST_P(IaxPbx, ReRegistersAfterThePbxRestarts) {
         [&] { return ev.registrazioni.last().first == RispostaRegistrazione::Accettata; }, 10000))
         << traccia();
     chiama(QStringLiteral("600"), kUscenteRisposta);
+    riaggancia();
+}
+
+TEST_P(IaxPbx, HoldPutsTheFarEndOnMusicOnHold) {
+    Manager ami;
+    ASSERT_TRUE(ami.apri(pbx->portaAmi(), true));
+    chiama(QStringLiteral("202"), kUscenteRisposta, 15000);
+    motore->quelch(0);
+    EXPECT_TRUE(ami.attendiTesto("Event: Hold")) << traccia();
+    if (serie22()) {
+        EXPECT_TRUE(ami.attendiTesto("Event: MusicOnHoldStart"));
+    }
+    motore->unquelch(0);
+    EXPECT_TRUE(ami.attendiTesto("Event: Unhold"));
     riaggancia();
 }
 
