@@ -2,9 +2,8 @@
 // call tokens): the engine registers as 201 while the bundle's phones hold 202; calls to the
 // echo (a tone sent comes back), to 202 (which answers), to a busy and to an unanswered
 // extension, a call from the PBX answered and then hung up by the far end, hold and resume (the
-// far end on music on hold),
-// DTMF, a blind transfer, and a PBX restart while registered. The audio goes through the
-// engine's tap. Skipped where the bundle is not on the machine.
+// far end on music on hold), DTMF, a blind transfer, and a PBX restart while registered. The
+// audio goes through the engine's tap. Skipped where the bundle is not on the machine.
 #include "integration/PbxReale.h"
 #include "support/BancoIax2.h"
 
