@@ -119,6 +119,11 @@ void PeerIaxScriptato::inviaPoke() {
     scriviGrezzo(componiFrame(f));
 }
 
+void PeerIaxScriptato::inviaVnak() {
+    if (chiamata_)
+        manda(*chiamata_, Iax2::TipoIax, Iax2::Vnak, {}, {}, false);
+}
+
 void PeerIaxScriptato::inviaMwi(quint16 conteggio) {
     FrameIax f;
     f.sorgente = prossimo_++;

@@ -65,6 +65,8 @@ public:
                const QByteArray& dati = {});
     void inviaVoce(const QByteArray& dati, quint32 formato, bool completo);
     void inviaPoke();
+    // Asks for everything from the next frame it expects on the current call again.
+    void inviaVnak();
     // An unsolicited voicemail notice.
     void inviaMwi(quint16 conteggio);
     bool chiamataAttiva() const { return chiamata_ != nullptr; }

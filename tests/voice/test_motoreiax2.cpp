@@ -354,6 +354,31 @@ TEST_F(MotoreVicinoAlGiro, ANewFullVoiceFrameWhenTheTimestampWraps) {
     EXPECT_GT(quotaFrequenza(sentito, 1000), 0.3);
 }
 
+// Retransmissions far apart, so that only a VNAK can bring a frame back at once.
+class MotorePaziente : public MotoreContro {
+protected:
+    ParametriIax2 parametri() const override {
+        ParametriIax2 p = MotoreContro::parametri();
+        p.primoRinvioMs = 3000;
+        p.massimoRinvioMs = 3000;
+        return p;
+    }
+};
+
+TEST_F(MotorePaziente, AVnakBringsTheMissingFramesAtOnce) {
+    chiamaERisposta();
+    QTest::qWait(100);
+    // The server misses a keypad tone: it sees a frame but takes nothing in.
+    peer.muto = true;
+    motore->sendDtmf('7');
+    ASSERT_TRUE(attendi([&] { return peer.conta(Iax2::TipoDtmfFine, '7') == 1; }));
+    peer.muto = false;
+    const int prima = peer.ritrasmessiRicevuti;
+    peer.inviaVnak();
+    // Sent again long before its own retransmission, and taken in this time.
+    EXPECT_TRUE(attendi([&] { return peer.ritrasmessiRicevuti > prima; }, 1000));
+}
+
 TEST(MotoreSenzaPresa, CallsSignalWithOrWithoutAnAudioDevice) {
     // The sound server's devices are listed a moment after the first look.
     attendi([] { return !QMediaDevices::audioOutputs().isEmpty(); }, 1000);
