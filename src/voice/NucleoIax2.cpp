@@ -1007,6 +1007,10 @@ void NucleoIax2::rinvii(qint64 ora) {
             if (a.prossimo > ora)
                 continue;
             if (a.invii >= p_.tentativi) {
+                emit traccia(QStringLiteral("Frame senza risposta: tipo %1 sottoclasse %2 seq %3")
+                                 .arg(static_cast<uchar>(a.dati[10]))
+                                 .arg(static_cast<uchar>(a.dati[11]))
+                                 .arg(a.oseq));
                 finite.push_back(n);
                 break;
             }

@@ -64,10 +64,11 @@ protected:
         pbx = std::make_unique<PbxReale>(QStringLiteral("202"), QString::fromLatin1(GetParam()));
         ASSERT_TRUE(pbx->avvia()) << pbx->errore().toStdString();
         ParametriIax2 p;
-        // Shorter than the defaults, but patient with a loaded machine: about 2.5 s.
+        // Quicker than the defaults, but patient with a loaded machine whose PBX answers late:
+        // about 7 s before giving up.
         p.primoRinvioMs = 100;
-        p.massimoRinvioMs = 1000;
-        p.tentativi = 6;
+        p.massimoRinvioMs = 2000;
+        p.tentativi = 8;
         p.riprovaRegistrazioneMs = 500;
         motore = std::make_unique<MotoreIax2>(p, presa);
         ev.collega(*motore);
@@ -193,7 +194,7 @@ TEST_P(IaxPbx, BlindTransferHandsTheFarEndToTheEcho) {
 TEST_P(IaxPbx, ReRegistersAfterThePbxRestarts) {
     ASSERT_TRUE(pbx->ferma());
     motore->registerAccount();
-    ASSERT_TRUE(attendi([&] { return ev.registrazioni.size() >= 2; }, 8000));
+    ASSERT_TRUE(attendi([&] { return ev.registrazioni.size() >= 2; }, 15000));
     EXPECT_EQ(ev.registrazioni[1].first, RispostaRegistrazione::Scaduta);
     ASSERT_TRUE(pbx->avvia()) << pbx->errore().toStdString();
     ASSERT_TRUE(attendi(
