@@ -8,13 +8,15 @@ packages=(
   cmake ninja-build g++ pkg-config clang-format
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
+  # the IAX2 engine's codecs and audio processing
+  libgsm1-dev libspeex-dev libspeexdsp-dev libbcg729-dev
   # runtime: Qt platform and SQL drivers
   libqt6sql6-sqlite libqt6sql6-odbc libqt6sql6-psql libqt6multimedia6 qt6-qpa-plugins
   unixodbc tdsodbc odbc-postgresql libsqliteodbc sqlite3
   # tests: headless display, tray host, audio sink, screenshots, PostgreSQL server
   xvfb xauth trayer pulseaudio imagemagick postgresql python3
-  # integration tests: the real Asterisk 1.4 PBX of ../shared/pbx and its launcher
-  libc6 libtinfo6
+  # integration tests: the real Asterisk 1.4 and 22 PBXes of ../shared/pbx and their launcher
+  libc6 libtinfo6 libxml2 libxslt1.1 libsqlite3-0 libjansson4 libuuid1 libedit2 libssl3 libcrypt1
 )
 
 missing=()

@@ -7,12 +7,17 @@ bash scripts/build.sh
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/brevoxtel-runtime.XXXXXX)}
 chmod 700 "$XDG_RUNTIME_DIR"
-# A private sound server with a null sink lets the tone tests really play and record audio.
+# A private sound server with a null sink lets the tone tests and the voice engine really play
+# and record audio.
 started_pulse=""
 if command -v pulseaudio >/dev/null && ! pactl info >/dev/null 2>&1; then
   if pulseaudio --daemonize=yes --exit-idle-time=-1 -n --load="module-null-sink sink_name=null" \
        --load=module-native-protocol-unix >/dev/null 2>&1; then
     started_pulse=1
+    # A microphone that hears the null sink, so the voice engine's tests carry audio through
+    # both sound devices.
+    pactl load-module module-remap-source source_name=microfono master=null.monitor >/dev/null 2>&1 &&
+      pactl set-default-source microfono >/dev/null 2>&1 || true
   fi
 fi
 PGDIR=""

@@ -4,6 +4,7 @@
 #include "phonewindow/SkinPredefinita.h"
 #include "shell/DataFolder.h"
 #include "shell/SiteSettings.h"
+#include "voice/MotoreIax2.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -28,7 +29,8 @@ int main(int argc, char** argv) {
         qCWarning(lcProgramma) << "default skin not installed in" << state.percorsi.programFolder();
     state.sito = SiteSettings::load(SiteSettings::defaultPath(state.percorsi));
 
-    Applicazione programma(state);
+    // Softphone mode carries its calls on the program's own IAX2 engine.
+    Applicazione programma(state, [] { return std::make_unique<MotoreIax2>(); });
     if (const std::optional<int> fine = programma.avvia())
         return *fine;
     return QApplication::exec();

@@ -78,11 +78,15 @@ public:
     virtual void shutdown() = 0;
 
     // Operations with a default body: an engine without them keeps the default.
+    // The number of calls an engine carries at once.
+    static constexpr std::int32_t NumeroChiamate = 6;
     // Hangs up (or refuses) call `callNo`, whichever call is selected.
     virtual void dumpCallNumber(std::int32_t callNo) {
         selectCall(callNo);
         dumpCall();
     }
+    // Ends the registration with the server.
+    virtual void unregisterAccount() {}
     // Caller identity sent on calls.
     virtual void setCallerId(const QString& name, const QString& number) {
         Q_UNUSED(name);
@@ -108,6 +112,21 @@ public:
         Q_UNUSED(input);
         Q_UNUSED(output);
     }
+    // Audio formats (IAX2 format bits): the preferred one and every one allowed.
+    virtual void setFormats(std::int32_t preferred, std::int32_t allowed) {
+        Q_UNUSED(preferred);
+        Q_UNUSED(allowed);
+    }
+    // Reports the audio devices as audioDevice events.
+    virtual void listAudioDevices() {}
+    // Chooses the input, output and ring devices by name (empty: the system's default).
+    virtual void setAudioDevicesByName(const QString& input, const QString& output,
+                                       const QString& ring) {
+        Q_UNUSED(input);
+        Q_UNUSED(output);
+        Q_UNUSED(ring);
+    }
+    virtual void setSpeakerLevel(std::int32_t level) { Q_UNUSED(level); }
 
 signals:
     // A call's state changed (iaxclient bits, StatoChiamataIax).
@@ -119,4 +138,8 @@ signals:
     void messageWaiting(const QString& mailbox, int count);
     void statusMessage(const QString& text);
     void textMessage(const QString& text, int type);
+    // Input and output levels for the meters, in dB (0 loudest, -99 silence).
+    void levels(int inputLevel, int outputLevel);
+    // One audio device: kind "INPUT", "OUTPUT" or "RING", and its name.
+    void audioDevice(const QString& kind, const QString& name);
 };

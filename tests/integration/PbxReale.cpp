@@ -11,8 +11,9 @@ namespace {
 constexpr int kAttesaAvvioS = 40;
 } // namespace
 
-PbxReale::PbxReale(QString telefoni)
-    : telefoni_(std::move(telefoni)), dir_(QDir::tempPath() + QStringLiteral("/bvx-pbx-XXXXXX")) {}
+PbxReale::PbxReale(QString telefoni, QString versione)
+    : telefoni_(std::move(telefoni)), versione_(std::move(versione)),
+      dir_(QDir::tempPath() + QStringLiteral("/bvx-pbx-XXXXXX")) {}
 
 PbxReale::~PbxReale() {
     ferma();
@@ -61,7 +62,7 @@ bool PbxReale::avvia() {
     }
     QStringList arg{QStringLiteral("start"),
                     QStringLiteral("--version"),
-                    QStringLiteral("14"),
+                    versione_,
                     QStringLiteral("--dir"),
                     dir_.path(),
                     QStringLiteral("--phones"),

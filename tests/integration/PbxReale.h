@@ -5,13 +5,14 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
-// A real Asterisk 1.4 PBX from the bundle in PBX_BUNDLE, started by its launcher on free
-// loopback ports in a temporary folder of its own, with phones 201/202 that answer. Stopped and
-// its folder removed when the object goes away.
+// A real Asterisk PBX (1.4 series unless told otherwise) from the bundle in PBX_BUNDLE, started
+// by its launcher on free loopback ports in a temporary folder of its own, with phones 201/202
+// that answer. Stopped and its folder removed when the object goes away.
 class PbxReale {
 public:
-    // `telefoni`: which phones register ("201,202", "202", "none").
-    explicit PbxReale(QString telefoni = QStringLiteral("201,202"));
+    // `telefoni`: which phones register ("201,202", "202", "none"); `versione`: "14" or "22".
+    explicit PbxReale(QString telefoni = QStringLiteral("201,202"),
+                      QString versione = QStringLiteral("14"));
     ~PbxReale();
     PbxReale(const PbxReale&) = delete;
     PbxReale& operator=(const PbxReale&) = delete;
@@ -40,6 +41,7 @@ private:
     bool lancia(const QStringList& argomenti, QByteArray* uscita, int timeoutMs);
 
     QString telefoni_;
+    QString versione_;
     QTemporaryDir dir_;
     QMap<QString, QString> valori_;
     QString errore_;

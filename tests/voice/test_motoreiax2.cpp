@@ -1,0 +1,468 @@
+#include "support/BancoIax2.h"
+#include "voice/CodecVoce.h"
+
+#include <QAudioDevice>
+#include <QMediaDevices>
+#include <QUdpSocket>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace StatoChiamataIax;
+
+// The engine against the scripted server on loopback, with short retransmission timings.
+class MotoreContro : public ::testing::Test {
+protected:
+    // Timings of the engine under test.
+    virtual ParametriIax2 parametri() const {
+        ParametriIax2 p;
+        p.primoRinvioMs = 40;
+        p.massimoRinvioMs = 160;
+        p.tentativi = 4;
+        p.riprovaRegistrazioneMs = 300;
+        return p;
+    }
+
+    PeerIaxScriptato peer{QStringLiteral("pw201")};
+    std::shared_ptr<PresaAudio> presa = std::make_shared<PresaAudio>();
+    std::unique_ptr<MotoreIax2> motore;
+    EventiMotore ev;
+
+    void SetUp() override {
+        motore = std::make_unique<MotoreIax2>(parametri(), presa);
+        ev.collega(*motore);
+        motore->setAccount({QStringLiteral("201"), QStringLiteral("pw201"),
+                            QStringLiteral("127.0.0.1:%1").arg(peer.porta())});
+        ASSERT_EQ(motore->initialize(), 0);
+        peer.indirizzoMotore(motore->localPort());
+    }
+    void TearDown() override {
+        motore->shutdown();
+        EXPECT_TRUE(peer.errori.isEmpty()) << peer.errori.join(u',').toStdString();
+    }
+
+    // Places a call and waits for it to be answered.
+    void chiamaERisposta(const QString& numero = QStringLiteral("600")) {
+        motore->call(numero);
+        ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == (Attiva | Uscente | Completa); }))
+            << ev.statiDi(0).size();
+    }
+};
+
+TEST_F(MotoreContro, RegistersWithCallTokenAndMd5AndGivesTheMessageCount) {
+    peer.messaggi = 0x0203; // 3 new, 2 old
+    motore->registerAccount();
+    ASSERT_TRUE(attendi([&] { return !ev.registrazioni.isEmpty(); }));
+    EXPECT_EQ(ev.registrazioni.first(), std::make_pair(RispostaRegistrazione::Accettata, 0x0203));
+    ASSERT_EQ(ev.messaggiInAttesa.size(), 1);
+    EXPECT_EQ(ev.messaggiInAttesa.first().second, 0x0203);
+    // Without token, with the token, with the MD5 answer; the REGACK is acknowledged.
+    EXPECT_EQ(peer.contaIax(Iax2::RegReq), 3);
+    EXPECT_TRUE(peer.ultimo(Iax2::TipoIax, Iax2::RegReq).elementi.contiene(Iax2::IeMd5Result));
+    EXPECT_TRUE(attendi([&] { return peer.contaIax(Iax2::Ack) >= 1; }));
+
+    motore->unregisterAccount();
+    EXPECT_TRUE(attendi([&] { return peer.contaIax(Iax2::RegRel) == 3; }));
+}
+
+TEST_F(MotoreContro, RefreshesBeforeExpiryAndPassesVoicemailNotices) {
+    peer.refresh = 1;
+    motore->registerAccount();
+    ASSERT_TRUE(attendi([&] { return ev.registrazioni.size() >= 3; }, 4000));
+    for (const auto& r : ev.registrazioni)
+        EXPECT_EQ(r.first, RispostaRegistrazione::Accettata);
+    peer.inviaMwi(0x0105);
+    ASSERT_TRUE(attendi([&] { return ev.messaggiInAttesa.size() >= 4; }));
+    EXPECT_EQ(ev.messaggiInAttesa.last(), std::make_pair(QStringLiteral("201"), 0x0105));
+}
+
+TEST_F(MotoreContro, APlaintextOnlyChallengeIsRefused) {
+    peer.soloInChiaro = true;
+    motore->registerAccount();
+    ASSERT_TRUE(attendi([&] { return !ev.registrazioni.isEmpty(); }));
+    EXPECT_EQ(ev.registrazioni.first().first, RispostaRegistrazione::Rifiutata);
+    motore->call(QStringLiteral("600"));
+    ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == 0; }));
+    EXPECT_FALSE(ev.stato.isEmpty());
+    // The peer records any PASSWORD element as an error (checked at tear-down).
+    EXPECT_EQ(peer.contaIax(Iax2::AuthRep), 0);
+}
+
+TEST_F(MotoreContro, ACallEndsWhenTheServerStopsAnsweringOrForgetsIt) {
+    chiamaERisposta();
+    peer.muto = true;
+    motore->sendDtmf('1');
+    ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == 0; }));
+    EXPECT_FALSE(ev.stato.isEmpty());
+    EXPECT_EQ(motore->firstFreeCall(), 0);
+
+    peer.muto = false;
+    ev.stati.clear();
+    chiamaERisposta();
+    peer.invia(Iax2::TipoIax, Iax2::Inval);
+    ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == 0; }));
+}
+
+TEST_F(MotoreContro, RegistrationRepliesRejectedAndTimedOut) {
+    peer.rifiutaRegistrazione = true;
+    motore->registerAccount();
+    ASSERT_TRUE(attendi([&] { return !ev.registrazioni.isEmpty(); }));
+    EXPECT_EQ(ev.registrazioni.first().first, RispostaRegistrazione::Rifiutata);
+
+    // A server that stops answering: the request is sent again with the R bit, then the
+    // engine gives up, reports the time-out and tries again later on its own.
+    peer.rifiutaRegistrazione = false;
+    peer.muto = true;
+    const int prima = static_cast<int>(peer.ricevuti.size());
+    motore->registerAccount();
+    ASSERT_TRUE(attendi([&] { return ev.registrazioni.size() >= 2; }));
+    EXPECT_EQ(ev.registrazioni[1].first, RispostaRegistrazione::Scaduta);
+    EXPECT_GE(peer.ritrasmessiRicevuti, 3);
+    EXPECT_GE(peer.ricevuti.size() - prima, 4);
+    peer.muto = false;
+    ASSERT_TRUE(attendi([&] { return ev.registrazioni.size() >= 3; }));
+    EXPECT_EQ(ev.registrazioni[2].first, RispostaRegistrazione::Accettata);
+}
+
+TEST_F(MotoreContro, OutgoingCallStatesEchoedAudioAndHangUp) {
+    chiamaERisposta();
+    EXPECT_EQ(ev.statiDi(0), (QVector<int>{6, 14, 22}));
+    EXPECT_EQ(ev.stati.first().remoto, QStringLiteral("600"));
+    EXPECT_EQ(motore->firstFreeCall(), 1);
+    const FrameIax nuovo = peer.ultimo(Iax2::TipoIax, Iax2::New);
+    EXPECT_EQ(nuovo.elementi.testo(Iax2::IeCalledNumber), QStringLiteral("600"));
+    EXPECT_EQ(nuovo.elementi.testo(Iax2::IeUsername), QStringLiteral("201"));
+    EXPECT_TRUE(peer.contaIax(Iax2::AuthRep) == 1);
+
+    presa->inietta(tono(1000, 600));
+    ASSERT_TRUE(attendi([&] { return presa->registrati() >= 8000; }));
+    const QVector<std::int16_t> sentito = presa->prendiRegistrato();
+    EXPECT_GT(quotaFrequenza(senzaSilenzio(sentito), 1000), 0.3);
+    // One full voice frame, then mini frames.
+    EXPECT_EQ(peer.conta(Iax2::TipoVoce, Iax2::FormatoUlaw), 1);
+
+    motore->dumpCall();
+    ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == 0; }));
+    EXPECT_TRUE(attendi([&] { return peer.contaIax(Iax2::Hangup) == 1; }));
+    EXPECT_EQ(motore->firstFreeCall(), 0);
+}
+
+TEST_F(MotoreContro, BusyAndCallsThatOnlyRing) {
+    peer.esito = PeerIaxScriptato::Esito::Occupato;
+    motore->call(QStringLiteral("602"));
+    ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == (Occupata | Attiva | Uscente); }));
+    motore->dumpCall();
+    ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == 0; }));
+
+    peer.esito = PeerIaxScriptato::Esito::Squilla;
+    motore->call(QStringLiteral("603"));
+    ASSERT_TRUE(attendi([&] { return ev.statiDi(0).size() >= 5 && ev.ultimoStato(0) == 14; }));
+    motore->dumpCall();
+    ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == 0; }));
+}
+
+TEST_F(MotoreContro, LostDuplicatedAndReorderedFramesStillMakeOneCall) {
+    struct Caso {
+        const char* nome;
+        std::function<void(PeerIaxScriptato&)> guasto;
+    };
+    const Caso casi[] = {
+        {"NEW and AUTHREP lost", [](PeerIaxScriptato& p) { p.scartaRicevuti = 2; }},
+        {"every frame twice", [](PeerIaxScriptato& p) { p.duplica = true; }},
+        {"two frames swapped",
+         [](PeerIaxScriptato& p) { p.trattieniControllo = Iax2::CtrlRinging; }},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ev.stati.clear();
+        c.guasto(peer);
+        chiamaERisposta();
+        // Each state once and in order, however the frames came.
+        EXPECT_EQ(ev.statiDi(0), (QVector<int>{6, 14, 22}));
+        motore->dumpCall();
+        ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == 0; }));
+        peer.duplica = false;
+    }
+    EXPECT_GE(peer.ritrasmessiRicevuti, 1);
+    EXPECT_GE(peer.vnakRicevuti, 1);
+}
+
+TEST_F(MotoreContro, IncomingCallAnsweredThenHungUpByTheFarEnd) {
+    peer.chiama(QStringLiteral("3331234567"), QStringLiteral("Rossi"), Iax2::FormatoAlaw,
+                Iax2::FormatoAlaw | Iax2::FormatoUlaw);
+    ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == (Attiva | Squilla); }));
+    EXPECT_EQ(ev.stati.last().remoto, QStringLiteral("3331234567"));
+    EXPECT_EQ(ev.stati.last().nomeRemoto, QStringLiteral("Rossi"));
+    EXPECT_EQ(ev.stati.last().locale, QStringLiteral("201"));
+    EXPECT_EQ(peer.ultimo(Iax2::TipoIax, Iax2::Accept).elementi.numero32(Iax2::IeFormat),
+              Iax2::FormatoAlaw);
+    EXPECT_TRUE(attendi([&] { return peer.conta(Iax2::TipoControllo, Iax2::CtrlRinging) == 1; }));
+
+    motore->answerCall(0);
+    ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == (Attiva | Completa); }));
+    EXPECT_TRUE(attendi([&] { return peer.conta(Iax2::TipoControllo, Iax2::CtrlAnswer) == 1; }));
+    // The far end's voice reaches the speaker.
+    peer.eco = false;
+    for (int i = 0; i < 10; ++i) {
+        const auto t = tono(700, 20);
+        QByteArray b;
+        auto codec = CodecVoce::crea(Iax2::FormatoAlaw);
+        b = codec->codifica(t.constData());
+        peer.inviaVoce(b, Iax2::FormatoAlaw, i == 0);
+        QTest::qWait(20);
+    }
+    ASSERT_TRUE(attendi([&] { return presa->registrati() >= 1600; }));
+    EXPECT_GT(quotaFrequenza(senzaSilenzio(presa->prendiRegistrato()), 700), 0.3);
+
+    peer.invia(Iax2::TipoIax, Iax2::Hangup,
+               ElementiIax().aggiungiTesto(Iax2::IeCause, QStringLiteral("Normal Clearing")));
+    ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == 0; }));
+    EXPECT_EQ(motore->firstFreeCall(), 0);
+}
+
+TEST_F(MotoreContro, IncomingCallsRefused) {
+    peer.chiama(QStringLiteral("100"), QString(), Iax2::FormatoUlaw, Iax2::FormatoUlaw);
+    ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == 10; }));
+    motore->rejectCall(0);
+    ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == 0; }));
+    EXPECT_TRUE(attendi([&] { return peer.contaIax(Iax2::Reject) == 1; }));
+
+    // Nothing in common (iLBC only): refused before it rings.
+    ev.stati.clear();
+    peer.chiama(QStringLiteral("101"), QString(), Iax2::FormatoIlbc, Iax2::FormatoIlbc);
+    EXPECT_TRUE(attendi([&] { return peer.contaIax(Iax2::Reject) == 2; }));
+    EXPECT_TRUE(ev.stati.isEmpty());
+}
+
+TEST_F(MotoreContro, AnswersPingLagPokeTransferRequestAndUnknownCommands) {
+    chiamaERisposta();
+    peer.invia(Iax2::TipoIax, Iax2::Ping);
+    peer.invia(Iax2::TipoIax, Iax2::LagRq);
+    peer.invia(Iax2::TipoIax, Iax2::TxReq);
+    peer.invia(Iax2::TipoIax, 0x27); // RTKEY: not handled here
+    peer.inviaPoke();
+    EXPECT_TRUE(attendi([&] {
+        return peer.contaIax(Iax2::Pong) == 2 && peer.contaIax(Iax2::LagRp) == 1 &&
+               peer.contaIax(Iax2::TxRej) == 1 && peer.contaIax(Iax2::Unsupport) == 1;
+    }));
+    // The call goes on.
+    EXPECT_EQ(ev.ultimoStato(0), 22);
+    peer.invia(Iax2::TipoTesto, 0, {}, "ciao");
+    EXPECT_TRUE(attendi([&] { return ev.testi == QStringList{QStringLiteral("ciao")}; }))
+        << ev.testi.join(u',').toStdString() << " vnak " << peer.vnakRicevuti << " dup "
+        << peer.duplicatiRicevuti;
+}
+
+TEST_F(MotoreContro, HoldResumeDtmfAndBlindTransfer) {
+    chiamaERisposta();
+    ASSERT_TRUE(attendi([&] { return peer.conta(Iax2::TipoVoce, Iax2::FormatoUlaw) == 1; }));
+    motore->quelch(0);
+    ASSERT_TRUE(attendi([&] { return peer.contaIax(Iax2::Quelch) == 1; }));
+    EXPECT_TRUE(peer.ultimo(Iax2::TipoIax, Iax2::Quelch).elementi.contiene(Iax2::IeMusicOnHold));
+    QTest::qWait(60);
+    // While held no voice leaves.
+    const qsizetype trattenuta = peer.ricevuti.size();
+    QTest::qWait(200);
+    int voce = 0;
+    for (qsizetype i = trattenuta; i < peer.ricevuti.size(); ++i)
+        voce += peer.ricevuti[i].tipo == Iax2::TipoVoce;
+    EXPECT_EQ(voce, 0);
+    motore->unquelch(0);
+    ASSERT_TRUE(attendi([&] { return peer.contaIax(Iax2::Unquelch) == 1; }));
+    const qsizetype ripresa = peer.ricevuti.size();
+    EXPECT_TRUE(attendi([&] { return peer.ricevuti.size() > ripresa + 5; }));
+
+    motore->sendDtmf('5');
+    motore->sendDtmf('#');
+    motore->sendDtmf('x'); // not a keypad tone: nothing is sent
+    EXPECT_TRUE(attendi([&] { return peer.conta(Iax2::TipoDtmfFine, '#') == 1; }));
+    EXPECT_EQ(peer.conta(Iax2::TipoDtmfFine, '5'), 1);
+
+    motore->blindTransferCall(0, QStringLiteral("600"));
+    ASSERT_TRUE(attendi([&] { return peer.contaIax(Iax2::Transfer) == 1; }));
+    EXPECT_EQ(peer.ultimo(Iax2::TipoIax, Iax2::Transfer).elementi.testo(Iax2::IeCalledNumber),
+              QStringLiteral("600"));
+}
+
+TEST_F(MotoreContro, SixCallsAtOnceAndNoSeventh) {
+    peer.esito = PeerIaxScriptato::Esito::Squilla;
+    for (int i = 0; i < 6; ++i)
+        motore->call(QStringLiteral("60%1").arg(i));
+    EXPECT_EQ(motore->firstFreeCall(), -1);
+    motore->call(QStringLiteral("699"));
+    EXPECT_EQ(ev.stato.size(), 1);
+    for (int i = 0; i < 6; ++i)
+        EXPECT_TRUE(attendi([&] { return ev.ultimoStato(i) == 14; })) << i;
+    EXPECT_EQ(peer.contaIax(Iax2::New), 12); // each without, then with the token
+}
+
+TEST_F(MotoreContro, NegotiatesTheProfileFormatsAndRefusesIlbc) {
+    peer.formatiAmmessi = Iax2::FormatoGsm | Iax2::FormatoUlaw;
+    motore->setFormats(Iax2::FormatoIlbc, Iax2::FormatoGsm | Iax2::FormatoUlaw | Iax2::FormatoIlbc);
+    chiamaERisposta();
+    const FrameIax nuovo = peer.ultimo(Iax2::TipoIax, Iax2::New);
+    EXPECT_EQ(nuovo.elementi.numero32(Iax2::IeFormat), Iax2::FormatoGsm);
+    EXPECT_EQ(nuovo.elementi.numero32(Iax2::IeCapability), Iax2::FormatoGsm | Iax2::FormatoUlaw);
+    presa->inietta(tono(500, 600));
+    ASSERT_TRUE(attendi([&] { return presa->registrati() >= 8000; }));
+    EXPECT_EQ(peer.conta(Iax2::TipoVoce, Iax2::FormatoGsm), 1);
+    EXPECT_GT(quotaFrequenza(senzaSilenzio(presa->prendiRegistrato()), 500), 0.3);
+}
+
+TEST_F(MotoreContro, DatagramsFromAnyOtherAddressAreIgnored) {
+    chiamaERisposta();
+    QUdpSocket intruso;
+    intruso.bind(QHostAddress::LocalHost, 0);
+    const FrameIax hangup = peer.ultimo(Iax2::TipoIax, Iax2::New);
+    FrameIax f;
+    f.sorgente = 100;
+    f.destinazione = hangup.sorgente;
+    f.tipo = Iax2::TipoIax;
+    f.sottoclasse = Iax2::Hangup;
+    f.oseq = 5;
+    intruso.writeDatagram(componiFrame(f), QHostAddress::LocalHost, motore->localPort());
+    QTest::qWait(100);
+    EXPECT_EQ(ev.ultimoStato(0), 22);
+    EXPECT_GE(motore->counters().scartati, 1u);
+}
+
+// Sessions whose clocks start just before the 16-bit wrap of the mini frames' timestamp.
+class MotoreVicinoAlGiro : public MotoreContro {
+protected:
+    ParametriIax2 parametri() const override {
+        ParametriIax2 p = MotoreContro::parametri();
+        p.anticipoTsMs = 0x10000 - 400;
+        return p;
+    }
+};
+
+TEST_F(MotoreVicinoAlGiro, ANewFullVoiceFrameWhenTheTimestampWraps) {
+    chiamaERisposta();
+    presa->inietta(tono(1000, 1500));
+    ASSERT_TRUE(attendi([&] { return presa->registrati() >= 8000; }));
+    // The first voice frame and the one after the wrap are full frames.
+    QVector<quint32> completi;
+    for (const FrameIax& f : peer.ricevuti)
+        if (f.completo && f.tipo == Iax2::TipoVoce && !f.ritrasmesso)
+            completi << f.timestamp;
+    ASSERT_EQ(completi.size(), 2);
+    EXPECT_LT(completi[0], 0x10000u);
+    EXPECT_GE(completi[1], 0x10000u);
+    // The echo, mini frames across the wrap included, is heard without a gap.
+    const auto sentito = senzaSilenzio(presa->prendiRegistrato());
+    EXPECT_GT(sentito.size(), 6000);
+    EXPECT_GT(quotaFrequenza(sentito, 1000), 0.3);
+}
+
+// Retransmissions far apart, so that only a VNAK can bring a frame back at once.
+class MotorePaziente : public MotoreContro {
+protected:
+    ParametriIax2 parametri() const override {
+        ParametriIax2 p = MotoreContro::parametri();
+        p.primoRinvioMs = 3000;
+        p.massimoRinvioMs = 3000;
+        return p;
+    }
+};
+
+TEST_F(MotorePaziente, AVnakBringsTheMissingFramesAtOnce) {
+    chiamaERisposta();
+    QTest::qWait(100);
+    // The server misses a keypad tone: it sees a frame but takes nothing in.
+    peer.muto = true;
+    motore->sendDtmf('7');
+    ASSERT_TRUE(attendi([&] { return peer.conta(Iax2::TipoDtmfFine, '7') == 1; }));
+    peer.muto = false;
+    const int prima = peer.ritrasmessiRicevuti;
+    peer.inviaVnak();
+    // Sent again long before its own retransmission, and taken in this time.
+    EXPECT_TRUE(attendi([&] { return peer.ritrasmessiRicevuti > prima; }, 1000));
+}
+
+TEST(MotoreSenzaPresa, CallsSignalWithOrWithoutAnAudioDevice) {
+    // The sound server's devices are listed a moment after the first look.
+    attendi([] { return !QMediaDevices::audioOutputs().isEmpty(); }, 1000);
+    PeerIaxScriptato peer(QStringLiteral("pw201"));
+    MotoreIax2 motore;
+    EventiMotore ev;
+    ev.collega(motore);
+    QVector<std::pair<int, int>> livelli;
+    QObject::connect(&motore, &MotoreIax::levels, &ev, [&](int i, int o) {
+        livelli.append({i, o});
+    });
+    motore.setAccount({QStringLiteral("201"), QStringLiteral("pw201"),
+                       QStringLiteral("127.0.0.1:%1").arg(peer.porta())});
+    ASSERT_EQ(motore.initialize(), 0);
+    motore.call(QStringLiteral("600"));
+    ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == 22; }));
+    ASSERT_TRUE(attendi([&] { return livelli.size() >= 2; }));
+    // Told once when a device is missing, silent otherwise.
+    const bool senzaDispositivi =
+        QMediaDevices::audioOutputs().isEmpty() || QMediaDevices::audioInputs().isEmpty();
+    EXPECT_EQ(ev.stato.size(), senzaDispositivi ? 1 : 0) << ev.stato.join(u',').toStdString();
+    if (QMediaDevices::audioOutputs().isEmpty() && QMediaDevices::audioInputs().isEmpty()) {
+        EXPECT_EQ(ev.stato.value(0),
+                  QStringLiteral("Nessun dispositivo audio: chiamate senza voce"));
+    }
+    motore.dumpCall();
+    ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == 0; }));
+    motore.shutdown();
+}
+
+// The server by name: looked up without blocking, the registration waits for the address.
+TEST(MotoreNomeServer, RegistersWithTheServersNameAndPort) {
+    PeerIaxScriptato peer(QStringLiteral("pw201"));
+    MotoreIax2 motore({}, std::make_shared<PresaAudio>());
+    EventiMotore ev;
+    ev.collega(motore);
+    motore.setAccount({QStringLiteral("201"), QStringLiteral("pw201"),
+                       QStringLiteral("localhost:%1").arg(peer.porta())});
+    ASSERT_EQ(motore.initialize(), 0);
+    motore.registerAccount();
+    ASSERT_TRUE(attendi([&] { return !ev.registrazioni.isEmpty(); }));
+    EXPECT_EQ(ev.registrazioni.first().first, RispostaRegistrazione::Accettata);
+}
+
+// With a sound server (the test command's PulseAudio null sink, whose monitor is the default
+// input), what the far end says is played on the output device, comes back through the input
+// device and is sent to the far end: both devices, resampled, in the engine's thread.
+TEST(MotoreSenzaPresa, TheFarEndsVoiceGoesThroughTheSoundDevices) {
+    // The sound server's devices are listed a moment after the first look.
+    attendi([] { return !QMediaDevices::audioOutputs().isEmpty(); }, 1000);
+    if (QMediaDevices::audioOutputs().isEmpty() || QMediaDevices::audioInputs().isEmpty())
+        GTEST_SKIP() << "no sound devices";
+    if (!QMediaDevices::defaultAudioInput().description().contains(QLatin1String("null"),
+                                                                   Qt::CaseInsensitive) &&
+        !QMediaDevices::defaultAudioInput().id().contains("null"))
+        GTEST_SKIP() << "the default input is not the null sink's monitor";
+    PeerIaxScriptato peer(QStringLiteral("pw201"));
+    MotoreIax2 motore;
+    EventiMotore ev;
+    ev.collega(motore);
+    motore.setAccount({QStringLiteral("201"), QStringLiteral("pw201"),
+                       QStringLiteral("127.0.0.1:%1").arg(peer.porta())});
+    ASSERT_EQ(motore.initialize(), 0);
+    motore.call(QStringLiteral("600"));
+    ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == 22; }));
+    peer.eco = false;
+    auto codec = CodecVoce::crea(Iax2::FormatoUlaw);
+    const auto t = tono(700, 2000);
+    for (int i = 0; i < 100; ++i) {
+        peer.inviaVoce(codec->codifica(t.constData() + i * 160), Iax2::FormatoUlaw, i == 0);
+        QTest::qWait(20);
+    }
+    QTest::qWait(300);
+    // What the engine sent back, decoded.
+    QVector<std::int16_t> sentito;
+    auto dec = CodecVoce::crea(Iax2::FormatoUlaw);
+    for (const FrameIax& f : peer.ricevuti)
+        if (f.tipo == Iax2::TipoVoce && !f.dati.isEmpty())
+            dec->decodifica(f.dati, sentito, static_cast<int>(sentito.size()) + 960);
+    const auto voce = senzaSilenzio(sentito);
+    EXPECT_GT(voce.size(), 4000) << ev.stato.join(u',').toStdString();
+    EXPECT_GT(quotaFrequenza(voce, 700), 0.3);
+    motore.dumpCall();
+    ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == 0; }));
+}
+
+} // namespace
