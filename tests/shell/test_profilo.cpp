@@ -1,9 +1,9 @@
 #include "shell/AppState.h"
 #include "shell/DebugLog.h"
-#include "ui/PannelloConfig.h"
 #include "shell/ProfiloBrevox.h"
 #include "shell/ProtezioneSegreto.h"
 #include "support/TempProgramFolder.h"
+#include "ui/PannelloConfig.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -88,6 +88,36 @@ TEST_F(Profilo, ClearSecretIsReadAndProtectedAtTheNextSave) {
     EXPECT_TRUE(s().TxtCoda.isEmpty());
     ASSERT_TRUE(profilo.SalvaProfilo());
     EXPECT_FALSE(tmp.read("Brevox.ini").contains("chiaro"));
+}
+
+// A secret written in clear by hand is protected in the file as soon as it is read, the other
+// values staying as they were, and it never reaches the debug log.
+TEST_F(Profilo, ClearSecretIsProtectedAsSoonAsItIsRead) {
+    const QByteArray righe[] = {"srv", " 5039 ", "mgr", "chiaro-77", "SIP/201", "",   "",
+                                "",    " 0 ",    " 1 ", "False",     "False",   "600"};
+    QByteArray file;
+    for (const QByteArray& r : righe)
+        file += r + "\r\n";
+    tmp.write("Brevox.ini", file);
+    ASSERT_TRUE(profilo.LeggiProfilo());
+    EXPECT_EQ(s().pannello.TxtSecret, "chiaro-77");
+    const QList<QByteArray> scritte = tmp.read("Brevox.ini").split('\n');
+    ASSERT_EQ(scritte.size(), 14);
+    for (int i = 0; i < 13; ++i) {
+        if (i == 3)
+            EXPECT_TRUE(scritte[i].startsWith("BVX1:")) << scritte[i].constData();
+        else
+            EXPECT_EQ(scritte[i], righe[i] + "\r") << "line " << i + 1;
+    }
+    // Read again: the same secret, and no further write is needed.
+    ProfiloBrevox letto(s(), protezione);
+    s().pannello.TxtSecret.clear();
+    ASSERT_TRUE(letto.LeggiProfilo());
+    EXPECT_EQ(s().pannello.TxtSecret, "chiaro-77");
+
+    s().debugLog.LivelloDebug = 2;
+    s().debugLog.Debugga("Event: Newexten\r\nAppData: chiaro-77\r\n");
+    EXPECT_EQ(tmp.read("debug.log"), "Event: Newexten\r\nAppData: ****\r\n\r\n");
 }
 
 TEST_F(Profilo, SecretThisKeyCannotOpenIsKeptUntilANewOneIsTyped) {
