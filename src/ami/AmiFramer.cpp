@@ -14,47 +14,36 @@ bool fineRiga(char c) {
 }
 
 // A line ends with CR LF, LF alone or CR alone, and a message ends at its first blank line: a
-// line end followed at once by another. Returns the offset of the first byte of that line end
-// at or after `da`, or -1 when there is none yet. A pair of line-end bytes is a blank line
-// unless it is CR LF, which is one when a third line-end byte follows; so the last two bytes
-// of the text may still turn out either way and are never decided here.
+// line end followed at once by another. Every blank line holds two adjacent line-end bytes that
+// are not CR LF ("\n\n", "\n\r", "\r\r", and the second and third bytes of "\r\n\r" and
+// "\r\n\n"); and the first such pair is at the start of the first blank line, or one byte
+// after it when that one starts with CR LF.
 //
-// The pairs are searched 16 positions at a time (the bytes at three offsets compared at once),
-// so the text is read once at memory speed; CR LF at every line end is the common case and
-// costs no more than any other byte.
-qsizetype trovaFine(QByteArrayView dati, qsizetype da) {
+// Returns the offset of the first pair at or after `da` whose second byte is in the text, or
+// -1. The pairs are searched 16 positions at a time (the bytes at two offsets compared at
+// once), so the text is read once at memory speed.
+qsizetype trovaCoppia(QByteArrayView dati, qsizetype da) {
     const char* const p = dati.data();
     const qsizetype n = dati.size();
     qsizetype i = da;
 #if defined(__SSE2__)
     const __m128i cr = _mm_set1_epi8('\r');
     const __m128i lf = _mm_set1_epi8('\n');
-    for (; i + 18 <= n; i += 16) {
+    for (; i + 17 <= n; i += 16) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 2));
         const __m128i crA = _mm_cmpeq_epi8(a, cr);
         const __m128i lfB = _mm_cmpeq_epi8(b, lf);
         const __m128i coppia = _mm_and_si128(_mm_or_si128(crA, _mm_cmpeq_epi8(a, lf)),
                                              _mm_or_si128(_mm_cmpeq_epi8(b, cr), lfB));
-        const __m128i terzo = _mm_or_si128(_mm_cmpeq_epi8(c, cr), _mm_cmpeq_epi8(c, lf));
-        // CR LF without a third line-end byte is an ordinary line end.
-        const __m128i soloCrLf = _mm_andnot_si128(terzo, _mm_and_si128(crA, lfB));
-        const int maschera = _mm_movemask_epi8(_mm_andnot_si128(soloCrLf, coppia));
+        const int maschera = _mm_movemask_epi8(_mm_andnot_si128(_mm_and_si128(crA, lfB), coppia));
         if (maschera != 0)
             return i + __builtin_ctz(static_cast<unsigned>(maschera));
     }
 #endif
     for (; i + 1 < n; ++i) {
-        if (!fineRiga(p[i]) || !fineRiga(p[i + 1]))
-            continue;
-        if (p[i] == '\r' && p[i + 1] == '\n') {
-            if (i + 2 >= n)
-                return -1; // the next byte decides
-            if (!fineRiga(p[i + 2]))
-                continue;
-        }
-        return i;
+        if (fineRiga(p[i]) && fineRiga(p[i + 1]) && !(p[i] == '\r' && p[i + 1] == '\n'))
+            return i;
     }
     return -1;
 }
@@ -129,22 +118,27 @@ AmiFramer::Vista AmiFramer::prossimaVista() {
             }
         }
     }
-    const qsizetype fine = trovaFine(dati, std::max(pos_, scan_));
-    if (fine < 0) {
-        // Nothing before the last two bytes can end the message any more.
-        scan_ = std::max(pos_, n - 2);
-        // The message is certainly longer than the cap once that much of it is known: from
-        // then on only the last bytes, where its end may be starting, are kept.
-        if (!scartando_ && scan_ - pos_ > cap_) {
+    const qsizetype coppia = trovaCoppia(dati, std::max(pos_, scan_));
+    if (coppia < 0) {
+        // The search goes on from the last byte, whose pair with the next byte is unknown.
+        scan_ = std::max(pos_, n - 1);
+        // A blank line may still start at either of the last two bytes, no earlier: the
+        // message is certainly longer than the cap once more than that is known of it, and
+        // from then on only those bytes are kept.
+        const qsizetype certi = std::max(pos_, n - 2);
+        if (!scartando_ && certi - pos_ > cap_) {
             scartando_ = true;
             scartati_ = 0;
         }
         if (scartando_) {
-            scartati_ += scan_ - pos_;
-            pos_ = scan_;
+            scartati_ += certi - pos_;
+            pos_ = certi;
         }
         return {};
     }
+    // The blank line starts at the pair, or at the CR before it when it begins with CR LF.
+    const qsizetype fine =
+        coppia > pos_ && dati[coppia - 1] == '\r' && dati[coppia] == '\n' ? coppia - 1 : coppia;
     const qsizetype lunghezza = fine - pos_;
     // The blank line's own bytes after its first are skipped with the next message's start.
     if (scartando_ || lunghezza > cap_) {
