@@ -11,8 +11,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     cartella->write(QStringLiteral("Asterisk.ini"), file);
     fuzz::Caso caso{fuzz::seme(file) | 1};
 
-    TempProgramFolder avvio;
-    AppState& s = avvio.state();
+    AppState s(cartella->paths());
     s.PathIni = cartella->map(QStringLiteral("Asterisk.ini"));
     MainSettings::ScegliPathIni(s);
     FUZZ_CHECK(s.PathIni == cartella->map(QStringLiteral("Asterisk.ini")));

@@ -72,18 +72,27 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     const QByteArray scritto = IniFile::writeTo(file, sezione, chiave, valore);
-    // Written again: nothing changes.
-    FUZZ_CHECK(IniFile::writeTo(scritto, sezione, chiave, valore) == scritto);
-
-    const bool fedele = nomeFedele(sezione, true) && nomeFedele(chiave, false);
-    if (fedele) {
+    // Names the format cannot hold (a key that starts with '[', say) are written as asked but
+    // need not read back; the program's own names never are such.
+    if (nomeFedele(sezione, true) && nomeFedele(chiave, false)) {
+        // Written again: nothing changes. (Deleting again deletes the next duplicate of the key,
+        // as the first match counts.)
+        const QByteArray ancora = IniFile::writeTo(scritto, sezione, chiave, valore);
+        if (ancora != scritto && !valore.isEmpty())
+            std::fprintf(stderr, "[%s] %s=%s\n%s\n--\n%s\n", qPrintable(sezione),
+                         qPrintable(chiave), qPrintable(valore),
+                         scritto.toPercentEncoding(" =[];").constData(),
+                         ancora.toPercentEncoding(" =[];").constData());
+        FUZZ_CHECK(ancora == scritto || valore.isEmpty());
         bool trovato = false;
         const QString letto =
             IniFile::readFrom(scritto, sezione, chiave, QStringLiteral("\x01"), &trovato);
         if (valore.isEmpty())
-            FUZZ_CHECK(!trovato && letto == QStringLiteral("\x01"));
+            // One line less at most; a duplicate of the key may come to light.
+            FUZZ_CHECK(scritto.size() <= file.size() &&
+                       scritto.count('\n') + 1 >= file.count('\n'));
         else if (valoreFedele(valore))
-            FUZZ_CHECK(letto == valore);
+            FUZZ_CHECK(trovato && letto == valore);
         // The other names read as before.
         for (const QString& s : sezioni.mid(0, 8)) {
             for (const QString& k : chiavi.mid(0, 8)) {

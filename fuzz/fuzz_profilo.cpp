@@ -44,11 +44,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const QString percorso = cartella->write(QStringLiteral("Brevox.ini"), file);
 
     // Read as a program starting on this file: a secret found in clear is protected at once.
-    TempProgramFolder avvio;
-    ProfiloBrevox profilo(avvio.state(), *protezione);
+    AppState avvio(cartella->paths());
+    ProfiloBrevox profilo(avvio, *protezione);
     profilo.FileProfilo = percorso;
     const bool completo = profilo.LeggiProfilo();
-    if (!avvio.state().pannello.TxtSecret.isEmpty()) {
+    if (!avvio.pannello.TxtSecret.isEmpty()) {
         CampiSequenziali campi(leggi(percorso));
         for (int i = 0; i < 3; ++i)
             campi.prossimo();
@@ -59,8 +59,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Written, read back, written again: the second reading gives the same settings and the
     // second writing the same bytes.
     FUZZ_CHECK(profilo.SalvaProfilo());
-    TempProgramFolder a;
-    ProfiloBrevox letturaA(a.state(), *protezione);
+    const QByteArray primo = leggi(percorso);
+    AppState a(cartella->paths());
+    ProfiloBrevox letturaA(a, *protezione);
     letturaA.FileProfilo = percorso;
     // A complete profile stays complete; an unreadable secret (another user's key) keeps a
     // profile incomplete, written back as it was.
@@ -68,11 +69,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(completoA || !completo);
     FUZZ_CHECK(letturaA.SalvaProfilo());
     const QByteArray scritto = leggi(percorso);
-    TempProgramFolder b;
-    ProfiloBrevox letturaB(b.state(), *protezione);
+    AppState b(cartella->paths());
+    ProfiloBrevox letturaB(b, *protezione);
     letturaB.FileProfilo = percorso;
-    FUZZ_CHECK(letturaB.LeggiProfilo() == completoA);
-    FUZZ_CHECK(Valori(b.state()) == Valori(a.state()));
+    const bool completoB = letturaB.LeggiProfilo();
+    if (completoB != completoA)
+        std::fprintf(stderr, "%s\n%s\n%d %d\n", primo.toPercentEncoding(" ").constData(),
+                     scritto.toPercentEncoding(" ").constData(), completoA, completoB);
+    FUZZ_CHECK(completoB == completoA);
+    FUZZ_CHECK(Valori(b) == Valori(a));
     FUZZ_CHECK(letturaB.SalvaProfilo());
     FUZZ_CHECK(leggi(percorso) == scritto);
     return 0;

@@ -44,10 +44,15 @@ done
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
+# The targets write their files in temporary folders: in memory where there is /dev/shm, so that
+# a file's sync to disk costs nothing.
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 run_one() {
-  local t=$1
+  local t=$1 max_len=4096
+  # The framer's inputs are streams of many messages.
+  if [ "$t" = ami ]; then max_len=65536; fi
   "$BUILD_DIR/fuzz/fuzz_$t" -max_total_time="$SECONDS_PER_TARGET" -print_final_stats=1 \
-    -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+    -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
     -artifact_prefix="$BUILD_DIR/crash/$t-" "$BUILD_DIR/corpus/$t" >"$BUILD_DIR/log/$t.log" 2>&1
 }
 export -f run_one

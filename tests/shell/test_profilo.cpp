@@ -120,6 +120,27 @@ TEST_F(Profilo, ClearSecretIsProtectedAsSoonAsItIsRead) {
     EXPECT_EQ(tmp.read("debug.log"), "Event: Newexten\r\nAppData: ****\r\n\r\n");
 }
 
+// A quoted value that runs over a line break is written back quoted: every later value keeps
+// its place in the file.
+TEST_F(Profilo, QuotedValueWithALineBreakKeepsTheLaterValuesInPlace) {
+    tmp.write("Brevox.ini", "srv\r\n 5039 \r\nmgr\r\n\r\nSIP/201\r\n\"Ufficio\r\nRossi\"\r\n"
+                            "internal\r\nspool\r\n 0 \r\n 1 \r\nFalse\r\nTrue\r\n600\r\n");
+    ASSERT_TRUE(profilo.LeggiProfilo());
+    EXPECT_EQ(s().pannello.TxtCallerID, "Ufficio\r\nRossi");
+    ASSERT_TRUE(profilo.SalvaProfilo());
+    TempProgramFolder altro;
+    altro.write("Brevox.ini", tmp.read("Brevox.ini"));
+    ProfiloBrevox letto(altro.state(), protezione);
+    ASSERT_TRUE(letto.LeggiProfilo());
+    const AppState& a = altro.state();
+    EXPECT_EQ(a.pannello.TxtCallerID, "Ufficio\r\nRossi");
+    EXPECT_EQ(a.pannello.TxtContext, "internal");
+    EXPECT_EQ(a.pannello.TxtCodaOutgoing, "spool");
+    EXPECT_TRUE(a.pannello.chkPredictive);
+    EXPECT_TRUE(a.mnuVisibilesuAttivita);
+    EXPECT_EQ(a.TxtCoda, "600");
+}
+
 TEST_F(Profilo, SecretThisKeyCannotOpenIsKeptUntilANewOneIsTyped) {
     // Protected with another user's key: this user's key cannot open it.
     ProtezioneSegreto altra{tmp.root() + "/altro/profile.key"};
