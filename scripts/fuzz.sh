@@ -41,7 +41,8 @@ for t in "${TARGETS[@]}"; do
   fi
 done
 
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0}
+# Short allocation stacks: the targets allocate much, and a report still shows where.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=0:malloc_context_size=5}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
 # The targets write their files in temporary folders: in memory where there is /dev/shm, so that
