@@ -20,8 +20,10 @@ if [ ${#TARGETS[@]} -eq 0 ]; then
   TARGETS=(ami comandi ini profilo impostazioni currency connstring)
 fi
 
-CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DBREVOXTEL_FUZZ=ON -DBREVOXTEL_BUILD_TESTS=OFF -DBREVOXTEL_BUILD_BENCH=OFF >/dev/null
+# Debug keeps Qt's own assertions (index checks of its strings and arrays) on; -O1 and line
+# tables only keep the build short.
+CC=clang CXX=clang++ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Debug \
+  "-DCMAKE_CXX_FLAGS_DEBUG=-O1 -gline-tables-only" -DBREVOXTEL_FUZZ=ON -DBREVOXTEL_BUILD_TESTS=OFF -DBREVOXTEL_BUILD_BENCH=OFF >/dev/null
 cmake --build "$BUILD_DIR" --parallel "$(nproc)" \
   --target $(printf 'fuzz_%s ' "${TARGETS[@]}") >/dev/null
 
