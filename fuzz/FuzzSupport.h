@@ -3,6 +3,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QCoreApplication>
+#include <QDir>
+
+#include "support/TempProgramFolder.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +23,20 @@ inline void applicazione() {
     static char nome[] = "fuzz";
     static char* argv[] = {nome, nullptr};
     static QCoreApplication app(argc, argv);
+}
+
+// The program folder of the process's runs. It lives to the end of the process (its state's
+// database connection must not be torn down after Qt's own statics), and its files are removed
+// when the process ends normally.
+inline TempProgramFolder& cartella() {
+    applicazione();
+    static TempProgramFolder* c = [] {
+        auto* t = new TempProgramFolder;
+        static const QString radice = t->root();
+        std::atexit([] { QDir(radice).removeRecursively(); });
+        return t;
+    }();
+    return *c;
 }
 
 [[noreturn]] inline void fallito(const char* cosa, const char* file, int riga) {

@@ -13,7 +13,6 @@
 #include "ami/RinfrescoMonitor.h"
 #include "ami/TabellaLineeAmi.h"
 #include "ami/TestoAmi.h"
-#include "support/TempProgramFolder.h"
 
 #include <QList>
 
@@ -87,8 +86,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     FUZZ_CHECK(inquadra(dati, cap, tagli) == interi);
 
-    static TempProgramFolder* cartella = new TempProgramFolder;
-    AppState& st = cartella->state();
+    TempProgramFolder& cartella = fuzz::cartella();
+    AppState& st = cartella.state();
     st.pannello.TxtInterno = QString::fromLatin1(kInterni[caso(kInterni.size())]);
     RinfrescoMonitor rinfresco;
     TabellaLineeAmi linee;

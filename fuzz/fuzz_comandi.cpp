@@ -7,7 +7,6 @@
 #include "crmlink/AzioniComandi.h"
 #include "crmlink/CollegamentoComandi.h"
 #include "crmlink/ConfermeOperatore.h"
-#include "support/TempProgramFolder.h"
 
 #include <QHostAddress>
 #include <QUdpSocket>
@@ -60,8 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         s->bind(QHostAddress::LocalHost, 0);
         return s;
     }();
-    static TempProgramFolder* cartella = new TempProgramFolder;
-    AppState& st = cartella->state();
+    TempProgramFolder& cartella = fuzz::cartella();
+    AppState& st = cartella.state();
     st.PortaPq71 = pq71->localPort();
     st.PortaComandi = pq71->localPort();
     st.BroadcastUDP = QStringLiteral("127.0.0.1");

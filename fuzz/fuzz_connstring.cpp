@@ -6,7 +6,6 @@
 #include "shell/ConnString.h"
 #include "shell/Cp1252.h"
 #include "shell/DebugLog.h"
-#include "support/TempProgramFolder.h"
 
 namespace {
 
@@ -22,11 +21,11 @@ bool soloLettereCifre(const QString& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::applicazione();
-    static TempProgramFolder* cartella = new TempProgramFolder;
+    TempProgramFolder& cartella = fuzz::cartella();
     const QString testo = Cp1252::decode(
         QByteArray(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size)));
 
-    const ConnString cs = ConnString::traduci(testo, cartella->paths());
+    const ConnString cs = ConnString::traduci(testo, cartella.paths());
     FUZZ_CHECK(cs.valida() != (cs.driver.isEmpty()));
     FUZZ_CHECK(cs.driver.isEmpty() || cs.driver == QLatin1String("QSQLITE") ||
                cs.driver == QLatin1String("QODBC"));

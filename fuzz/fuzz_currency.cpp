@@ -8,7 +8,6 @@
 #include "phone/Currency.h"
 #include "phone/RegoleNumero.h"
 #include "shell/Cp1252.h"
-#include "support/TempProgramFolder.h"
 
 #include <limits>
 
@@ -67,8 +66,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)IsPrefissoCellulare(numero);
     (void)TogliPrefissi(numero);
 
-    static TempProgramFolder* cartella = new TempProgramFolder;
-    AppState& s = cartella->state();
+    TempProgramFolder& cartella = fuzz::cartella();
+    AppState& s = cartella.state();
     s.PrefissoFissi = QStringLiteral("0");
     s.PrefissoCellulari = QStringLiteral("0");
     s.EccezioniPrefisso = {QStringLiteral("0039"), QString()};

@@ -5,7 +5,6 @@
 #include "shell/CampiSequenziali.h"
 #include "shell/ProfiloBrevox.h"
 #include "shell/ProtezioneSegreto.h"
-#include "support/TempProgramFolder.h"
 
 #include <QFile>
 
@@ -37,14 +36,14 @@ struct Valori {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     fuzz::applicazione();
-    static TempProgramFolder* cartella = new TempProgramFolder;
+    TempProgramFolder& cartella = fuzz::cartella();
     static ProtezioneSegreto* protezione =
-        new ProtezioneSegreto(cartella->root() + QStringLiteral("/profile.key"));
+        new ProtezioneSegreto(cartella.root() + QStringLiteral("/profile.key"));
     const QByteArray file(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
-    const QString percorso = cartella->write(QStringLiteral("Brevox.ini"), file);
+    const QString percorso = cartella.write(QStringLiteral("Brevox.ini"), file);
 
     // Read as a program starting on this file: a secret found in clear is protected at once.
-    AppState avvio(cartella->paths());
+    AppState avvio(cartella.paths());
     ProfiloBrevox profilo(avvio, *protezione);
     profilo.FileProfilo = percorso;
     const bool completo = profilo.LeggiProfilo();
@@ -60,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // second writing the same bytes.
     FUZZ_CHECK(profilo.SalvaProfilo());
     const QByteArray primo = leggi(percorso);
-    AppState a(cartella->paths());
+    AppState a(cartella.paths());
     ProfiloBrevox letturaA(a, *protezione);
     letturaA.FileProfilo = percorso;
     // A complete profile stays complete; an unreadable secret (another user's key) keeps a
@@ -69,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(completoA || !completo);
     FUZZ_CHECK(letturaA.SalvaProfilo());
     const QByteArray scritto = leggi(percorso);
-    AppState b(cartella->paths());
+    AppState b(cartella.paths());
     ProfiloBrevox letturaB(b, *protezione);
     letturaB.FileProfilo = percorso;
     const bool completoB = letturaB.LeggiProfilo();

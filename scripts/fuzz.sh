@@ -49,7 +49,11 @@ export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 export QT_QPA_PLATFORM=offscreen
 # The targets write their files in temporary folders: in memory where there is /dev/shm, so that
 # a file's sync to disk costs nothing.
-if [ -d /dev/shm ] && [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
+shm=/tmp
+if [ -d /dev/shm ] && [ -w /dev/shm ]; then shm=/dev/shm; fi
+TMPDIR=$(mktemp -d "$shm/brevoxtel-fuzz.XXXXXX")
+export TMPDIR
+trap 'rm -rf "$TMPDIR"' EXIT
 run_one() {
   local t=$1 max_len=4096
   # The framer's inputs are streams of many messages.
