@@ -6,6 +6,8 @@ set -euo pipefail
 packages=(
   # build
   cmake ninja-build g++ pkg-config clang-format
+  # fuzz targets and the sanitizer run: clang with libFuzzer and the sanitizer runtimes
+  clang libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   # the IAX2 engine's codecs and audio processing

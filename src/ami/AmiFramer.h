@@ -4,15 +4,17 @@
 #include <QByteArrayView>
 
 // The receive buffer of the manager link: bytes go in as the socket delivers them, whole
-// messages come out in order. A message split across reads is joined, several messages in one
-// read all come out, the banner line is taken apart, and a message over the size cap is
-// dropped (its bytes are skipped up to the blank line that ends it).
+// messages come out in order. Lines may end with CR LF, LF or CR, and a message ends at its
+// first blank line. A message split across reads is joined, several messages in one read all
+// come out, the banner line is taken apart, and a message over the size cap is dropped (its
+// bytes are skipped up to the blank line that ends it, keeping only a few). What comes out
+// does not depend on how the bytes were cut into reads.
 class AmiFramer {
 public:
     enum class Tipo { Nessuno, Banner, Messaggio, TroppoGrande };
     struct Pezzo {
         Tipo tipo = Tipo::Nessuno;
-        QByteArray testo;       // banner line without CR LF, or the message without its blank line
+        QByteArray testo; // banner line without its line end, or the message without its blank line
         qsizetype scartati = 0; // bytes of a dropped message
     };
     // The same piece without a copy: `testo` points into the framer's buffer and stays valid

@@ -6,6 +6,8 @@
 #include "phone/StatoTelefono.h"
 #include "shell/Conv.h"
 
+#include <QRegularExpression>
+
 #include <cstring>
 
 ElencoPeer::ElencoPeer(StatoTelefono& state, RinfrescoMonitor& rinfresco, MonitorInterni* monitor,
@@ -153,7 +155,9 @@ std::int32_t ElencoPeer::trovaInterno(const CampoAmi& campo, QString& canale, QS
 void ElencoPeer::AnalizzaListaPeer(const QString& testo) {
     ListaPeerInCorso = true;
     emit ricevuto(testo);
-    const QStringList righe = testo.split(QStringLiteral("\r\n"));
+    // Lines end with CR LF, LF or CR.
+    static const QRegularExpression fineRiga(QStringLiteral("\r\n|\n|\r"));
+    const QStringList righe = testo.split(fineRiga);
     // The rows follow the header line; what stands before it (an ActionID line) is no peer.
     qsizetype inizio = 1;
     for (qsizetype r = 0; r < righe.size(); ++r) {

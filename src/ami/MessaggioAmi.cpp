@@ -15,23 +15,34 @@ MessaggioAmi::MessaggioAmi(QByteArrayView testo) : testo_(testo) {
     if (n == 0)
         return;
     inizi_.append(0);
+    // A line starts after an LF, and after a CR that is not followed by an LF (a line ended by
+    // CR alone).
     qsizetype i = 0;
 #if defined(__SSE2__)
-    // Sixteen bytes at a time: the LFs of a block come out of one compare as a bit mask.
+    // Sixteen bytes at a time: the LFs of a block come out of one compare as a bit mask. A CR
+    // alone is rare: the blocks only note whether one was seen, and then the line starts are
+    // found again byte by byte.
     const __m128i lf = _mm_set1_epi8('\n');
-    for (; i + 16 <= n; i += 16) {
+    const __m128i cr = _mm_set1_epi8('\r');
+    __m128i crSoli = _mm_setzero_si128();
+    for (; i + 17 <= n; i += 16) {
         const __m128i blocco = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        const __m128i dopo = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + 1));
+        crSoli = _mm_or_si128(
+            crSoli, _mm_andnot_si128(_mm_cmpeq_epi8(dopo, lf), _mm_cmpeq_epi8(blocco, cr)));
         unsigned maschera = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(blocco, lf)));
         while (maschera != 0) {
-            const qsizetype dopo = i + __builtin_ctz(maschera) + 1;
-            if (dopo < n)
-                inizi_.append(dopo);
+            inizi_.append(i + __builtin_ctz(maschera) + 1); // i + 16 < n
             maschera &= maschera - 1;
         }
     }
+    if (_mm_movemask_epi8(crSoli) != 0) {
+        inizi_.resize(1);
+        i = 0;
+    }
 #endif
-    for (; i < n; ++i) {
-        if (p[i] == '\n' && i + 1 < n)
+    for (; i + 1 < n; ++i) {
+        if (p[i] == '\n' || (p[i] == '\r' && p[i + 1] != '\n'))
             inizi_.append(i + 1);
     }
 }

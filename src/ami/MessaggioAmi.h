@@ -25,6 +25,7 @@ private:
     qsizetype riga(QByteArrayView prefisso) const;
 
     QByteArrayView testo_;
-    // Offsets of the line starts: 0 and every byte after an LF (inside the text).
+    // Offsets of the line starts: 0 and every byte after a line end (CR LF, LF or CR) inside
+    // the text.
     QVarLengthArray<qsizetype, 40> inizi_;
 };

@@ -15,7 +15,8 @@ template <typename View> qsizetype trovaInizioRiga(View testo, View chiave) {
         const qsizetype pos = testo.indexOf(chiave, from);
         if (pos < 0)
             return -1;
-        if (pos == 0 || testo[pos - 1] == '\n')
+        // After a line end: LF, or CR alone (the key's first byte is no LF).
+        if (pos == 0 || testo[pos - 1] == '\n' || testo[pos - 1] == '\r')
             return pos;
         from = pos + 1;
     }
@@ -123,17 +124,21 @@ bool TestoAmi::eMarcatore(QByteArrayView riga) {
 }
 
 bool TestoAmi::E_Un_Avento_Da_Gestire(QByteArrayView messaggio) {
-    // One pass over the line starts.
+    // One pass over the line starts (after CR LF, LF or CR).
     qsizetype inizio = 0;
     const qsizetype n = messaggio.size();
     while (inizio < n) {
         const QByteArrayView riga = messaggio.sliced(inizio);
         if (eMarcatore(riga))
             return true;
-        const void* lf = std::memchr(riga.data(), '\n', static_cast<size_t>(riga.size()));
-        if (!lf)
+        qsizetype fine = 0;
+        while (fine < riga.size() && riga[fine] != '\n' && riga[fine] != '\r')
+            ++fine;
+        if (fine == riga.size())
             break;
-        inizio += static_cast<const char*>(lf) - riga.data() + 1;
+        if (riga[fine] == '\r' && fine + 1 < riga.size() && riga[fine + 1] == '\n')
+            ++fine;
+        inizio += fine + 1;
     }
     return false;
 }

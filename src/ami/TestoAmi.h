@@ -6,8 +6,8 @@
 #include <QStringView>
 
 // Reading and writing the manager interface's text. A message is a run of "Key: value" lines
-// ended by CR LF; keys and markers count only at the start of a line, so a value (a caller
-// name, say) can never pass for a key.
+// ended by CR LF (LF alone and CR alone are read as line ends too); keys and markers count only at
+// the start of a line, so a value (a caller name, say) can never pass for a key.
 class TestoAmi {
 public:
     // The value of key `cosa` (colon included, exact case) in message `daDove`: the text after

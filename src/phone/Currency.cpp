@@ -51,10 +51,9 @@ std::optional<Currency> Currency::leadingValue(const QString& text, const QStrin
         negative = text[i] == QLatin1Char('-');
         ++i;
     }
-    // Mantissa as digits with a count of decimals; digits beyond what can matter are kept as a
-    // sticky flag for the rounding.
+    // Mantissa as digits with a count of decimals.
     QString digits;
-    int decimals = 0;
+    qsizetype decimals = 0;
     bool seenPoint = false;
     bool any = false;
     for (; i < n; ++i) {
@@ -74,54 +73,57 @@ std::optional<Currency> Currency::leadingValue(const QString& text, const QStrin
     }
     if (!any)
         return Currency();
-    int exponent = 0;
+    // The exponent's digits beyond what can matter are read but not added: past 10^9 every
+    // value is out of range or rounds to 0 whatever the mantissa.
+    qint64 exponent = 0;
     if (i < n && (text[i] == QLatin1Char('e') || text[i] == QLatin1Char('E'))) {
         qsizetype j = i + 1;
         bool expNeg = false;
         if (j < n && (text[j] == QLatin1Char('+') || text[j] == QLatin1Char('-')))
             expNeg = text[j++] == QLatin1Char('-');
-        int e = 0;
+        qint64 e = 0;
         bool expDigits = false;
-        while (j < n && isAsciiDigit(text[j]) && e < 1000) {
-            e = e * 10 + (text[j++].unicode() - '0');
+        while (j < n && isAsciiDigit(text[j])) {
+            if (e < 1000000000)
+                e = e * 10 + (text[j].unicode() - '0');
+            ++j;
             expDigits = true;
         }
         if (expDigits)
             exponent = expNeg ? -e : e;
     }
-    // value = digits * 10^(exponent - decimals); raw = value * 10^4.
-    const int shift = exponent - decimals + 4;
     // Strip leading zeros of the fraction-only numbers.
     qsizetype first = 0;
     while (first < digits.size() && digits[first] == QLatin1Char('0'))
         ++first;
-    const QString sig = digits.mid(first);
+    const QStringView sig = QStringView(digits).sliced(first);
     if (sig.isEmpty())
         return Currency();
+    // value = sig * 10^shift in ten-thousandths; every term is far from the 64-bit limits.
+    const qint64 shift = exponent - decimals + 4;
     if (sig.size() + shift > 20)
         return std::nullopt; // certainly beyond the 64-bit range
     i128 value = 0;
     if (shift >= 0) {
         for (QChar c : sig)
             value = value * 10 + (c.unicode() - '0');
-        for (int k = 0; k < shift; ++k)
+        for (qint64 k = 0; k < shift; ++k)
             value *= 10;
+    } else if (sig.size() + shift < 0) {
+        // Every significant digit lies below the rounding digit: less than half of the last
+        // place.
+        value = 0;
     } else {
-        // Keep the digits that survive, round on the rest.
-        const qsizetype keep = sig.size() + shift;
+        // The digits that survive, then the rounding digit and whether anything follows it.
+        const qsizetype keep = sig.size() + shift; // 0 <= keep < sig.size()
         for (qsizetype k = 0; k < keep; ++k)
             value = value * 10 + (sig[k].unicode() - '0');
-        // Rounding digit and sticky rest.
-        const int roundDigit = keep >= 0 && keep < sig.size() ? sig[keep].unicode() - '0' : 0;
+        const int roundDigit = sig[keep].unicode() - '0';
         bool rest = false;
-        for (qsizetype k = keep + 1; k < sig.size(); ++k)
-            rest = rest || sig[k] != QLatin1Char('0');
-        if (keep < 0) {
-            // Less than half of the last place at most.
-            value = 0;
-        } else if (roundDigit > 5 || (roundDigit == 5 && (rest || value % 2 != 0))) {
+        for (qsizetype k = keep + 1; k < sig.size() && !rest; ++k)
+            rest = sig[k] != QLatin1Char('0');
+        if (roundDigit > 5 || (roundDigit == 5 && (rest || value % 2 != 0)))
             value += 1;
-        }
     }
     return fromWide(negative ? -value : value);
 }

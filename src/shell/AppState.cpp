@@ -7,6 +7,9 @@
 AppState::AppState(PathMapper paths, std::shared_ptr<const Clock> clk)
     : percorsi(std::move(paths)), clock(std::move(clk)) {
     debugLog.setPath(percorsi.programFile(QStringLiteral("debug.log")));
+    debugLog.segretiNoti = [this] {
+        return QStringList{pannello.TxtSecret} + DebugLog::passwordDi(Pq71Connstring);
+    };
     PathChiamate = percorsi.programFile(QStringLiteral("chiamate.txt"));
     PathPrefLocali = percorsi.programFile(QStringLiteral("pref_locali.ini"));
     auto port = [](const char* name, quint16 fallback) {

@@ -42,6 +42,9 @@ class AppState {
 public:
     explicit AppState(PathMapper paths = PathMapper::fromEnvironment(),
                       std::shared_ptr<const Clock> clock = std::make_shared<SystemClock>());
+    // The debug log looks at this object's secrets: one object, never copied.
+    AppState(const AppState&) = delete;
+    AppState& operator=(const AppState&) = delete;
 
     PathMapper percorsi;
     std::shared_ptr<const Clock> clock;

@@ -53,7 +53,11 @@ std::optional<QString> CampiSequenziali::prossimo() {
 }
 
 QString CampiSequenziali::scrivibile(const QString& valore) {
-    const bool servono = valore.contains(QLatin1Char(',')) || valore.startsWith(QLatin1Char('"')) ||
+    // A line break inside a value is kept inside the quotes; unquoted it would end the value and
+    // move every later value of the file by one.
+    const bool servono = valore.contains(QLatin1Char(',')) || valore.contains(QLatin1Char('\r')) ||
+                         valore.contains(QLatin1Char('\n')) ||
+                         valore.startsWith(QLatin1Char('"')) ||
                          valore.startsWith(QLatin1Char(' ')) || valore.endsWith(QLatin1Char(' ')) ||
                          valore.startsWith(QLatin1Char('\t')) || valore.endsWith(QLatin1Char('\t'));
     if (!servono)

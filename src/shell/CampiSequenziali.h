@@ -18,7 +18,8 @@ public:
     bool fine() const;
 
     // A value written so that prossimo() gives it back unchanged where the format allows: wrapped
-    // in double quotes when it holds a comma, begins with a quote or has blanks at either end.
+    // in double quotes when it holds a comma or a line break, begins with a quote or has blanks
+    // at either end.
     // A double quote inside such a value cannot be stored and is dropped.
     static QString scrivibile(const QString& valore);
 

@@ -29,6 +29,7 @@ ProfiloBrevox::ProfiloBrevox(AppState& state, ProtezioneSegreto& protezione)
 bool ProfiloBrevox::LeggiProfilo() {
     CaricamentoProfilo = true;
     bool ok = false;
+    bool segretoInChiaro = false;
     PannelloManager& p = state_.pannello;
     QFile f(FileProfilo);
     if (!f.exists() || !f.open(QIODevice::ReadOnly)) {
@@ -78,6 +79,7 @@ bool ProfiloBrevox::LeggiProfilo() {
         if (const auto v = campi.prossimo(); !v) {
             ok = false;
         } else if (!v->isEmpty()) {
+            segretoInChiaro = !ProtezioneSegreto::protetto(*v);
             if (const auto segreto = protezione_.svela(*v)) {
                 p.TxtSecret = *segreto;
             } else {
@@ -103,6 +105,10 @@ bool ProfiloBrevox::LeggiProfilo() {
     if (GestPrimoPiano)
         GestPrimoPiano();
     CaricamentoProfilo = false;
+    // A secret found in clear (written by hand, or by an older version) does not stay so: the
+    // profile is written back at once with the secret protected.
+    if (segretoInChiaro && !SalvaProfilo())
+        qCWarning(lcProfilo) << "the manager secret of the profile stays in clear:" << FileProfilo;
     return ok;
 }
 

@@ -19,7 +19,8 @@ public:
     ProfiloBrevox(AppState& state, ProtezioneSegreto& protezione);
 
     // True only when the file exists and its first twelve values were read and converted.
-    // A missing file checks "always on top" and unchecks "visible on activity".
+    // A missing file checks "always on top" and unchecks "visible on activity". A secret read
+    // in clear is written back protected at once.
     bool LeggiProfilo();
     // Writes the file anew (through a temporary file, so a failed write leaves the old one);
     // nothing while the profile is being read. False when the file could not be written.

@@ -198,7 +198,8 @@ TEST(MessaggioAmi, LetturaIndicizzataComeIlTesto) {
 }
 
 // The blank line is found wherever it falls: messages of every length up to a few blocks,
-// with lone CRs and LFs and "\r\n\r" inside them, fed in pieces of changing size.
+// with single line ends of every kind (CR LF, LF, CR) inside them, fed in pieces of changing
+// size.
 TEST(AmiFramer, SeparatoreTrovatoInOgniPosizione) {
     QList<QByteArray> attesi;
     QByteArray flusso;
@@ -208,17 +209,27 @@ TEST(AmiFramer, SeparatoreTrovatoInOgniPosizione) {
         seme = seme * 1103515245u + 12345u;
         return (seme >> 16) % n;
     };
+    auto fineRiga = [](char c) { return c == '\r' || c == '\n'; };
+    // A blank line (a line end followed by another) ends at the last byte.
+    auto rigaVuota = [&](const QByteArray& m) {
+        const qsizetype n = m.size();
+        if (n < 2 || !fineRiga(m[n - 2]) || !fineRiga(m[n - 1]))
+            return false;
+        if (m[n - 2] == '\r' && m[n - 1] == '\n')
+            return n >= 3 && fineRiga(m[n - 3]);
+        return true;
+    };
     for (int lunghezza = 1; lunghezza < 70; ++lunghezza) {
         for (int copia = 0; copia < 3; ++copia) {
             QByteArray m;
             while (m.size() < lunghezza) {
                 m += alfabeto[caso(sizeof alfabeto)];
                 // No blank line inside, and no leading line ends (skipped between messages).
-                if (m.endsWith("\r\n\r\n") || m.startsWith('\n') || m.startsWith('\r'))
+                if (rigaVuota(m) || fineRiga(m.front()))
                     m.chop(1);
             }
             // Nor a tail that would make a blank line with the separator.
-            while (m.endsWith('\r') || m.endsWith("\r\n") || m.endsWith("\r\n\r"))
+            while (!m.isEmpty() && fineRiga(m.back()))
                 m.chop(1);
             if (m.isEmpty() || m.startsWith(QByteArray("Asterisk Call Manager")))
                 continue;
@@ -240,4 +251,127 @@ TEST(AmiFramer, SeparatoreTrovatoInOgniPosizione) {
         }
         ASSERT_EQ(visti, attesi) << "pezzi di " << pezzo;
     }
+}
+
+namespace {
+
+// The recorded traffic with every CR LF replaced by `fine`.
+QByteArray conFineRiga(QByteArray testo, const QByteArray& fine) {
+    return testo.replace("\r\n", fine);
+}
+
+// The pieces of `flusso` fed in one read, then cut at `tagli` (ascending offsets).
+QList<QByteArray> aPezzi(const QByteArray& flusso, const QList<qsizetype>& tagli,
+                         qsizetype cap = AmiFramer::kCapPredefinito) {
+    AmiFramer f(cap);
+    QList<AmiFramer::Pezzo> pezzi;
+    qsizetype da = 0;
+    for (qsizetype t : tagli) {
+        f.aggiungi(QByteArrayView(flusso).sliced(da, t - da));
+        pezzi += tutti(f);
+        da = t;
+    }
+    f.aggiungi(QByteArrayView(flusso).sliced(da));
+    pezzi += tutti(f);
+    QList<QByteArray> out;
+    for (const auto& p : pezzi)
+        out << QByteArray::number(static_cast<int>(p.tipo)) + ':' + p.testo + ':' +
+                   QByteArray::number(p.scartati);
+    return out;
+}
+
+} // namespace
+
+// A PBX whose lines end in LF alone or CR alone (or a mix) gives the same messages, with the
+// same values, as the one that ends them in CR LF, however the bytes are cut into reads.
+TEST(AmiFramer, FineRigaLfOCrComeCrLf) {
+    const QByteArray crlf = ScriptedAmiServer::fixture("dial_local_answer.stream") +
+                            ScriptedAmiServer::fixture("iaxpeers.stream") +
+                            ScriptedAmiServer::fixture("newcallerid.stream");
+    ASSERT_FALSE(crlf.isEmpty());
+    const QList<QByteArray> attesi = aPezzi(crlf, {});
+    ASSERT_GT(attesi.size(), 40);
+    // Mixed: the line ends change from one message to the next.
+    QByteArray misto;
+    {
+        const QByteArray fini[] = {"\n", "\r", "\r\n"};
+        int k = 0;
+        qsizetype da = 0;
+        for (qsizetype sep = crlf.indexOf("\r\n\r\n"); sep >= 0;
+             sep = crlf.indexOf("\r\n\r\n", da)) {
+            misto += conFineRiga(crlf.mid(da, sep + 4 - da), fini[k++ % 3]);
+            da = sep + 4;
+        }
+        misto += crlf.mid(da);
+    }
+    const QByteArray chiavi[] = {"Event:",    "Channel:",  "State:",        "CallerID:",
+                                 "Uniqueid:", "ActionID:", "CallerIDName:", "Name/Username"};
+    for (const QByteArray& flusso : {conFineRiga(crlf, "\n"), conFineRiga(crlf, "\r"), misto}) {
+        const QList<QByteArray> visti = aPezzi(flusso, {});
+        ASSERT_EQ(visti.size(), attesi.size());
+        for (qsizetype i = 0; i < visti.size(); ++i) {
+            // Same kind, and the same value for every key.
+            ASSERT_EQ(visti[i].left(2), attesi[i].left(2)) << i;
+            const QByteArray a = attesi[i].mid(2), v = visti[i].mid(2);
+            const MessaggioAmi ma(a), mv(v);
+            EXPECT_EQ(ma.daGestire(), mv.daGestire()) << v.constData();
+            for (const QByteArray& k : chiavi)
+                EXPECT_EQ(ma.valore(k), mv.valore(k)) << k.constData() << " in " << v.constData();
+        }
+        for (qsizetype taglio = 1; taglio < flusso.size(); ++taglio)
+            ASSERT_EQ(aPezzi(flusso, {taglio}), visti) << "taglio a " << taglio;
+    }
+}
+
+// Whether a message is dropped for its size depends only on its length: messages just under,
+// at and just over the cap, with every kind of line end, cut at every point and at random
+// points, come out as they do from one read.
+TEST(AmiFramer, LimiteDecisoDallaSolaLunghezza) {
+    constexpr qsizetype kCap = 64;
+    QByteArray flusso;
+    QList<QByteArray> attesi;
+    for (const QByteArray& fine : {QByteArray("\r\n"), QByteArray("\n"), QByteArray("\r")}) {
+        for (qsizetype lunghezza = kCap - 4; lunghezza <= kCap + 4; ++lunghezza) {
+            QByteArray m = "Event: Newexten" + fine + "AppData: ";
+            m += QByteArray(lunghezza - m.size(), 'x');
+            flusso += m + fine + fine;
+            attesi << (lunghezza <= kCap ? "2:" + m + ":0" : "3::" + QByteArray::number(lunghezza));
+        }
+    }
+    ASSERT_EQ(aPezzi(flusso, {}, kCap), attesi);
+    for (qsizetype taglio = 1; taglio < flusso.size(); ++taglio)
+        ASSERT_EQ(aPezzi(flusso, {taglio}, kCap), attesi) << "taglio a " << taglio;
+    quint32 seme = 777;
+    for (int giro = 0; giro < 500; ++giro) {
+        QList<qsizetype> tagli;
+        for (qsizetype t = 0;;) {
+            seme = seme * 1103515245u + 12345u;
+            t += 1 + (seme >> 16) % 90;
+            if (t >= flusso.size())
+                break;
+            tagli << t;
+        }
+        ASSERT_EQ(aPezzi(flusso, tagli, kCap), attesi) << "giro " << giro;
+    }
+}
+
+// Many messages ended by LF alone are framed one by one: none piles up to the cap, and the
+// message that follows them is not lost.
+TEST(AmiFramer, MessaggiSoloLfNonSiAccumulano) {
+    AmiFramer f;
+    const QByteArray evento = "Event: Newexten\nChannel: SIP/305-x\nUniqueid: 7.1\n\n";
+    int messaggi = 0;
+    for (qsizetype letti = 0; letti < 400 * 1024; letti += evento.size()) {
+        f.aggiungi(evento);
+        for (auto p = f.prossimo(); p.tipo != AmiFramer::Tipo::Nessuno; p = f.prossimo()) {
+            ASSERT_EQ(p.tipo, AmiFramer::Tipo::Messaggio);
+            ++messaggi;
+        }
+        ASSERT_LE(f.inAttesa(), 2);
+    }
+    f.aggiungi("Event: Newchannel\r\nChannel: SIP/201-a\r\n\r\n");
+    const auto p = f.prossimo();
+    EXPECT_EQ(p.tipo, AmiFramer::Tipo::Messaggio);
+    EXPECT_EQ(p.testo, "Event: Newchannel\r\nChannel: SIP/201-a");
+    EXPECT_GT(messaggi, 7000);
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 using namespace RegoleNumero;
@@ -43,6 +45,48 @@ TEST(Currency, ParsesTextStraightToFixedPoint) {
     EXPECT_EQ(Currency::leadingValue("12,35", ".,")->raw(), 123500);
     EXPECT_FALSE(Currency::leadingValue("922337203685477.5808").has_value());
     EXPECT_FALSE(Currency::leadingValue("1e30").has_value());
+}
+
+// Exponents and digit runs far outside the money range: every digit read lies inside the text,
+// and the result is 0 (below half of the last place), the rounded value, or nothing.
+TEST(Currency, HostileTextStaysInsideItsDigits) {
+    const QString manyZeros(10000, QLatin1Char('0'));
+    struct Case {
+        QString text;
+        std::optional<std::int64_t> raw;
+    } cases[] = {
+        {"1e-20", 0},
+        {"1e-999", 0},
+        {"-1e-999", 0},
+        {"1e-99999999999999999999", 0},
+        {"1e99999999999999999999", std::nullopt},
+        {"0e99999999999999999999", 0},
+        {"1e-5", 0},
+        {"5e-5", 0},  // half of the last place, to even
+        {"15e-5", 2}, // 1.5 -> 2
+        {"25e-5", 2}, // 2.5 -> 2
+        {"6e-5", 1},
+        {".5e-4", 0},
+        {"1.00005e0", 10000},
+        {"1.000050001", 10001},
+        {"1e", 10000},
+        {"1e+", 10000},
+        {"1e-", 10000},
+        {"-", 0},
+        {".", 0},
+        {"e5", 0},
+        {"-922337203685477.5808", INT64_MIN},
+        {"0." + manyZeros + "1", 0},
+        {"0." + manyZeros + "1e10003", 1000000},
+        {"1" + manyZeros, std::nullopt},
+        {"1" + manyZeros + "e-10000", 10000},
+    };
+    for (const Case& c : cases) {
+        const auto v = Currency::leadingValue(c.text);
+        ASSERT_EQ(v.has_value(), c.raw.has_value()) << c.text.left(40).toStdString();
+        if (v)
+            EXPECT_EQ(v->raw(), *c.raw) << c.text.left(40).toStdString();
+    }
 }
 
 TEST(Currency, ArithmeticDetectsOverflowAndRoundsHalfEven) {

@@ -91,6 +91,57 @@ TEST_F(Profilo, ClearSecretIsReadAndProtectedAtTheNextSave) {
     EXPECT_FALSE(tmp.read("Brevox.ini").contains("chiaro"));
 }
 
+// A secret written in clear by hand is protected in the file as soon as it is read, the other
+// values staying as they were, and it never reaches the debug log.
+TEST_F(Profilo, ClearSecretIsProtectedAsSoonAsItIsRead) {
+    const QByteArray righe[] = {"srv", " 5039 ", "mgr", "chiaro-77", "SIP/201", "",   "",
+                                "",    " 0 ",    " 1 ", "False",     "False",   "600"};
+    QByteArray file;
+    for (const QByteArray& r : righe)
+        file += r + "\r\n";
+    tmp.write("Brevox.ini", file);
+    ASSERT_TRUE(profilo.LeggiProfilo());
+    EXPECT_EQ(s().pannello.TxtSecret, "chiaro-77");
+    const QList<QByteArray> scritte = tmp.read("Brevox.ini").split('\n');
+    ASSERT_EQ(scritte.size(), 14);
+    for (int i = 0; i < 13; ++i) {
+        if (i == 3)
+            EXPECT_TRUE(scritte[i].startsWith("BVX1:")) << scritte[i].constData();
+        else
+            EXPECT_EQ(scritte[i], righe[i] + "\r") << "line " << i + 1;
+    }
+    // Read again: the same secret, and no further write is needed.
+    ProfiloBrevox letto(s(), protezione);
+    s().pannello.TxtSecret.clear();
+    ASSERT_TRUE(letto.LeggiProfilo());
+    EXPECT_EQ(s().pannello.TxtSecret, "chiaro-77");
+
+    s().debugLog.LivelloDebug = 2;
+    s().debugLog.Debugga("Event: Newexten\r\nAppData: chiaro-77\r\n");
+    EXPECT_EQ(tmp.read("debug.log"), "Event: Newexten\r\nAppData: ****\r\n\r\n");
+}
+
+// A quoted value that runs over a line break is written back quoted: every later value keeps
+// its place in the file.
+TEST_F(Profilo, QuotedValueWithALineBreakKeepsTheLaterValuesInPlace) {
+    tmp.write("Brevox.ini", "srv\r\n 5039 \r\nmgr\r\n\r\nSIP/201\r\n\"Ufficio\r\nRossi\"\r\n"
+                            "internal\r\nspool\r\n 0 \r\n 1 \r\nFalse\r\nTrue\r\n600\r\n");
+    ASSERT_TRUE(profilo.LeggiProfilo());
+    EXPECT_EQ(s().pannello.TxtCallerID, "Ufficio\r\nRossi");
+    ASSERT_TRUE(profilo.SalvaProfilo());
+    TempProgramFolder altro;
+    altro.write("Brevox.ini", tmp.read("Brevox.ini"));
+    ProfiloBrevox letto(altro.state(), protezione);
+    ASSERT_TRUE(letto.LeggiProfilo());
+    const AppState& a = altro.state();
+    EXPECT_EQ(a.pannello.TxtCallerID, "Ufficio\r\nRossi");
+    EXPECT_EQ(a.pannello.TxtContext, "internal");
+    EXPECT_EQ(a.pannello.TxtCodaOutgoing, "spool");
+    EXPECT_TRUE(a.pannello.chkPredictive);
+    EXPECT_TRUE(a.mnuVisibilesuAttivita);
+    EXPECT_EQ(a.TxtCoda, "600");
+}
+
 TEST_F(Profilo, SecretThisKeyCannotOpenIsKeptUntilANewOneIsTyped) {
     // Protected with another user's key: this user's key cannot open it.
     ProtezioneSegreto altra{tmp.root() + "/altro/profile.key"};

@@ -159,4 +159,49 @@ TEST(DebugLog, MasksEveryFormOfSecret) {
         EXPECT_EQ(DebugLog::mascheraSegreti(c.in), c.out) << c.in;
 }
 
+// A "Pwd=" inside another entry's quoted value, or inside quoted running text, never makes the
+// masking skip the real password.
+TEST(DebugLog, QuotedPasswordKeysElsewhereDoNotMisleadTheMasking) {
+    struct Case {
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {"Driver={X};App=\"Pwd=\";Pwd=\"se;cret\";Uid=u", "Driver={X};App=\"Pwd=\";Pwd=****;Uid=u"},
+        {"Descr='x Pwd=';Password=abc", "Descr='x Pwd=';Password=****"},
+        {"App={Pwd=};Pwd={a}}b}", "App={Pwd=};Pwd=****"},
+        {"Password = 'x''y' ; X=1", "Password = **** ; X=1"},
+        // The '=' stands inside quoted text that is no entry: the rest of the line goes.
+        {"CallerIDName: \"Pwd=\";Pwd=\"se;cret\"\r\nUniqueid: 1.1",
+         "CallerIDName: \"Pwd=****\r\nUniqueid: 1.1"},
+        {"Pwd=\"never closed;Uid=x\r\nNext: y", "Pwd=****\r\nNext: y"},
+        {"Note=\"a=b\" Pwd=zz", "Note=\"a=b\" Pwd=****"},
+        {"MyPwd=visible;Pwd=hidden", "MyPwd=visible;Pwd=****"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DebugLog::mascheraSegreti(c.in), c.out) << c.in;
+
+    EXPECT_EQ(DebugLog::passwordDi("Driver={X};App=\"Pwd=\";Pwd=\"se;cret\";Uid=u"),
+              QStringList{"se;cret"});
+    EXPECT_EQ(DebugLog::passwordDi("Provider=SQLOLEDB;Password={a}}b};User ID=sa"),
+              QStringList{"a}b"});
+    EXPECT_EQ(DebugLog::passwordDi("Provider=SQLite;Data Source=x.db"), QStringList());
+}
+
+// The secrets in use are masked wherever they stand, whatever the form around them.
+TEST(DebugLog, KnownSecretsAreMaskedAnywhere) {
+    EXPECT_EQ(DebugLog::mascheraSegreti("Variable: x=topsecret|ab", {"topsecret", "ab", ""}),
+              "Variable: x=****|ab");
+
+    TempProgramFolder tmp;
+    AppState& s = tmp.state();
+    s.debugLog.LivelloDebug = 2;
+    s.pannello.TxtSecret = "mgr-Secret9";
+    s.Pq71Connstring = "Driver={PostgreSQL Unicode};Server=db;Uid=u;Pwd={db;pass}";
+    s.debugLog.Debugga("CallerIDName: mgr-Secret9 \"Pwd=\";x=\"db;pass\"");
+    const QByteArray log = tmp.read("debug.log");
+    EXPECT_FALSE(log.contains("mgr-Secret9")) << log.constData();
+    EXPECT_FALSE(log.contains("db;pass")) << log.constData();
+    EXPECT_TRUE(log.startsWith("CallerIDName: **** ")) << log.constData();
+}
+
 } // namespace
