@@ -13,6 +13,7 @@
 #include "ami/RinfrescoMonitor.h"
 #include "ami/TabellaLineeAmi.h"
 #include "ami/TestoAmi.h"
+#include "phone/StatoTelefono.h"
 
 #include <QList>
 
@@ -87,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(inquadra(dati, cap, tagli) == interi);
 
     TempProgramFolder& cartella = fuzz::cartella();
-    AppState& st = cartella.state();
+    StatoTelefono& st = cartella.state();
     st.pannello.TxtInterno = QString::fromLatin1(kInterni[caso(kInterni.size())]);
     RinfrescoMonitor rinfresco;
     TabellaLineeAmi linee;

@@ -7,6 +7,7 @@
 #include "crmlink/AzioniComandi.h"
 #include "crmlink/CollegamentoComandi.h"
 #include "crmlink/ConfermeOperatore.h"
+#include "phone/StatoTelefono.h"
 
 #include <QHostAddress>
 #include <QUdpSocket>
@@ -60,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return s;
     }();
     TempProgramFolder& cartella = fuzz::cartella();
-    AppState& st = cartella.state();
+    StatoTelefono& st = cartella.state();
     st.PortaPq71 = pq71->localPort();
     st.PortaComandi = pq71->localPort();
     st.BroadcastUDP = QStringLiteral("127.0.0.1");

@@ -7,6 +7,7 @@
 #include "phone/CostoChiamata.h"
 #include "phone/Currency.h"
 #include "phone/RegoleNumero.h"
+#include "phone/StatoTelefono.h"
 #include "shell/Cp1252.h"
 
 #include <limits>
@@ -67,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)TogliPrefissi(numero);
 
     TempProgramFolder& cartella = fuzz::cartella();
-    AppState& s = cartella.state();
+    StatoTelefono& s = cartella.state();
     s.PrefissoFissi = QStringLiteral("0");
     s.PrefissoCellulari = QStringLiteral("0");
     s.EccezioniPrefisso = {QStringLiteral("0039"), QString()};
