@@ -224,9 +224,13 @@ void Frm_Monitor_Asterisk::DumpDaDb() {
 void Frm_Monitor_Asterisk::letto(const QList<RigaCtMonitor>& righe) {
     passataInCorso_ = false;
     lblstato[0]->setText(lblstato[0]->text() + u' ' + QString::number(righe.size()));
-    const QStringList lista = griglia_.DumpDaDb(righe);
-    List->clear();
-    List->addItems(lista);
+    QStringList lista = griglia_.DumpDaDb(righe);
+    // The list is filled again only when its lines changed (the selection stays otherwise).
+    if (lista != righeLista_) {
+        List->clear();
+        List->addItems(lista);
+        righeLista_ = std::move(lista);
+    }
     richiediRidisegno();
 }
 

@@ -4,6 +4,7 @@
 #include "tools/LettoreCtMonitor.h"
 
 #include <QElapsedTimer>
+#include <QStringList>
 #include <QTimer>
 #include <QWidget>
 
@@ -110,6 +111,7 @@ private:
     QPushButton* cmdOper[4] = {};
     QCheckBox* chkUSADB = nullptr;
     QListWidget* List = nullptr;
+    QStringList righeLista_;
     QTimer Timer1;
     int intervalloMs_ = 1000;
 

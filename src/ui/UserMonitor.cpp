@@ -24,8 +24,10 @@ void UserMonitor::imposta(const TesseraInterno& t) {
     t_ = t;
     if (suggerimento)
         setToolTip(t_.ToolTipText.toHtmlEscaped());
-    if (!uguale)
+    if (!uguale) {
+        prepara();
         update();
+    }
 }
 
 QColor UserMonitor::colore(int indice) {
@@ -62,31 +64,40 @@ void UserMonitor::controlloTrascinato(const QMimeData* mime, const QObject* sorg
     }
 }
 
+void UserMonitor::prepara() {
+    const QRect r = rect();
+    fontId_ = font();
+    fontId_.setPixelSize(std::max(8, r.height() / 4));
+    fontId_.setBold(true);
+    fontTesto_ = font();
+    fontTesto_.setPixelSize(std::max(7, r.height() / 6));
+    const QFontMetrics fm(fontTesto_);
+    operatore_ = fm.elidedText(t_.Operatore, Qt::ElideRight, r.width() - 4);
+    stato_ = fm.elidedText(t_.Stato_Interno, Qt::ElideRight, r.width() - 4);
+    fondo_ = t_.StatoLogin == QLatin1String("LOGGED_OUT")
+                 ? QColor(200, 200, 200)
+                 : colore(GrigliaInterni::RicavaColore(t_.Stato_Interno));
+}
+
+void UserMonitor::resizeEvent(QResizeEvent* e) {
+    QWidget::resizeEvent(e);
+    prepara();
+}
+
 void UserMonitor::paintEvent(QPaintEvent*) {
     QPainter p(this);
     const QRect r = rect();
     const bool fuori = t_.StatoLogin == QLatin1String("LOGGED_OUT");
-    QColor fondo = colore(GrigliaInterni::RicavaColore(t_.Stato_Interno));
-    if (fuori)
-        fondo = QColor(200, 200, 200);
-    p.fillRect(r, fondo);
+    p.fillRect(r, fondo_);
     p.setPen(t_.Evidenzia ? QPen(QColor(0, 0, 200), 3) : QPen(QColor(60, 60, 60), 1));
     p.drawRect(r.adjusted(0, 0, -1, -1));
-    QFont f = font();
-    f.setPixelSize(std::max(8, r.height() / 4));
-    f.setBold(true);
-    p.setFont(f);
+    p.setFont(fontId_);
     p.setPen(fuori ? QColor(110, 110, 110) : Qt::black);
     const int h = r.height() / 3;
     p.drawText(QRect(2, 1, r.width() - 4, h), Qt::AlignCenter, t_.id);
-    f.setBold(false);
-    f.setPixelSize(std::max(7, r.height() / 6));
-    p.setFont(f);
-    const QFontMetrics fm(f);
-    p.drawText(QRect(2, h, r.width() - 4, h), Qt::AlignCenter,
-               fm.elidedText(t_.Operatore, Qt::ElideRight, r.width() - 4));
-    p.drawText(QRect(2, 2 * h, r.width() - 4, r.height() - 2 * h), Qt::AlignCenter,
-               fm.elidedText(t_.Stato_Interno, Qt::ElideRight, r.width() - 4));
+    p.setFont(fontTesto_);
+    p.drawText(QRect(2, h, r.width() - 4, h), Qt::AlignCenter, operatore_);
+    p.drawText(QRect(2, 2 * h, r.width() - 4, r.height() - 2 * h), Qt::AlignCenter, stato_);
 }
 
 void UserMonitor::mousePressEvent(QMouseEvent* e) {

@@ -2,6 +2,8 @@
 
 #include "tools/TesseraInterno.h"
 
+#include <QColor>
+#include <QFont>
 #include <QPoint>
 #include <QWidget>
 
@@ -41,10 +43,18 @@ protected:
     void dragEnterEvent(QDragEnterEvent* e) override;
     void dragMoveEvent(QDragMoveEvent* e) override;
     void dropEvent(QDropEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
 
 private:
     int indice_;
     TesseraInterno t_;
+    // What the tile draws, prepared when its values or its size change.
+    void prepara();
+    QFont fontId_;
+    QFont fontTesto_;
+    QString operatore_;
+    QString stato_;
+    QColor fondo_;
     QPoint inizio_;
     bool premuto_ = false;
 };
