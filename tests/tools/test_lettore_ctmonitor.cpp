@@ -5,10 +5,22 @@
 #include "tools/LettoreCtMonitor.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
+
+// Waits until the spy has caught a signal; one emitted (on the reader's thread) before the wait
+// began counts too.
+bool attendi(QSignalSpy& spy, int ms = 10000) {
+    QElapsedTimer t;
+    t.start();
+    while (spy.isEmpty() && t.elapsed() < ms)
+        QTest::qWait(10);
+    return !spy.isEmpty();
+}
 
 struct DbLettoreCtMonitor : ::testing::Test {
     void SetUp() override { ASSERT_TRUE(db.ok()) << db.errore().toStdString(); }
@@ -27,7 +39,7 @@ struct DbLettoreCtMonitor : ::testing::Test {
         EXPECT_TRUE(l.leggi());
         // One read at a time: a second one while it runs is skipped.
         EXPECT_FALSE(l.leggi());
-        EXPECT_TRUE(letto.wait(10000))
+        EXPECT_TRUE(attendi(letto))
             << (fallito.isEmpty() ? std::string() : fallito.first().at(1).toString().toStdString());
         EXPECT_FALSE(l.occupato());
         return letto.isEmpty() ? QList<RigaCtMonitor>()
@@ -66,7 +78,7 @@ TEST_F(DbLettoreCtMonitor, ReadsEveryRowAndEmptiesTheTable) {
 
     QSignalSpy azzerato(&l, &LettoreCtMonitor::azzerato);
     l.azzera();
-    ASSERT_TRUE(azzerato.wait(10000));
+    ASSERT_TRUE(attendi(azzerato));
     EXPECT_EQ(azzerato.first().first().toInt(), 2);
     EXPECT_TRUE(leggi(l).isEmpty());
 }
@@ -77,12 +89,12 @@ TEST(LettoreCtMonitor, AnUnreachableDatabaseIsReportedAsSuch) {
         LettoreCtMonitor l([cs] { return cs; }, tmp.paths());
         QSignalSpy fallito(&l, &LettoreCtMonitor::fallito);
         ASSERT_TRUE(l.leggi());
-        ASSERT_TRUE(fallito.wait(5000));
+        ASSERT_TRUE(attendi(fallito));
         EXPECT_TRUE(fallito.first().first().toBool());
         EXPECT_FALSE(l.occupato());
         QSignalSpy azzerato(&l, &LettoreCtMonitor::azzerato);
         l.azzera();
-        ASSERT_TRUE(azzerato.wait(5000));
+        ASSERT_TRUE(attendi(azzerato));
         EXPECT_EQ(azzerato.first().first().toInt(), -1);
     }
 }
