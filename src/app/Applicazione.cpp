@@ -277,7 +277,6 @@ void Applicazione::collegaMonitor() {
     });
     main_->chkMonitor_F7 = [this] { monitor_->tastoF7(); };
     mon.impostaToggle = [this](bool v) { main_->impostaMonitor(v); };
-    mon.primoPiano = [this] { main_->GestPrimoPiano(); };
     mon.InviaRichiestaListaPeers = [this] { man_->link.InviaRichiestaListaPeers(); };
     mon.sonoConnesso = [this] { return man_->telefono.SonoConnesso(s_.LineaCorrente - 1); };
     mon.chiama = [this](const QString& n) {

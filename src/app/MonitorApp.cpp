@@ -29,6 +29,8 @@ Frm_Monitor_Asterisk& MonitorApp::finestra() {
     if (!finestra_) {
         auto* f = new Frm_Monitor_Asterisk(state_, *lettore_);
         f->setAttribute(Qt::WA_DeleteOnClose);
+        // Opened from the main window, the monitor stays on top.
+        f->setWindowFlag(Qt::WindowStaysOnTopHint, true);
         f->finestraPrincipale = [this]() -> QWidget* { return &main_; };
         f->finestraTelefono = [this] { return main_.finestraTelefono; };
         f->sonoConnesso = [this] { return sonoConnesso && sonoConnesso(); };
@@ -69,6 +71,10 @@ QStringList MonitorApp::idTessere() {
     return finestra_ ? finestra_->griglia().idTessere() : QStringList();
 }
 
+int MonitorApp::indiceTessera(const QString& id) {
+    return finestra_ ? finestra_->griglia().RicavaPuntaControlloDaControlli(id) : -1;
+}
+
 void MonitorApp::CaricaGraficaInterni() {
     finestra().CaricaGraficaInterni();
 }
@@ -87,8 +93,6 @@ void MonitorApp::chkMonitor_Click(bool acceso) {
         f.show();
         f.MonitorVisibile = true;
         f.CaricaGraficaInterni();
-        if (primoPiano)
-            primoPiano();
         if (InviaRichiestaListaPeers)
             InviaRichiestaListaPeers();
         return;

@@ -25,6 +25,7 @@ public:
     // MonitorInterni. Asking whether the window is shown does not load it.
     bool visibile() override;
     QStringList idTessere() override;
+    int indiceTessera(const QString& id) override;
     void CaricaGraficaInterni() override;
     void DumpMonitor() override;
     void impostaIntervalloAggiornamento(int ms) override;
@@ -42,7 +43,6 @@ public:
 
     // Wired by the program.
     std::function<void()> InviaRichiestaListaPeers;
-    std::function<void()> primoPiano;
     std::function<bool()> sonoConnesso;
     std::function<void(const QString&)> chiama;
     std::function<void(const QString&)> trasferisci;
