@@ -80,14 +80,19 @@ void MonitorApp::CaricaGraficaInterni() {
 }
 
 void MonitorApp::DumpMonitor() {
-    finestra().DumpMonitor();
+    // A refresh asked for before the operator closed the monitor does not bring it back.
+    if (acceso_)
+        finestra().DumpMonitor();
 }
 
 void MonitorApp::impostaIntervalloAggiornamento(int ms) {
-    finestra().impostaIntervallo(ms);
+    // Only a loaded window has a timer to set: the setting loads nothing.
+    if (finestra_)
+        finestra_->impostaIntervallo(ms);
 }
 
 void MonitorApp::chkMonitor_Click(bool acceso) {
+    acceso_ = acceso;
     if (acceso) {
         Frm_Monitor_Asterisk& f = finestra();
         f.show();
@@ -105,8 +110,11 @@ void MonitorApp::chkMonitor_Click(bool acceso) {
 
 void MonitorApp::tastoF7() {
     if (!finestra_ || !finestra_->MonitorVisibile) {
+        // The toggle's change opens the monitor; an already ticked toggle opens it here.
         if (impostaToggle)
             impostaToggle(true);
+        if (!finestra_ || !finestra_->MonitorVisibile || !finestra_->isVisible())
+            chkMonitor_Click(true);
     }
     if (finestra_) {
         if (auto* find = finestra_->findChild<QLineEdit*>(QStringLiteral("TxtFind")))

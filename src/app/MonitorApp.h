@@ -58,4 +58,6 @@ private:
     Frm_Main_Asterisk& main_;
     std::unique_ptr<LettoreCtMonitor> lettore_;
     QPointer<Frm_Monitor_Asterisk> finestra_;
+    // The main window's monitor toggle is ticked.
+    bool acceso_ = false;
 };

@@ -92,8 +92,15 @@ TEST(MonitorProgramma, TheToggleOpensAndClosesTheMonitor) {
     EXPECT_EQ(p.main.finestraMonitor, nullptr);
     EXPECT_FALSE(p.main.findChild<QCheckBox*>(QStringLiteral("chkMonitor"))->isChecked());
     EXPECT_FALSE(p.manager.peer.chkMonitor);
-    p.main.impostaMonitor(true);
+    // Neither a late refresh nor the polling interval brings the closed monitor back.
+    p.monitor.DumpMonitor();
+    p.monitor.impostaIntervalloAggiornamento(3000);
+    EXPECT_EQ(p.monitor.finestraCaricata(), nullptr);
+    // F7 opens it again, grid and all.
+    p.monitor.tastoF7();
+    EXPECT_TRUE(p.monitor.visibile());
     EXPECT_EQ(p.monitor.idTessere().size(), 5);
+    EXPECT_TRUE(p.main.findChild<QCheckBox*>(QStringLiteral("chkMonitor"))->isChecked());
 }
 
 TEST(MonitorProgramma, PeerListAndCallEventsReachTheTiles) {
