@@ -170,7 +170,8 @@ struct Banco {
         filo.wait();
     }
 
-    bool avvia() {
+    // `conMonitor` false: the same traffic with the monitor never opened, for comparison.
+    bool avvia(bool conMonitor = true) {
         st.PathIni = cartella.dir.filePath(QStringLiteral("Asterisk.ini"));
         st.IdTileInterno = QStringLiteral("201");
         st.pannello.TxtInterno = QStringLiteral("SIP/201");
@@ -193,9 +194,11 @@ struct Banco {
             return false;
         st.pannello.wsRemotePort = pbx->server.serverPort();
         main.show();
-        manager.peer.chkMonitor = true;
-        monitor.chkMonitor_Click(true);
-        monitor.finestra().impostaIntervallo(1000);
+        if (conMonitor) {
+            manager.peer.chkMonitor = true;
+            monitor.chkMonitor_Click(true);
+            monitor.finestra().impostaIntervallo(1000);
+        }
         manager.link.cmdConnetti_Click();
         return pompa([this] { return manager.link.FlagAutenticato && pbx->collegato; });
     }
@@ -208,11 +211,12 @@ struct Banco {
 
 void BM_MonitorSottoCarico(benchmark::State& state) {
     Banco b;
-    if (!b.avvia()) {
+    const bool conMonitor = state.range(0) != 0;
+    if (!b.avvia(conMonitor)) {
         state.SkipWithError("no loopback");
         return;
     }
-    Frm_Monitor_Asterisk& f = b.monitor.finestra();
+    Frm_Monitor_Asterisk* f = b.monitor.finestraCaricata();
     // The window shown, painted and filled once before the measure (fonts loaded, first read).
     {
         QEventLoop giro;
@@ -238,7 +242,7 @@ void BM_MonitorSottoCarico(benchmark::State& state) {
     });
     double cpuMassima = 0, bloccoMassimo = 0, bloccoCpuMassimo = 0;
     qint64 cpuTotale = 0, msTotali = 0;
-    const int ridisegniPrima = f.ridisegni();
+    const int ridisegniPrima = f ? f->ridisegni() : 0;
     for (auto _ : state) {
         tempo.start();
         ultimo = 0;
@@ -269,11 +273,14 @@ void BM_MonitorSottoCarico(benchmark::State& state) {
         100.0 * static_cast<double>(cpuTotale) / (static_cast<double>(msTotali) * 1.0e6);
     state.counters["cpu_max_%"] = cpuMassima;
     state.counters["eventi_analizzati"] = static_cast<double>(b.manager.an.messaggiVisti);
-    state.counters["ridisegni_al_s"] = 1000.0 * (f.ridisegni() - ridisegniPrima) /
-                                       static_cast<double>(std::max<qint64>(1, msTotali));
-    state.counters["tessere"] = f.griglia().conta();
+    if (f) {
+        state.counters["ridisegni_al_s"] = 1000.0 * (f->ridisegni() - ridisegniPrima) /
+                                           static_cast<double>(std::max<qint64>(1, msTotali));
+        state.counters["tessere"] = f->griglia().conta();
+    }
 }
-BENCHMARK(BM_MonitorSottoCarico)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Argument 1: the monitor open (the measure); 0: the same PBX traffic without it.
+BENCHMARK(BM_MonitorSottoCarico)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
