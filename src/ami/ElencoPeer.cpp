@@ -114,13 +114,8 @@ std::int32_t cercaInterno(const StatoTelefono& state, MonitorInterni* monitor, V
                 return k;
         }
     }
-    if (monitor && !t.isEmpty() && monitor->visibile()) {
-        const QStringList tessere = monitor->idTessere();
-        for (qsizetype j = 0; j < tessere.size(); ++j) {
-            if (QStringView(tessere.at(j)) == t)
-                return static_cast<std::int32_t>(j);
-        }
-    }
+    if (monitor && !t.isEmpty() && monitor->visibile())
+        return monitor->indiceTessera(t.toString());
     return -1;
 }
 

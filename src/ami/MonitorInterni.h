@@ -12,6 +12,8 @@ public:
     virtual bool visibile() = 0;
     // The extensions of its tiles, first to last.
     virtual QStringList idTessere() = 0;
+    // Index of the first tile whose extension is exactly `id`, -1 when none.
+    virtual int indiceTessera(const QString& id) { return idTessere().indexOf(id); }
     // Builds the tile grid and docks the window.
     virtual void CaricaGraficaInterni() = 0;
     // Refreshes every tile from the extension table.

@@ -72,9 +72,10 @@ Applicazione::Applicazione(StatoTelefono& state, FabbricaMotoreIax fabbricaMotor
     servizi_ = std::make_unique<ServiziChiamataApp>(
         *registro_, rotte_, *ricerca_, suoni_, [this] { return RigaComando::SonoPq71Ado(s_); },
         [this] { return RigaComando::SonoCallerID(s_); }, [this](const QString& t) { traccia(t); });
+    monitor_ = std::make_unique<MonitorApp>(state, *main_);
     man_ = std::make_unique<AssemblaggioManager>(
         state, CollegamentiManager{*link_, ctMonitor_, &finestraTel_, servizi_.get(),
-                                   presenza_.get(), &popup_, &monitor_});
+                                   presenza_.get(), &popup_, monitor_.get()});
     registro_->collega(CollegamentiLog{&finestraTel_, link_.get(), &saldo_, {}, [this] {
                                            return man_->telefono.tasti().NumLabelAggiuntive;
                                        }});
@@ -186,8 +187,7 @@ void Applicazione::collega() {
     collegaChiamate();
     connect(&man_->linee, &TabellaLineeAmi::statoInterno, main_.get(),
             [this](const QString& st) { main_->tileInterno(s_.IdTileInterno, st); });
-    connect(main_.get(), &Frm_Main_Asterisk::monitorCambiato, this,
-            [this](bool v) { man_->peer.chkMonitor = v; });
+    collegaMonitor();
 
     // The one-second timer: reconnection of the manager link, and the end of a hung shut-down.
     timer1_.setInterval(1000);
@@ -274,6 +274,32 @@ void Applicazione::collegaChiamate() {
     const int oltre = rotte_.LeggiRispAuto(s_.percorso(QStringLiteral("RotteAutomatiche.ini")));
     if (oltre > 0)
         traccia(QStringLiteral("RotteAutomatiche: %1 rotte oltre il massimo ignorate").arg(oltre));
+}
+
+void Applicazione::collegaMonitor() {
+    // The main window's monitor toggle, menu item and F7 key open and close the extension
+    // monitor; its call and transfer go through the dial action and the call services.
+    MonitorApp& mon = *monitor_;
+    connect(main_.get(), &Frm_Main_Asterisk::monitorCambiato, this, [this](bool v) {
+        man_->peer.chkMonitor = v;
+        monitor_->chkMonitor_Click(v);
+    });
+    main_->chkMonitor_F7 = [this] { monitor_->tastoF7(); };
+    mon.impostaToggle = [this](bool v) { main_->impostaMonitor(v); };
+    mon.InviaRichiestaListaPeers = [this] { man_->link.InviaRichiestaListaPeers(); };
+    mon.sonoConnesso = [this] { return man_->telefono.SonoConnesso(s_.LineaCorrente - 1); };
+    mon.chiama = [this](const QString& n) {
+        s_.TxtNumeroDaChiamare = n;
+        main_->mostraNumero(n);
+        azioniMain_->cmdDialAsterisk_Click();
+    };
+    mon.trasferisci = [this](const QString& n) { servizi_->Trasferisci(n, s_.LineaCorrente); };
+    mon.MessPhone = [this](const QString& t) { MessPhone(t, 0); };
+    mon.tesseraPresa = [this](const QString& id, const QString& op) {
+        s_.TxtNumeroDaChiamare = id;
+        main_->mostraNumero(id);
+        traccia(QStringLiteral("Rilascia per Call/XFER ") + id + u' ' + op);
+    };
 }
 
 void Applicazione::traccia(const QString& testo) {

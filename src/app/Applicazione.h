@@ -7,12 +7,12 @@
 #include "ami/CollegamentoAmi.h"
 #include "ami/CtMonitor.h"
 #include "ami/ElencoPeer.h"
-#include "ami/MonitorInterni.h"
 #include "ami/RinfrescoMonitor.h"
 #include "ami/ScrittoreCtMonitor.h"
 #include "ami/SpoolPredictive.h"
 #include "ami/TabellaLineeAmi.h"
 #include "app/AssemblaggioManager.h"
+#include "app/MonitorApp.h"
 #include "app/ServiziApp.h"
 #include "crmlink/AzioniComandi.h"
 #include "crmlink/CollegamentoComandi.h"
@@ -59,15 +59,6 @@ using FabbricaMotoreIax = std::function<std::unique_ptr<MotoreIax>()>;
 class Frm_Limiti_Telefonici;
 class PannelloConfig;
 class frm_Login;
-
-// The extension monitor, until its window exists: nothing happens.
-struct MonitorNullo : MonitorInterni {
-    bool visibile() override { return false; }
-    QStringList idTessere() override { return {}; }
-    void CaricaGraficaInterni() override {}
-    void DumpMonitor() override {}
-    void impostaIntervalloAggiornamento(int) override {}
-};
 
 // The program: every subsystem built and wired around the main window, the start-up sequence
 // and the shut-down.
@@ -145,6 +136,7 @@ public:
 private:
     void collega();
     void collegaChiamate();
+    void collegaMonitor();
     void comandoCmd3();
     // Enables the dial and hang-up controls for the current AMI line.
     void SettaTasti();
@@ -181,7 +173,8 @@ private:
     Saldo saldo_;
     QtTonePlayer player_;
     Suoni suoni_;
-    MonitorNullo monitor_;
+    // The extension monitor (before the manager link, which reaches it).
+    std::unique_ptr<MonitorApp> monitor_;
     // The call handling: softphone line 0 in manager mode, the call log and the caller lookup.
     FinestraTelefonoTraccia finestraTel_;
     PopupTraccia popup_;

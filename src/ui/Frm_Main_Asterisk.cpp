@@ -884,6 +884,9 @@ void Frm_Main_Asterisk::impostaVisibileSuAttivita(bool acceso) {
 void Frm_Main_Asterisk::impostaPredittivo(bool acceso) {
     chkPredictive->setChecked(acceso);
 }
+void Frm_Main_Asterisk::impostaMonitor(bool acceso) {
+    chkMonitor->setChecked(acceso);
+}
 void Frm_Main_Asterisk::mostraVoceConfigurazione(const QString& caption) {
     mnuConfigAction->setText(caption);
 }

@@ -152,6 +152,8 @@ public:
     void impostaMini(bool acceso);
     void impostaVisibileSuAttivita(bool acceso);
     void impostaPredittivo(bool acceso);
+    // The monitor toggle (its change is reported by monitorCambiato).
+    void impostaMonitor(bool acceso);
     // The settings item's caption.
     void mostraVoceConfigurazione(const QString& caption);
     bool noCheckPrefissi() const;

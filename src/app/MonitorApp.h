@@ -1,0 +1,63 @@
+#pragma once
+
+#include "ami/MonitorInterni.h"
+#include "tools/LettoreCtMonitor.h"
+#include "ui/Frm_Monitor_Asterisk.h"
+
+#include <QObject>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class Frm_Main_Asterisk;
+class StatoTelefono;
+
+// The extension monitor as the program holds it: the window, loaded on first use and unloaded
+// by its close button, the reader of CT_Monitor that outlives it, and the main window's monitor
+// toggle and F7 key. The manager link reaches it as MonitorInterni.
+class MonitorApp : public QObject, public MonitorInterni {
+    Q_OBJECT
+public:
+    MonitorApp(StatoTelefono& state, Frm_Main_Asterisk& main);
+    ~MonitorApp() override;
+
+    // MonitorInterni. Asking whether the window is shown does not load it.
+    bool visibile() override;
+    QStringList idTessere() override;
+    int indiceTessera(const QString& id) override;
+    void CaricaGraficaInterni() override;
+    void DumpMonitor() override;
+    void impostaIntervalloAggiornamento(int ms) override;
+
+    // The main window's monitor toggle: checked shows the monitor, builds its grid, keeps it on
+    // top and asks the PBX for its peers; unchecked stops its timer and hides it.
+    void chkMonitor_Click(bool acceso);
+    // F7 on the main window.
+    void tastoF7();
+
+    // The window, loaded when needed.
+    Frm_Monitor_Asterisk& finestra();
+    Frm_Monitor_Asterisk* finestraCaricata() const { return finestra_.data(); }
+    LettoreCtMonitor& lettore() { return *lettore_; }
+
+    // Wired by the program.
+    std::function<void()> InviaRichiestaListaPeers;
+    std::function<bool()> sonoConnesso;
+    std::function<void(const QString&)> chiama;
+    std::function<void(const QString&)> trasferisci;
+    std::function<void(const QString&)> MessPhone;
+    std::function<void(const QString&, const QString&)> tesseraPresa;
+    std::function<void(bool)> impostaToggle;
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    StatoTelefono& state_;
+    Frm_Main_Asterisk& main_;
+    std::unique_ptr<LettoreCtMonitor> lettore_;
+    QPointer<Frm_Monitor_Asterisk> finestra_;
+    // The main window's monitor toggle is ticked.
+    bool acceso_ = false;
+};
