@@ -53,6 +53,16 @@ QString CtMonitor::statoACD(std::int32_t code) {
 }
 
 bool CtMonitor::scrivi(QSqlDatabase db, const RigaMonitor& riga, QSqlError* errore) {
+    return scrivi(db, riga, errore, [](QSqlQuery& q) { return q.exec(); });
+}
+
+bool CtMonitor::scrivi(ContestoDb& ctx, const RigaMonitor& riga) {
+    QSqlError errore;
+    return scrivi(ctx.db(), riga, &errore, [&ctx](QSqlQuery& q) { return ctx.esegui(q); });
+}
+
+bool CtMonitor::scrivi(QSqlDatabase db, const RigaMonitor& riga, QSqlError* errore,
+                       const std::function<bool(QSqlQuery&)>& esegui) {
     const QSqlDriver* driver = db.driver();
     auto tabella = [&](const QString& n) {
         return driver ? driver->escapeIdentifier(n, QSqlDriver::TableName) : n;
@@ -66,7 +76,7 @@ bool CtMonitor::scrivi(QSqlDatabase db, const RigaMonitor& riga, QSqlError* erro
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(nomeTabella, cInterno));
     q.addBindValue(riga.interno);
-    if (!q.exec() || !q.next()) {
+    if (!esegui(q) || !q.next()) {
         if (errore)
             *errore = q.lastError();
         return false;
@@ -107,7 +117,7 @@ bool CtMonitor::scrivi(QSqlDatabase db, const RigaMonitor& riga, QSqlError* erro
         for (const QVariant& v : valori)
             w.addBindValue(v);
     }
-    if (!w.exec()) {
+    if (!esegui(w)) {
         if (errore)
             *errore = w.lastError();
         return false;

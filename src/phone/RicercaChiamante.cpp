@@ -9,6 +9,7 @@
 #include "shell/Conv.h"
 #include "shell/Cp1252.h"
 #include "shell/DatabasePq71.h"
+#include "shell/LavoratoreDb.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -150,6 +151,7 @@ void RicercaChiamante::SettaIDPratica(std::int32_t IDPratica, const QString& DIR
 
 bool RicercaChiamante::ImpostaIDPratica(std::int32_t IDPratica) {
     descrizionePratica_.clear();
+    ++richieste_; // an answer still on its way belongs to the case before
     if (s_.LineaCorrente == 0)
         s_.LineaCorrente = 1;
     if (s_.LineaCorrente < 1 || s_.LineaCorrente > 6)
@@ -161,22 +163,96 @@ bool RicercaChiamante::ImpostaIDPratica(std::int32_t IDPratica) {
     return true;
 }
 
-void RicercaChiamante::CercaDescrizionePratica(std::int32_t IDPratica, const QString& DIREZIONE) {
-    descrizionePratica_.clear();
-    if (IDPratica == 0 || !apriDb())
-        return;
+QString RicercaChiamante::descrizioneDa(const QVariantList& v, const QString& DIREZIONE) {
+    if (v.size() < 7)
+        return QString();
+    const QString posizione = v.at(0).toString();
+    const QString ragione = v.at(1).toString();
+    const QString tipoMandato = v.at(2).toString();
+    const QString inizio = tipoMandato.left(2).toUpper();
+    if (inizio != QLatin1String("AG") && inizio != QLatin1String("CD"))
+        return posizione;
+    const QString intervento = v.at(4).toString().toUpper();
+    const QString codice = (intervento == QLatin1String("CA") || intervento == QLatin1String("CC"))
+                               ? QStringLiteral("CA")
+                               : QStringLiteral("CO");
+    const QString direzione = DIREZIONE.isEmpty() ? QStringLiteral("OUT") : DIREZIONE;
+    const QDate affido = dataDi(v.at(3));
+    const QString mese = affido.isValid() ? affido.toString(QStringLiteral("MMyyyy")) : QString();
+    return QStringList{direzione, v.at(6).toString(), codice, mese, posizione, ragione}.join(
+        QLatin1Char('_'));
+}
 
-    DatabasePq71& db = *s_.ConnPq71;
+namespace {
+QString sqlDescrizione(const std::function<QString(const QString&)>& campo,
+                       const QString& tabella) {
     QStringList colonne;
     for (const char* n : {"posizione", "ragione sociale", "tipo mandato", "Data Affido",
                           "tipo intervento", "altroriferimento", "user_t3"})
-        colonne << db.campo(QString::fromLatin1(n));
+        colonne << campo(QString::fromLatin1(n));
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+        .arg(colonne.join(QStringLiteral(", ")), tabella, campo(QStringLiteral("contatore")));
+}
+} // namespace
+
+void RicercaChiamante::CercaDescrizionePratica(std::int32_t IDPratica, const QString& DIREZIONE) {
+    descrizionePratica_.clear();
+    const std::uint64_t richiesta = ++richieste_;
+    if (IDPratica == 0 || s_.SenzaDB)
+        return;
+
+    if (lavoratore_) {
+        // On the database worker: the answer comes back later, and is dropped when another
+        // case has been set meanwhile.
+        struct Esito {
+            std::optional<QVariantList> riga;
+            QString errore;
+        };
+        auto esito = std::make_shared<Esito>();
+        lavoratore_->leggi(
+            &guardia_,
+            [IDPratica, esito](ContestoDb& ctx) {
+                QSqlQuery q(ctx.db());
+                q.setForwardOnly(true);
+                q.prepare(sqlDescrizione([&ctx](const QString& n) { return ctx.campo(n); },
+                                         ctx.tabella(QStringLiteral("tabella pratiche"))));
+                q.addBindValue(IDPratica);
+                if (!ctx.esegui(q)) {
+                    esito->errore = q.lastError().text();
+                    return false;
+                }
+                if (q.next()) {
+                    QVariantList v;
+                    for (int i = 0; i < 7; ++i)
+                        v << q.value(i);
+                    esito->riga = v;
+                }
+                return true;
+            },
+            [this, richiesta, DIREZIONE, esito](bool ok) {
+                if (richiesta != richieste_)
+                    return;
+                if (!ok) {
+                    messPhone(QStringLiteral("Er_Set_IDP=") +
+                                  (esito->errore.isEmpty()
+                                       ? QStringLiteral("database non disponibile")
+                                       : esito->errore),
+                              -1);
+                    return;
+                }
+                if (esito->riga)
+                    descrizionePratica_ = descrizioneDa(*esito->riga, DIREZIONE);
+            });
+        return;
+    }
+
+    if (!apriDb())
+        return;
+    DatabasePq71& db = *s_.ConnPq71;
     QSqlQuery q(db.connessione());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                  .arg(colonne.join(QStringLiteral(", ")),
-                       db.tabella(QStringLiteral("tabella pratiche")),
-                       db.campo(QStringLiteral("contatore"))));
+    q.prepare(sqlDescrizione([&db](const QString& n) { return db.campo(n); },
+                             db.tabella(QStringLiteral("tabella pratiche"))));
     q.addBindValue(IDPratica);
     if (!q.exec()) {
         messPhone(QStringLiteral("Er_Set_IDP=") + q.lastError().text(), -1);
@@ -185,23 +261,10 @@ void RicercaChiamante::CercaDescrizionePratica(std::int32_t IDPratica, const QSt
     }
     if (!q.next())
         return;
-    const QString posizione = q.value(0).toString();
-    const QString ragione = q.value(1).toString();
-    const QString tipoMandato = q.value(2).toString();
-    descrizionePratica_ = posizione;
-    const QString inizio = tipoMandato.left(2).toUpper();
-    if (inizio != QLatin1String("AG") && inizio != QLatin1String("CD"))
-        return;
-    const QString intervento = q.value(4).toString().toUpper();
-    const QString codice = (intervento == QLatin1String("CA") || intervento == QLatin1String("CC"))
-                               ? QStringLiteral("CA")
-                               : QStringLiteral("CO");
-    const QString direzione = DIREZIONE.isEmpty() ? QStringLiteral("OUT") : DIREZIONE;
-    const QDate affido = dataDi(q.value(3));
-    const QString mese = affido.isValid() ? affido.toString(QStringLiteral("MMyyyy")) : QString();
-    descrizionePratica_ =
-        QStringList{direzione, q.value(6).toString(), codice, mese, posizione, ragione}.join(
-            QLatin1Char('_'));
+    QVariantList v;
+    for (int i = 0; i < 7; ++i)
+        v << q.value(i);
+    descrizionePratica_ = descrizioneDa(v, DIREZIONE);
 }
 
 void RicercaChiamante::VediSeZazeviStaChiamando(const QString& Numero, const QString& Nome,

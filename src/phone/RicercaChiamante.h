@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -13,6 +14,7 @@ class StatoTelefono;
 class FinestraTelefono;
 class Pq71Uscita;
 class RotteAutomatiche;
+class LavoratoreDb;
 
 // The incoming-call pop-ups of the voice-engine layer, as the caller lookup updates them.
 class PopupEntranti {
@@ -60,6 +62,10 @@ public:
     // is below 999, there is no database, no case, no mandate type or no matching route.
     QString TrovaDestinazione(const QString& ZazeVI, QString& Cliente, std::int32_t k);
 
+    // From now on the case description is read on the database worker (which must outlive this
+    // object) and arrives later; without one it is read here, on the shared connection.
+    void usaLavoratore(LavoratoreDb* lavoratore) { lavoratore_ = lavoratore; }
+
     // Sets the current call's case and DescrizionePratica.
     void SettaIDPratica(std::int32_t IDPratica, const QString& DIREZIONE);
     // Its two steps: the case's id on the current line (false when the line is out of range),
@@ -102,6 +108,9 @@ private:
         QString nome;
         QString k;
     };
+    // The case tag from the description columns (posizione, ragione sociale, tipo mandato,
+    // Data Affido, tipo intervento, altroriferimento, user_t3).
+    static QString descrizioneDa(const QVariantList& valori, const QString& DIREZIONE);
     void messPhone(const QString& cosa, std::int32_t label);
     void minimess(const QString& s);
     bool apriDb();
@@ -112,4 +121,7 @@ private:
     std::array<Slot, SlotCache + 1> cache_{}; // slots 1 to 99
     std::int32_t indiceCache_ = 0;
     QString descrizionePratica_;
+    LavoratoreDb* lavoratore_ = nullptr;
+    std::uint64_t richieste_ = 0;
+    QObject guardia_; // the answers of the worker arrive while this object lives
 };
