@@ -60,6 +60,7 @@ public:
 
 private:
     static bool scrivi(QSqlDatabase db, const RigaMonitor& riga, QSqlError* errore,
+                       const std::function<bool(QSqlQuery&, const QString&)>& prepara,
                        const std::function<bool(QSqlQuery&)>& esegui);
 
     AppState& state_;

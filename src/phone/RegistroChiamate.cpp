@@ -232,13 +232,14 @@ Currency RegistroChiamate::AggiornaDB_PQ71_Stat_PC(std::int32_t id, QString& Esi
                    static_cast<double>(costo.raw()) / 10000.0,
                    s_.InternoLocale.isNull() ? QStringLiteral("") : s_.InternoLocale, id,
                    QDateTime(s_.clock->now().date(), QTime(0, 0))};
-    auto prepara = [v](QSqlQuery& q, const std::function<QString(const char*)>& campo,
-                       const QString& tabella) {
-        q.prepare(
-            QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = ?, %5 = ? WHERE %6 = ? AND %7 >= ? "
-                           "AND %2 IS NULL AND %3 IS NULL AND %5 IS NULL AND %8 = ?")
-                .arg(tabella, campo("Flag2"), campo("Durata"), campo("costo"), campo("Interno"),
-                     campo("contatore"), campo("Data"), campo("Flag1")));
+    auto sql = [](const std::function<QString(const char*)>& campo, const QString& tabella) {
+        return QStringLiteral(
+                   "UPDATE %1 SET %2 = ?, %3 = ?, %4 = ?, %5 = ? WHERE %6 = ? AND %7 >= ? "
+                   "AND %2 IS NULL AND %3 IS NULL AND %5 IS NULL AND %8 = ?")
+            .arg(tabella, campo("Flag2"), campo("Durata"), campo("costo"), campo("Interno"),
+                 campo("contatore"), campo("Data"), campo("Flag1"));
+    };
+    auto valori = [v](QSqlQuery& q) {
         q.addBindValue(v.esito);
         q.addBindValue(v.secondi);
         q.addBindValue(v.costo);
@@ -256,11 +257,13 @@ Currency RegistroChiamate::AggiornaDB_PQ71_Stat_PC(std::int32_t id, QString& Esi
         auto righe = std::make_shared<int>(0);
         lavoratore_->scrivi(
             QStringLiteral("Stat_PC %1 %2").arg(id).arg(Esito),
-            [prepara, righe](ContestoDb& ctx) {
+            [sql, valori, righe](ContestoDb& ctx) {
                 QSqlQuery q(ctx.db());
-                prepara(
-                    q, [&ctx](const char* n) { return ctx.campo(QString::fromLatin1(n)); },
-                    ctx.tabella(QStringLiteral("Stat_PC")));
+                if (!ctx.prepara(
+                        q, sql([&ctx](const char* n) { return ctx.campo(QString::fromLatin1(n)); },
+                               ctx.tabella(QStringLiteral("Stat_PC")))))
+                    return false;
+                valori(q);
                 if (!ctx.esegui(q))
                     return false;
                 *righe = std::max(0, q.numRowsAffected());
@@ -284,9 +287,9 @@ Currency RegistroChiamate::AggiornaDB_PQ71_Stat_PC(std::int32_t id, QString& Esi
     if (!db.aperta())
         return costo;
     QSqlQuery q(db.connessione());
-    prepara(
-        q, [&db](const char* nome) { return db.campo(QString::fromLatin1(nome)); },
-        db.tabella(QStringLiteral("Stat_PC")));
+    q.prepare(sql([&db](const char* nome) { return db.campo(QString::fromLatin1(nome)); },
+                  db.tabella(QStringLiteral("Stat_PC"))));
+    valori(q);
     int righe = 0;
     if (q.exec())
         righe = std::max(0, q.numRowsAffected());

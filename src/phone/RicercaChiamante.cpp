@@ -214,10 +214,11 @@ void RicercaChiamante::CercaDescrizionePratica(std::int32_t IDPratica, const QSt
             [IDPratica, esito](ContestoDb& ctx) {
                 QSqlQuery q(ctx.db());
                 q.setForwardOnly(true);
-                q.prepare(sqlDescrizione([&ctx](const QString& n) { return ctx.campo(n); },
-                                         ctx.tabella(QStringLiteral("tabella pratiche"))));
+                const bool preparata =
+                    ctx.prepara(q, sqlDescrizione([&ctx](const QString& n) { return ctx.campo(n); },
+                                                  ctx.tabella(QStringLiteral("tabella pratiche"))));
                 q.addBindValue(IDPratica);
-                if (!ctx.esegui(q)) {
+                if (!preparata || !ctx.esegui(q)) {
                     esito->errore = q.lastError().text();
                     return false;
                 }

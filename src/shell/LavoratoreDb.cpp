@@ -65,11 +65,12 @@ bool transitorio(const QSqlError& e) {
     // A database held by another process (SQLite's busy or locked), a cancelled statement, a
     // timeout or a connection fault: the same record may well succeed later.
     const QString codice = e.nativeErrorCode();
-    if (codice == QLatin1String("5") || codice == QLatin1String("6"))
+    if (codice == QLatin1String("5") || codice == QLatin1String("6") ||
+        codice == QLatin1String("9"))
         return true;
     const QString t = e.text().toLower();
-    for (const char* parola : {"locked", "busy", "timeout", "timed out", "cancel", "connection",
-                               "could not send", "server closed", "no connection"})
+    for (const char* parola : {"locked", "busy", "interrupt", "timeout", "timed out", "cancel",
+                               "connection", "could not send", "server closed", "no connection"})
         if (t.contains(QLatin1String(parola)))
             return true;
     return false;
@@ -222,6 +223,19 @@ QString ContestoDb::campo(const QString& nome) const {
     return db_.driver() ? db_.driver()->escapeIdentifier(nome, QSqlDriver::FieldName) : nome;
 }
 
+bool ContestoDb::prepara(QSqlQuery& q, const QString& sql) {
+    void* lite = db_.driverName() == QLatin1String("QSQLITE") && db_.driver()
+                     ? puntatore(db_.driver()->handle())
+                     : nullptr;
+    s_.n.iniziaAttesa(nullptr, lite);
+    const bool ok = q.prepare(sql);
+    if (s_.n.fineAttesa())
+        scaduta_ = true;
+    if (!ok)
+        errore_ = q.lastError();
+    return ok;
+}
+
 bool ContestoDb::esegui(QSqlQuery& q) {
     void* stmt = q.result() ? puntatore(q.result()->handle()) : nullptr;
     void* lite = db_.driver() ? puntatore(db_.driver()->handle()) : nullptr;
@@ -333,14 +347,12 @@ private:
                             DebugLog::mascheraSegreti(ctx.errore().text()));
                 // A statement error while the database still answers does not pass by itself.
                 QSqlQuery probe(ctx.db());
-                probe.prepare(QStringLiteral("SELECT 1"));
-                passeggero = !ctx.esegui(probe);
+                passeggero = !ctx.prepara(probe, QStringLiteral("SELECT 1")) || !ctx.esegui(probe);
                 chiudi = passeggero;
             } else if (!ok && !ctx.scaduta()) {
                 // A connection the server dropped is opened anew for the next job.
                 QSqlQuery probe(ctx.db());
-                probe.prepare(QStringLiteral("SELECT 1"));
-                chiudi = !ctx.esegui(probe);
+                chiudi = !ctx.prepara(probe, QStringLiteral("SELECT 1")) || !ctx.esegui(probe);
             }
             if (ctx.scaduta()) {
                 n_->traccia(QStringLiteral("Database: connessione sostituita dopo un'istruzione "
@@ -378,7 +390,8 @@ private:
             QSqlDatabase db = QSqlDatabase::addDatabase(cs.driver, nome_);
             // A connect that hangs is watched like a statement: lookups are answered meanwhile.
             n_->iniziaAttesa(nullptr, nullptr);
-            ok = cs.apri(db, n_->reg.loginTimeoutSec, imp.timeoutMs);
+            // SQLite's own wait for a held file ends just after the watch has interrupted it.
+            ok = cs.apri(db, n_->reg.loginTimeoutSec, imp.timeoutMs + 250);
             const bool scaduta = n_->fineAttesa();
             if (!ok)
                 errore = DebugLog::mascheraSegreti(db.lastError().text());
@@ -387,8 +400,8 @@ private:
                 ContestoDb::Sorveglianza s{*n_};
                 ContestoDb ctx(s, db);
                 QSqlQuery q(db);
-                q.prepare(QStringLiteral("SET statement_timeout = %1").arg(imp.timeoutMs));
-                ctx.esegui(q);
+                if (ctx.prepara(q, QStringLiteral("SET statement_timeout = %1").arg(imp.timeoutMs)))
+                    ctx.esegui(q);
             }
             if (ok && scaduta)
                 n_->traccia(QStringLiteral("Database: connessione aperta oltre il tempo massimo"));

@@ -24,6 +24,9 @@ public:
     QSqlDatabase db() const { return db_; }
     QString tabella(const QString& nome) const;
     QString campo(const QString& nome) const;
+    // Prepares `sql` on `q` under the statement timeout (SQLite reads its schema here, and may
+    // wait for a file another process holds). False when it failed.
+    bool prepara(QSqlQuery& q, const QString& sql);
     // Runs `q` (prepared, values bound) under the statement timeout: past it the statement is
     // cancelled where the driver allows and the connection is replaced afterwards. False when
     // it failed; the error is kept for the worker.
