@@ -1,5 +1,6 @@
 #include "shell/CodaSuThread.h"
 
+#include <QCoreApplication>
 #include <QThread>
 #include <QTimer>
 
@@ -7,8 +8,9 @@
 
 class CodaSuThread::Esecutore : public QObject {
 public:
-    Esecutore(std::function<int()> pausaMs, std::shared_ptr<std::atomic<std::size_t>> conta)
-        : pausaMs_(std::move(pausaMs)), conta_(std::move(conta)) {
+    Esecutore(QObject* facciata, std::function<int()> pausaMs,
+              std::shared_ptr<std::atomic<std::size_t>> conta)
+        : facciata_(facciata), pausaMs_(std::move(pausaMs)), conta_(std::move(conta)) {
         timer_.setSingleShot(true);
         connect(&timer_, &QTimer::timeout, this, [this] { prova(0); });
     }
@@ -26,12 +28,15 @@ public:
                 return false;
             }
             coda_.pop_front();
-            --*conta_;
+            // Counted on the caller's thread, after what the job posted there.
+            QMetaObject::invokeMethod(
+                facciata_, [c = conta_] { --*c; }, Qt::QueuedConnection);
         }
         return true;
     }
 
 private:
+    QObject* facciata_;
     std::function<int()> pausaMs_;
     std::shared_ptr<std::atomic<std::size_t>> conta_;
     std::deque<Lavoro> coda_;
@@ -42,7 +47,7 @@ CodaSuThread::CodaSuThread(const QString& nome, std::function<int()> pausaMs, QO
     : QObject(parent) {
     thread_ = new QThread(this);
     thread_->setObjectName(nome);
-    esecutore_ = new Esecutore(std::move(pausaMs), inSospeso_);
+    esecutore_ = new Esecutore(this, std::move(pausaMs), inSospeso_);
     esecutore_->moveToThread(thread_);
     connect(thread_, &QThread::finished, esecutore_, &QObject::deleteLater);
     thread_->start();
@@ -67,5 +72,7 @@ bool CodaSuThread::scarica(int attesaMs) {
     QMetaObject::invokeMethod(
         esecutore_, [e = esecutore_, attesaMs] { return e->prova(attesaMs); },
         Qt::BlockingQueuedConnection, &vuota);
+    // What the jobs posted here (their results, the count) is taken in now.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
     return vuota;
 }

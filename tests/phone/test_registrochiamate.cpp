@@ -114,6 +114,7 @@ TEST_F(RegistroFixture, GoldenLinesOfBothLogsAndTheBudgetCharge) {
     QSignalSpy perse(&reg, &RegistroChiamate::chiamataPersa);
     reg.LogChiamate(2, "");
     ASSERT_TRUE(reg.scaricaChiamate(2000));
+    reg.logGiornaliero().scaricaInSospeso(2000);
     const QByteArray riga2 = "02/03/2026 09:00:05,Bianchi,0612345678,non risposto,Rx,"
                              "20260302085850,02/03/2026 08:58:50";
     EXPECT_EQ(tmp.read("chiamate.txt"), riga2 + "\r\n" + riga1 + "\r\n");
