@@ -55,8 +55,10 @@ FnSqliteInterrupt sqliteInterrupt() {
 void* puntatore(const QVariant& v) {
     if (!v.isValid() || !v.constData())
         return nullptr;
+    // QODBC gives its statement handle as SQLHANDLE (a void*), QSQLITE its connection as
+    // sqlite3*.
     const QByteArray tipo = v.typeName();
-    if (tipo != "SQLHANDLE" && tipo != "sqlite3*")
+    if (tipo != "SQLHANDLE" && tipo != "void*" && tipo != "sqlite3*")
         return nullptr;
     return *static_cast<void* const*>(v.constData());
 }
@@ -202,8 +204,10 @@ struct LavoratoreDb::Nucleo {
                 sqliteInterrupt()(lite);
             // SQLCancel may itself wait for a server that does not answer: only this thread
             // waits with it.
-            if (h && sqlCancel())
-                sqlCancel()(h);
+            if (h && sqlCancel()) {
+                const short rc = sqlCancel()(h);
+                qCDebug(lcLavoratoreDb) << "SQLCancel:" << rc;
+            }
             l.lock();
             annullando = false;
             cw.notify_all();
@@ -237,7 +241,9 @@ bool ContestoDb::prepara(QSqlQuery& q, const QString& sql) {
 }
 
 bool ContestoDb::esegui(QSqlQuery& q) {
-    void* stmt = q.result() ? puntatore(q.result()->handle()) : nullptr;
+    void* stmt = q.result() && db_.driverName() == QLatin1String("QODBC")
+                     ? puntatore(q.result()->handle())
+                     : nullptr;
     void* lite = db_.driver() ? puntatore(db_.driver()->handle()) : nullptr;
     if (db_.driverName() != QLatin1String("QSQLITE"))
         lite = nullptr;

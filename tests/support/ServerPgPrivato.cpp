@@ -35,7 +35,19 @@ QList<pid_t> figli(pid_t padre) {
 }
 } // namespace
 
-ServerPgPrivato::ServerPgPrivato() : dir_(std::make_unique<QTemporaryDir>()) {
+namespace {
+// A temporary folder whose parents the server's own user may pass through.
+std::unique_ptr<QTemporaryDir> cartellaAperta() {
+    for (const QString& base :
+         {QDir::tempPath(), QStringLiteral("/var/tmp"), QStringLiteral("/dev/shm")}) {
+        if (QFileInfo(base).permission(QFileDevice::ExeOther))
+            return std::make_unique<QTemporaryDir>(base + QStringLiteral("/brevoxtel-pg-XXXXXX"));
+    }
+    return std::make_unique<QTemporaryDir>();
+}
+} // namespace
+
+ServerPgPrivato::ServerPgPrivato() : dir_(cartellaAperta()) {
     // The server runs as "postgres" when the tests run as root: the folder must be open to it.
     QFile::setPermissions(dir_->path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                             QFileDevice::ExeOwner | QFileDevice::ReadGroup |
