@@ -53,6 +53,22 @@ QString CtMonitor::statoACD(std::int32_t code) {
 }
 
 bool CtMonitor::scrivi(QSqlDatabase db, const RigaMonitor& riga, QSqlError* errore) {
+    return scrivi(
+        db, riga, errore, [](QSqlQuery& q, const QString& sql) { return q.prepare(sql); },
+        [](QSqlQuery& q) { return q.exec(); });
+}
+
+bool CtMonitor::scrivi(ContestoDb& ctx, const RigaMonitor& riga) {
+    QSqlError errore;
+    return scrivi(
+        ctx.db(), riga, &errore,
+        [&ctx](QSqlQuery& q, const QString& sql) { return ctx.prepara(q, sql); },
+        [&ctx](QSqlQuery& q) { return ctx.esegui(q); });
+}
+
+bool CtMonitor::scrivi(QSqlDatabase db, const RigaMonitor& riga, QSqlError* errore,
+                       const std::function<bool(QSqlQuery&, const QString&)>& prepara,
+                       const std::function<bool(QSqlQuery&)>& esegui) {
     const QSqlDriver* driver = db.driver();
     auto tabella = [&](const QString& n) {
         return driver ? driver->escapeIdentifier(n, QSqlDriver::TableName) : n;
@@ -64,9 +80,10 @@ bool CtMonitor::scrivi(QSqlDatabase db, const RigaMonitor& riga, QSqlError* erro
     const QString cInterno = campo(QStringLiteral("Interno"));
     QSqlQuery q(db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(nomeTabella, cInterno));
+    const bool preparata = prepara(
+        q, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(nomeTabella, cInterno));
     q.addBindValue(riga.interno);
-    if (!q.exec() || !q.next()) {
+    if (!preparata || !esegui(q) || !q.next()) {
         if (errore)
             *errore = q.lastError();
         return false;
@@ -94,20 +111,28 @@ bool CtMonitor::scrivi(QSqlDatabase db, const RigaMonitor& riga, QSqlError* erro
         QStringList set;
         for (const QString& n : nomi)
             set << n + QStringLiteral(" = ?");
-        w.prepare(QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                      .arg(nomeTabella, set.join(QStringLiteral(", ")), cInterno));
+        if (!prepara(w, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                            .arg(nomeTabella, set.join(QStringLiteral(", ")), cInterno))) {
+            if (errore)
+                *errore = w.lastError();
+            return false;
+        }
         for (const QVariant& v : valori)
             w.addBindValue(v);
         w.addBindValue(riga.interno);
     } else {
-        w.prepare(QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?%4)")
-                      .arg(nomeTabella, cInterno, nomi.join(QStringLiteral(", ")),
-                           QStringLiteral(", ?").repeated(nomi.size())));
+        if (!prepara(w, QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?%4)")
+                            .arg(nomeTabella, cInterno, nomi.join(QStringLiteral(", ")),
+                                 QStringLiteral(", ?").repeated(nomi.size())))) {
+            if (errore)
+                *errore = w.lastError();
+            return false;
+        }
         w.addBindValue(riga.interno);
         for (const QVariant& v : valori)
             w.addBindValue(v);
     }
-    if (!w.exec()) {
+    if (!esegui(w)) {
         if (errore)
             *errore = w.lastError();
         return false;

@@ -10,6 +10,8 @@
 #include <functional>
 
 class AppState;
+class ContestoDb;
+class QSqlQuery;
 class ScrittoreCtMonitor;
 
 // What one notice writes into the operator's CT_Monitor row.
@@ -47,6 +49,8 @@ public:
 
     // Inserts or updates the row on `db`; false with `errore` set when a statement failed.
     static bool scrivi(QSqlDatabase db, const RigaMonitor& riga, QSqlError* errore);
+    // The same on the database worker's connection, under its watch.
+    static bool scrivi(ContestoDb& ctx, const RigaMonitor& riga);
 
     // Shows a message on the softphone's extra label (MessPhone with NumLabelAggiuntive).
     std::function<void(const QString&)> MessPhone;
@@ -55,6 +59,10 @@ public:
     bool OraLoginScritta = false;
 
 private:
+    static bool scrivi(QSqlDatabase db, const RigaMonitor& riga, QSqlError* errore,
+                       const std::function<bool(QSqlQuery&, const QString&)>& prepara,
+                       const std::function<bool(QSqlQuery&)>& esegui);
+
     AppState& state_;
     ScrittoreCtMonitor* scrittore_ = nullptr;
 };

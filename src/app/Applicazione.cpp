@@ -45,15 +45,19 @@ Applicazione::Applicazione(StatoTelefono& state, FabbricaMotoreIax fabbricaMotor
       profiloIax_(state, prot_) {
     link_ = std::make_unique<CollegamentoComandi>(state, this, &conferme_);
     presenzaOperatore_ = std::make_unique<PresenzaOperatore>(state, *link_);
-    // The CT_Monitor row is written on its own thread and connection, with the connection
-    // string of the main settings file as it is at each notice.
-    scrittoreCt_ = std::make_unique<ScrittoreCtMonitor>(
+    // Every statement after the start-up runs on the database worker, with the connection
+    // string and the statement timeout of the main settings file as they are at each request.
+    db_ = std::make_unique<LavoratoreDb>(
         [&state] {
-            return state.PathIni.isEmpty() ? QString()
-                                           : LeggiIni(state.PathIni, QStringLiteral("datiserver"),
-                                                      QStringLiteral("connstring"), QString());
+            if (state.SenzaDB || state.PathIni.isEmpty())
+                return LavoratoreDb::Impostazioni{};
+            return LavoratoreDb::Impostazioni{LeggiIni(state.PathIni, QStringLiteral("datiserver"),
+                                                       QStringLiteral("connstring"), QString()),
+                                              LavoratoreDb::timeoutMsDaIni(state.PathIni)};
         },
         state.percorsi);
+    connect(db_.get(), &LavoratoreDb::traccia, this, [this](const QString& t) { traccia(t); });
+    scrittoreCt_ = std::make_unique<ScrittoreCtMonitor>(*db_);
     ctMonitor_.usaScrittore(scrittoreCt_.get());
     ctMonitor_.MessPhone = [this](const QString& t) { traccia(t); };
     connect(scrittoreCt_.get(), &ScrittoreCtMonitor::errore, this,
@@ -68,7 +72,9 @@ Applicazione::Applicazione(StatoTelefono& state, FabbricaMotoreIax fabbricaMotor
                                                return RigaComando::SonoPq71Ado(s_) ||
                                                       RigaComando::SonoCallerID(s_);
                                            }});
+    ricerca_->usaLavoratore(db_.get());
     registro_ = std::make_unique<RegistroChiamate>(state);
+    registro_->usaLavoratore(db_.get());
     servizi_ = std::make_unique<ServiziChiamataApp>(
         *registro_, rotte_, *ricerca_, suoni_, [this] { return RigaComando::SonoPq71Ado(s_); },
         [this] { return RigaComando::SonoCallerID(s_); }, [this](const QString& t) { traccia(t); });
@@ -669,13 +675,7 @@ void Applicazione::chiudi(int codice) {
 // --- AzioniComandi ---
 
 void Applicazione::Chiama(const RichiestaChiamata& richiesta) {
-    man_->telefono.ChiamataDaPq();
-    if (richiesta.campagna)
-        man_->telefono.SettaCampagna(*richiesta.campagna);
-    if (richiesta.idPratica)
-        SettaIDPratica(*richiesta.idPratica, QString());
-    opzioniChiamata();
-    man_->azione.Componi(richiesta.numero);
+    man_->chiamaDaPq71(richiesta, ricerca_.get(), [this] { opzioniChiamata(); });
 }
 
 void Applicazione::cmdHangUP_Click() {
@@ -699,17 +699,6 @@ void Applicazione::AggiornamentoForzato() {
 
 void Applicazione::AvvisaPQ(std::int32_t ForzaStato) {
     man_->avvisa(ForzaStato);
-}
-
-void Applicazione::SettaIDPratica(std::int32_t IDPratica, const QString& DIREZIONE) {
-    // The case's id is on the line at once; its description, read from the case table, waits
-    // until the dial that PQ71 asked for has left.
-    if (!ricerca_->ImpostaIDPratica(IDPratica))
-        return;
-    QTimer::singleShot(0, this, [this, IDPratica, DIREZIONE] {
-        if (!s_.InChiusura)
-            ricerca_->CercaDescrizionePratica(IDPratica, DIREZIONE);
-    });
 }
 
 double Applicazione::TrafficoResiduo() {

@@ -26,6 +26,7 @@
 #include "shell/Avvio.h"
 #include "shell/IstanzaUnica.h"
 #include "shell/KeyboardHook.h"
+#include "shell/LavoratoreDb.h"
 #include "shell/LoginPq71.h"
 #include "shell/ProfiloBrevox.h"
 #include "shell/ProtezioneSegreto.h"
@@ -115,8 +116,6 @@ public:
     void mnuEsci_Click() override;
     void AggiornamentoForzato() override;
     void AvvisaPQ(std::int32_t ForzaStato) override;
-    // The case of the current call: its id at once, its description once the dial has left.
-    void SettaIDPratica(std::int32_t IDPratica, const QString& DIREZIONE);
     double TrafficoResiduo() override;
     void Mess(const QString& cosa) override;
     void InviaVersioneBroadcast(const QString& Azione) override;
@@ -163,7 +162,9 @@ private:
     ProfiloBrevox profilo_;
     std::unique_ptr<LoginPq71> login_;
     QPointer<frm_Login> splash_;
-    // Destroyed after the notices: its destructor still writes the row waiting (the logout).
+    // The database worker, destroyed after everything that gives it work: its destructor still
+    // writes the records waiting (the logout row, the last Stat_PC).
+    std::unique_ptr<LavoratoreDb> db_;
     std::unique_ptr<ScrittoreCtMonitor> scrittoreCt_;
     CtMonitor ctMonitor_;
     ListaCoda listaCoda_;

@@ -1,4 +1,6 @@
 #include "app/AssemblaggioManager.h"
+#include "crmlink/RichiestaChiamata.h"
+#include "phone/RicercaChiamante.h"
 #include "phone/StatoTelefono.h"
 
 AssemblaggioManager::AssemblaggioManager(StatoTelefono& stato, const CollegamentiManager& c)
@@ -12,4 +14,20 @@ AssemblaggioManager::AssemblaggioManager(StatoTelefono& stato, const Collegament
     // The parser's own label refresh is the base the call-state actions append to.
     QObject::connect(&an, &AnalizzatoreAmi::etichettaLinea, &azioniLinea,
                      &AzioniLineaManager::impostaEtichettaLinea);
+}
+
+void AssemblaggioManager::chiamaDaPq71(const RichiestaChiamata& richiesta,
+                                       RicercaChiamante* ricerca,
+                                       const std::function<void()>& prima) {
+    telefono.ChiamataDaPq();
+    if (richiesta.campagna)
+        telefono.SettaCampagna(*richiesta.campagna);
+    const bool pratica =
+        richiesta.idPratica && ricerca && ricerca->ImpostaIDPratica(*richiesta.idPratica);
+    if (prima)
+        prima();
+    azione.Componi(richiesta.numero);
+    // The description is read from the case table after the dial has left.
+    if (pratica)
+        ricerca->CercaDescrizionePratica(*richiesta.idPratica, QString());
 }

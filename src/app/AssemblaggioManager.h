@@ -11,6 +11,8 @@
 #include "ami/TabellaLineeAmi.h"
 #include "phone/LineeSoftphone.h"
 
+#include <functional>
+
 class StatoTelefono;
 class CtMonitor;
 class FinestraTelefono;
@@ -19,6 +21,8 @@ class PopupChiamata;
 class Presenza;
 class Pq71Uscita;
 class ServiziChiamata;
+class RicercaChiamante;
+struct RichiestaChiamata;
 
 // What manager mode takes from outside: the sender of the notices to PQ71 (the command link),
 // the operator's CT_Monitor row, and the phone window, call services, presence, call pop-up
@@ -40,6 +44,12 @@ struct CollegamentiManager {
 class AssemblaggioManager {
 public:
     AssemblaggioManager(StatoTelefono& stato, const CollegamentiManager& c);
+
+    // The call PQ71 asked for ("DIAL:"): the line takes the campaign and the case's id, `prima`
+    // brings the dial options up to date, the Originate leaves, and only then is the case's
+    // description asked of `ricerca` (may be null), whose answer follows later.
+    void chiamaDaPq71(const RichiestaChiamata& richiesta, RicercaChiamante* ricerca,
+                      const std::function<void()>& prima = {});
 
     ::AvvisaPQ avvisa;
     AvvisoPqLinee avviso;

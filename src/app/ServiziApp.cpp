@@ -45,9 +45,9 @@ bool ServiziChiamataApp::CercaInCache(const QString& numero, QString& Cliente, s
     return ricerca_.CercaInCache(numero, Cliente, k);
 }
 
-QString ServiziChiamataApp::TrovaDestinazione(const QString& numero, QString& Cliente,
-                                              std::int32_t k) {
-    return ricerca_.TrovaDestinazione(numero, Cliente, k);
+void ServiziChiamataApp::TrovaDestinazione(const QString& numero, const QString& Cliente,
+                                           std::int32_t k, DestinazioneTrovata fatto) {
+    ricerca_.CercaDestinazione(numero, Cliente, k, std::move(fatto));
 }
 
 QString PresenzaApp::CreaIDMsg() {

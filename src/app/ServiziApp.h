@@ -120,7 +120,8 @@ public:
     void Trasferisci(const QString& destinazione, std::int32_t linea) override;
     std::int32_t NumRotte() const override;
     bool CercaInCache(const QString& numero, QString& Cliente, std::int32_t& k) override;
-    QString TrovaDestinazione(const QString& numero, QString& Cliente, std::int32_t k) override;
+    void TrovaDestinazione(const QString& numero, const QString& Cliente, std::int32_t k,
+                           DestinazioneTrovata fatto) override;
     bool SonoPq71Ado() const override { return pq71Ado_(); }
     bool SonoCallerID() const override { return callerId_(); }
 

@@ -218,52 +218,70 @@ void LineeSoftphone::InizioInbound(std::int32_t& Linea) {
         trovato = c_.servizi->CercaInCache(QString::number(valore, 'g', 15), Cliente, k);
 
     if (c_.servizi && c_.servizi->NumRotte() != 0) {
-        const QString destinazione =
-            c_.servizi->TrovaDestinazione(numero, Cliente, trovato ? k : 0);
-        if (!Cliente.isEmpty() && c_.presenza) {
-            const QString id = c_.presenza->CreaIDMsg();
-            c_.presenza->AvvisaBroadCast(
-                c_.presenza->CreaMsg(QStringLiteral("CLID:"), QStringLiteral("*"), s_.InternoLocale,
-                                     s_.DescrizioneUtente, numero + QLatin1Char('-') + Cliente,
-                                     QString(), id, QString(), QString()));
-        }
-        if (!destinazione.isEmpty() && Conv::numericValue(destinazione) != 0) {
-            const std::int32_t N = tasti_.NumLabelAggiuntive;
-            messPhone(QStringLiteral("Trasf.Automatico a ") + destinazione, 0);
-            messPhone(Cliente.toLower(), N - 1);
-            Rispondi(0);
-            // The answer connects the line a moment later; the transfer follows on a timer.
-            // A call that ends (or is replaced) meanwhile cancels the transfer and the notice.
-            const std::int32_t l = Linea;
-            const QString inizio = linea(l).DataOraInizio;
-            const qint64 inizioMs = linea(l).InizioMs;
-            QTimer::singleShot(
-                attesaTrasferimentoMs_, this,
-                [this, l, inizio, inizioMs, destinazione, Cliente, numero, trovato, k, N] {
-                    std::int32_t riga = l;
-                    const DatiLinea& L = linea(riga);
-                    if (L.DataOraInizio != inizio || L.InizioMs != inizioMs || s_.InChiusura) {
-                        if (c_.finestra)
-                            c_.finestra->Mess(QStringLiteral("XFER Autom annullato> ") +
-                                              destinazione + QLatin1Char(' ') + numero);
-                        return;
-                    }
-                    if (SonoConnesso(riga) && c_.servizi) {
-                        c_.servizi->Trasferisci(destinazione, riga + 1);
-                        messPhone(QStringLiteral("Trasf.Automatico a ") + destinazione +
-                                      QStringLiteral(" OK "),
-                                  N);
-                        if (c_.finestra)
-                            c_.finestra->Mess(QStringLiteral("XFER Autom> ") + destinazione +
-                                              QLatin1Char(' ') + numero + QLatin1Char(' ') +
-                                              Cliente);
-                        return;
-                    }
-                    messPhone(QStringLiteral("Non sono connesso per xfer ") + destinazione, 0);
-                    AvvisoInbound(riga, trovato, k);
-                });
-            return;
-        }
+        // The route comes from the database: the rest follows when it answered, for the same
+        // call only.
+        const std::int32_t l = Linea;
+        const QString inizio = linea(l).DataOraInizio;
+        const qint64 inizioMs = linea(l).InizioMs;
+        c_.servizi->TrovaDestinazione(
+            numero, Cliente, trovato ? k : 0,
+            [this, l, inizio, inizioMs, numero, trovato, k](const QString& destinazione,
+                                                            const QString& Cliente) {
+                std::int32_t riga = l;
+                const DatiLinea& L = linea(riga);
+                if (L.DataOraInizio != inizio || L.InizioMs != inizioMs || s_.InChiusura)
+                    return;
+                DopoRotta(riga, numero, destinazione, Cliente, trovato, k);
+            });
+        return;
+    }
+    AvvisoInbound(Linea, trovato, k);
+}
+
+void LineeSoftphone::DopoRotta(std::int32_t Linea, const QString& numero,
+                               const QString& destinazione, const QString& Cliente, bool trovato,
+                               std::int32_t k) {
+    if (!Cliente.isEmpty() && c_.presenza) {
+        const QString id = c_.presenza->CreaIDMsg();
+        c_.presenza->AvvisaBroadCast(c_.presenza->CreaMsg(
+            QStringLiteral("CLID:"), QStringLiteral("*"), s_.InternoLocale, s_.DescrizioneUtente,
+            numero + QLatin1Char('-') + Cliente, QString(), id, QString(), QString()));
+    }
+    if (!destinazione.isEmpty() && Conv::numericValue(destinazione) != 0) {
+        const std::int32_t N = tasti_.NumLabelAggiuntive;
+        messPhone(QStringLiteral("Trasf.Automatico a ") + destinazione, 0);
+        messPhone(Cliente.toLower(), N - 1);
+        Rispondi(0);
+        // The answer connects the line a moment later; the transfer follows on a timer.
+        // A call that ends (or is replaced) meanwhile cancels the transfer and the notice.
+        const std::int32_t l = Linea;
+        const QString inizio = linea(l).DataOraInizio;
+        const qint64 inizioMs = linea(l).InizioMs;
+        QTimer::singleShot(
+            attesaTrasferimentoMs_, this,
+            [this, l, inizio, inizioMs, destinazione, Cliente, numero, trovato, k, N] {
+                std::int32_t riga = l;
+                const DatiLinea& L = linea(riga);
+                if (L.DataOraInizio != inizio || L.InizioMs != inizioMs || s_.InChiusura) {
+                    if (c_.finestra)
+                        c_.finestra->Mess(QStringLiteral("XFER Autom annullato> ") + destinazione +
+                                          QLatin1Char(' ') + numero);
+                    return;
+                }
+                if (SonoConnesso(riga) && c_.servizi) {
+                    c_.servizi->Trasferisci(destinazione, riga + 1);
+                    messPhone(QStringLiteral("Trasf.Automatico a ") + destinazione +
+                                  QStringLiteral(" OK "),
+                              N);
+                    if (c_.finestra)
+                        c_.finestra->Mess(QStringLiteral("XFER Autom> ") + destinazione +
+                                          QLatin1Char(' ') + numero + QLatin1Char(' ') + Cliente);
+                    return;
+                }
+                messPhone(QStringLiteral("Non sono connesso per xfer ") + destinazione, 0);
+                AvvisoInbound(riga, trovato, k);
+            });
+        return;
     }
     AvvisoInbound(Linea, trovato, k);
 }

@@ -147,6 +147,10 @@ private:
     void messPhone(const QString& cosa, std::int32_t label);
     void broadcast(const QString& azione);
     // The "INBO:" notice of an incoming call in the PQ71 run modes.
+    // An incoming call once its route is known: the caller's presence line, then the automatic
+    // transfer or the notice to PQ71.
+    void DopoRotta(std::int32_t Linea, const QString& numero, const QString& destinazione,
+                   const QString& Cliente, bool trovato, std::int32_t k);
     void AvvisoInbound(std::int32_t Linea, bool trovato, std::int32_t k);
 
     StatoTelefono& s_;

@@ -7,10 +7,12 @@
 
 Q_LOGGING_CATEGORY(lcLogGiornaliero, "brevoxtel.calllog")
 
-LogGiornaliero::LogGiornaliero(QObject* parent) : QObject(parent) {
-    timer_.setSingleShot(true);
-    connect(&timer_, &QTimer::timeout, this, &LogGiornaliero::riprova);
-}
+LogGiornaliero::LogGiornaliero(QObject* parent)
+    : QObject(parent), coda_(QStringLiteral("Call log"), [this] {
+          const int minimo = pausaMin_;
+          const int massimo = std::max(minimo, pausaMax_.load());
+          return static_cast<int>(QRandomGenerator::global()->bounded(minimo, massimo + 1));
+      }) {}
 
 LogGiornaliero::Esito LogGiornaliero::appendiOra(const QString& percorso, const QByteArray& righe,
                                                  int attesaMs, int* codice) {
@@ -41,22 +43,19 @@ LogGiornaliero::Esito LogGiornaliero::appendiOra(const QString& percorso, const 
 
 void LogGiornaliero::appendi(const QString& percorso, const QByteArray& righe,
                              const QString& ripiego) {
-    Voce v{percorso, righe, ripiego, 0};
     // Lines keep their order: while one waits, the next waits behind it.
-    if (coda_.empty() && prova(v, 0))
-        return;
-    coda_.push_back(std::move(v));
-    programma();
+    auto v = std::make_shared<Voce>(Voce{percorso, righe, ripiego, 0});
+    coda_.accoda([this, v](int attesaMs) { return prova(*v, attesaMs, *tentativi_); });
 }
 
-bool LogGiornaliero::prova(Voce& v, int attesaMs) {
+bool LogGiornaliero::prova(Voce& v, int attesaMs, int tentativi) {
     int codice = 0;
     const Esito e = appendiOra(v.percorso, v.righe, attesaMs, &codice);
     if (e == Esito::Fatto)
         return true;
     if (e == Esito::Occupato)
         return false; // another station is writing: wait for it
-    if (++v.errori < tentativi_)
+    if (++v.errori < tentativi)
         return false;
     if (!v.ripiego.isEmpty() && v.ripiego != v.percorso) {
         codice = 0;
@@ -70,29 +69,6 @@ bool LogGiornaliero::prova(Voce& v, int attesaMs) {
     return true;
 }
 
-void LogGiornaliero::programma() {
-    if (coda_.empty() || timer_.isActive())
-        return;
-    timer_.start(static_cast<int>(QRandomGenerator::global()->bounded(pausaMin_, pausaMax_ + 1)));
-}
-
-void LogGiornaliero::riprova() {
-    while (!coda_.empty()) {
-        if (!prova(coda_.front(), 0)) {
-            programma();
-            return;
-        }
-        coda_.pop_front();
-    }
-}
-
 void LogGiornaliero::scaricaInSospeso(int attesaMs) {
-    timer_.stop();
-    while (!coda_.empty()) {
-        if (!prova(coda_.front(), attesaMs)) {
-            programma();
-            return;
-        }
-        coda_.pop_front();
-    }
+    coda_.scarica(attesaMs);
 }

@@ -1,18 +1,20 @@
 #pragma once
 
+#include "shell/CodaSuThread.h"
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
-#include <deque>
+#include <atomic>
+#include <memory>
 
 // Appends whole lines to the daily call log that every operator's station shares. Each append
 // takes the file's lock (a lock file beside it), writes the lines in one piece and drops the
 // lock, so two instances appending at once lose and interleave nothing; a write that fails
-// half-way is cut back so no partial line stays. While another station holds the file, lines
-// wait in order and are retried on a timer after a random pause (50 to 150 ms), never by
-// sleeping on the window's thread.
+// half-way is cut back so no partial line stays. The appends run on a thread of their own (the
+// lock file is synced to disk, and the file may lie on a share), so the window's thread never
+// waits for them. While another station holds the file, lines wait in order and are retried
+// after a random pause (50 to 150 ms).
 class LogGiornaliero : public QObject {
     Q_OBJECT
 public:
@@ -28,12 +30,13 @@ public:
     void appendi(const QString& percorso, const QByteArray& righe,
                  const QString& ripiego = QString());
 
-    std::size_t inSospeso() const { return coda_.size(); }
+    // Lines given and not yet written (or given up).
+    std::size_t inSospeso() const { return coda_.inSospeso(); }
     // Writes the waiting lines now, waiting up to `attesaMs` each for the lock (shut-down).
     void scaricaInSospeso(int attesaMs);
 
     // Attempts on a file that cannot be opened (not merely held) before its line is given up.
-    void setTentativi(int n) { tentativi_ = n; }
+    void setTentativi(int n) { *tentativi_ = n; }
     void setPausaMs(int minimo, int massimo) {
         pausaMin_ = minimo;
         pausaMax_ = massimo;
@@ -50,14 +53,12 @@ private:
         QString ripiego;
         int errori = 0;
     };
-    // True when the entry is done with (written or given up).
-    bool prova(Voce& v, int attesaMs);
-    void riprova();
-    void programma();
+    // True when the entry is done with (written or given up); on the queue's thread.
+    bool prova(Voce& v, int attesaMs, int tentativi);
 
-    std::deque<Voce> coda_;
-    QTimer timer_;
-    int tentativi_ = 10;
-    int pausaMin_ = 50;
-    int pausaMax_ = 150;
+    std::shared_ptr<std::atomic<int>> tentativi_ = std::make_shared<std::atomic<int>>(10);
+    std::atomic<int> pausaMin_{50};
+    std::atomic<int> pausaMax_{150};
+    // Last, so it ends (with one more try of what waits) before the rest of this object.
+    CodaSuThread coda_;
 };

@@ -10,6 +10,7 @@
 #include "shell/Cp1252.h"
 #include "shell/DatabasePq71.h"
 #include "shell/IniFile.h"
+#include "shell/LavoratoreDb.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -214,38 +215,87 @@ Currency RegistroChiamate::AggiornaDB_PQ71_Stat_PC(std::int32_t id, QString& Esi
     }
     durataSecondi = secondi;
 
-    if (id == 0 || s_.SenzaDB || !s_.ConnPq71)
+    if (id == 0 || s_.SenzaDB)
+        return costo;
+
+    // The row of the case, the first outgoing call of the day.
+    struct Valori {
+        QString esito;
+        std::int32_t secondi;
+        double costo;
+        QString interno;
+        std::int32_t id;
+        QDateTime giorno;
+    };
+    const Valori v{Esito, secondi,
+                   // NUMERIC(19,4) takes the amount back to its four places exactly.
+                   static_cast<double>(costo.raw()) / 10000.0,
+                   s_.InternoLocale.isNull() ? QStringLiteral("") : s_.InternoLocale, id,
+                   QDateTime(s_.clock->now().date(), QTime(0, 0))};
+    auto sql = [](const std::function<QString(const char*)>& campo, const QString& tabella) {
+        return QStringLiteral(
+                   "UPDATE %1 SET %2 = ?, %3 = ?, %4 = ?, %5 = ? WHERE %6 = ? AND %7 >= ? "
+                   "AND %2 IS NULL AND %3 IS NULL AND %5 IS NULL AND %8 = ?")
+            .arg(tabella, campo("Flag2"), campo("Durata"), campo("costo"), campo("Interno"),
+                 campo("contatore"), campo("Data"), campo("Flag1"));
+    };
+    auto valori = [v](QSqlQuery& q) {
+        q.addBindValue(v.esito);
+        q.addBindValue(v.secondi);
+        q.addBindValue(v.costo);
+        q.addBindValue(v.interno);
+        q.addBindValue(v.id);
+        q.addBindValue(v.giorno);
+        q.addBindValue(QStringLiteral("T"));
+    };
+    const QString traccia = QStringLiteral(" D= ") + QString::number(secondi) +
+                            QStringLiteral(" C=") + costo.toText() + QStringLiteral(" E= ") + Esito;
+
+    if (lavoratore_) {
+        // A record that must not be lost: the worker writes it once, in order, when the
+        // database answers; the call's end never waits for it.
+        auto righe = std::make_shared<int>(0);
+        lavoratore_->scrivi(
+            QStringLiteral("Stat_PC %1 %2").arg(id).arg(Esito),
+            [sql, valori, righe](ContestoDb& ctx) {
+                QSqlQuery q(ctx.db());
+                if (!ctx.prepara(
+                        q, sql([&ctx](const char* n) { return ctx.campo(QString::fromLatin1(n)); },
+                               ctx.tabella(QStringLiteral("Stat_PC")))))
+                    return false;
+                valori(q);
+                if (!ctx.esegui(q))
+                    return false;
+                *righe = std::max(0, q.numRowsAffected());
+                return true;
+            },
+            this,
+            [this, righe, traccia](bool) {
+                if (c_.pq71)
+                    c_.pq71->minimess(QStringLiteral("AGG_DB  K=") + QString::number(*righe) +
+                                      traccia);
+                emit statPcScritto();
+            });
+        return costo;
+    }
+
+    if (!s_.ConnPq71)
         return costo;
     DatabasePq71& db = *s_.ConnPq71;
     if (!db.aperta())
         db.LeggiPq71Connstring();
     if (!db.aperta())
         return costo;
-
-    auto campo = [&db](const char* nome) { return db.campo(QString::fromLatin1(nome)); };
     QSqlQuery q(db.connessione());
-    q.prepare(
-        QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ?, %4 = ?, %5 = ? WHERE %6 = ? AND %7 >= ? "
-                       "AND %2 IS NULL AND %3 IS NULL AND %5 IS NULL AND %8 = ?")
-            .arg(db.tabella(QStringLiteral("Stat_PC")), campo("Flag2"), campo("Durata"),
-                 campo("costo"), campo("Interno"), campo("contatore"), campo("Data"),
-                 campo("Flag1")));
-    q.addBindValue(Esito);
-    q.addBindValue(secondi);
-    // NUMERIC(19,4) takes the amount back to its four places exactly.
-    q.addBindValue(static_cast<double>(costo.raw()) / 10000.0);
-    q.addBindValue(s_.InternoLocale.isNull() ? QStringLiteral("") : s_.InternoLocale);
-    q.addBindValue(id);
-    q.addBindValue(QDateTime(s_.clock->now().date(), QTime(0, 0)));
-    q.addBindValue(QStringLiteral("T"));
+    q.prepare(sql([&db](const char* nome) { return db.campo(QString::fromLatin1(nome)); },
+                  db.tabella(QStringLiteral("Stat_PC"))));
+    valori(q);
     int righe = 0;
     if (q.exec())
         righe = std::max(0, q.numRowsAffected());
     else
         db.dopoErrore(q.lastError());
     if (c_.pq71)
-        c_.pq71->minimess(QStringLiteral("AGG_DB  K=") + QString::number(righe) +
-                          QStringLiteral(" D= ") + QString::number(secondi) +
-                          QStringLiteral(" C=") + costo.toText() + QStringLiteral(" E= ") + Esito);
+        c_.pq71->minimess(QStringLiteral("AGG_DB  K=") + QString::number(righe) + traccia);
     return costo;
 }

@@ -15,6 +15,7 @@ class StatoTelefono;
 class FinestraTelefono;
 class Pq71Uscita;
 class Saldo;
+class LavoratoreDb;
 struct DatiLinea;
 
 // What the call log uses outside itself; any of them may be missing (null / empty).
@@ -41,6 +42,10 @@ class RegistroChiamate : public QObject {
 public:
     explicit RegistroChiamate(StatoTelefono& s, CollegamentiLog c = {}, QObject* parent = nullptr);
     void collega(const CollegamentiLog& c) { c_ = c; }
+
+    // From now on the Stat_PC row is written by the database worker (which must outlive this
+    // object); without one it is written here, on the shared connection.
+    void usaLavoratore(LavoratoreDb* lavoratore) { lavoratore_ = lavoratore; }
 
     // Logs the call of line `Linea` (0-based; negative counts as 0); `motivo` is the end reason.
     void LogChiamate(std::int32_t Linea, const QString& motivo);
@@ -78,6 +83,8 @@ signals:
     void chiamataPersa(const QString& testo);
     // chiamate.txt may have changed: the agenda re-reads it when it shows the call list.
     void chiamateAggiornate();
+    // The worker has written (or given up) a Stat_PC row.
+    void statPcScritto();
 
 private:
     bool modoZazevi() const;
@@ -88,4 +95,5 @@ private:
     CollegamentiLog c_;
     LogGiornaliero giornaliero_;
     ScrittoreChiamate scrittore_;
+    LavoratoreDb* lavoratore_ = nullptr;
 };

@@ -9,6 +9,7 @@
 #include "shell/Conv.h"
 #include "shell/Cp1252.h"
 #include "shell/DatabasePq71.h"
+#include "shell/LavoratoreDb.h"
 
 #include <QDateTime>
 #include <QLoggingCategory>
@@ -61,37 +62,61 @@ bool RicercaChiamante::apriDb() {
     return s_.ConnPq71->aperta();
 }
 
-RicercaChiamante::Condizione RicercaChiamante::CreaSqlPerCercareTelInDB(const QString& CallerID) {
-    Condizione c;
-    if (!s_.SqlCercaTelefoni.isEmpty()) {
-        QString sql = s_.SqlCercaTelefoni;
-        int usi = 0;
-        for (const QLatin1String segnaposto :
-             {QLatin1String("@callerid"), QLatin1String("@CallerID")}) {
-            usi += static_cast<int>(sql.count(segnaposto));
-            sql.replace(segnaposto, QStringLiteral("?"));
-        }
-        if (!sql.contains(QLatin1Char('@'))) {
-            // Placeholders are counted left to right: bind the number once per "?".
-            c.sql = sql;
-            for (int i = 0; i < usi; ++i)
-                c.valori << CallerID;
-            return c;
-        }
-        if (c_.finestra)
-            c_.finestra->Mess(QStringLiteral("Stringa SqlCercaTelefoni ERRATA"));
-        s_.SqlCercaTelefoni.clear();
+std::optional<RicercaChiamante::Condizione>
+RicercaChiamante::condizioneDaModello(const QString& CallerID) {
+    if (s_.SqlCercaTelefoni.isEmpty())
+        return std::nullopt;
+    QString sql = s_.SqlCercaTelefoni;
+    int usi = 0;
+    for (const QLatin1String segnaposto :
+         {QLatin1String("@callerid"), QLatin1String("@CallerID")}) {
+        usi += static_cast<int>(sql.count(segnaposto));
+        sql.replace(segnaposto, QStringLiteral("?"));
     }
-    const DatabasePq71* db = s_.ConnPq71.get();
-    auto campo = [db](const char* nome) {
-        return db ? db->campo(QString::fromLatin1(nome)) : QString::fromLatin1(nome);
-    };
+    if (!sql.contains(QLatin1Char('@'))) {
+        // Placeholders are counted left to right: bind the number once per "?".
+        Condizione c;
+        c.sql = sql;
+        for (int i = 0; i < usi; ++i)
+            c.valori << CallerID;
+        return c;
+    }
+    if (c_.finestra)
+        c_.finestra->Mess(QStringLiteral("Stringa SqlCercaTelefoni ERRATA"));
+    s_.SqlCercaTelefoni.clear();
+    return std::nullopt;
+}
+
+RicercaChiamante::Condizione
+RicercaChiamante::condizioneIncorporata(const QString& CallerID,
+                                        const std::function<QString(const QString&)>& campo) {
+    Condizione c;
     c.sql = QStringLiteral("%1 = ? OR %2 = ? OR %3 = ? OR %4 = ?")
-                .arg(campo("Telefono1"), campo("Telefono2"), campo("Tel recapito"),
-                     campo("Tel_Garante"));
+                .arg(campo(QStringLiteral("Telefono1")), campo(QStringLiteral("Telefono2")),
+                     campo(QStringLiteral("Tel recapito")), campo(QStringLiteral("Tel_Garante")));
     c.valori = {CallerID, CallerID, CallerID, CallerID};
     return c;
 }
+
+RicercaChiamante::Condizione RicercaChiamante::CreaSqlPerCercareTelInDB(const QString& CallerID) {
+    if (auto c = condizioneDaModello(CallerID))
+        return *c;
+    const DatabasePq71* db = s_.ConnPq71.get();
+    return condizioneIncorporata(CallerID,
+                                 [db](const QString& nome) { return db ? db->campo(nome) : nome; });
+}
+
+namespace {
+// The route lookup of a caller: by the condition on the number, or by the case key.
+QString sqlDestinazione(const std::function<QString(const QString&)>& campo, const QString& tabella,
+                        const QString& condizione) {
+    const QString colonne =
+        QStringList{campo(QStringLiteral("contatore")), campo(QStringLiteral("ragione sociale")),
+                    campo(QStringLiteral("tipo mandato")), campo(QStringLiteral("codice esattore"))}
+            .join(QStringLiteral(", "));
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(colonne, tabella, condizione);
+}
+} // namespace
 
 QString RicercaChiamante::TrovaDestinazione(const QString& ZazeVI, QString& Cliente,
                                             std::int32_t k) {
@@ -99,21 +124,17 @@ QString RicercaChiamante::TrovaDestinazione(const QString& ZazeVI, QString& Clie
     if (valore == 0 || valore < 999 || !apriDb())
         return QString();
     DatabasePq71& db = *s_.ConnPq71;
-    const QString colonne = QStringList{db.campo(QStringLiteral("contatore")),
-                                        db.campo(QStringLiteral("ragione sociale")),
-                                        db.campo(QStringLiteral("tipo mandato")),
-                                        db.campo(QStringLiteral("codice esattore"))}
-                                .join(QStringLiteral(", "));
+    auto campo = [&db](const QString& n) { return db.campo(n); };
     const QString tabella = db.tabella(QStringLiteral("tabella pratiche"));
     QString sql;
     QVariantList valori;
     if (k < 1) {
         const Condizione c = CreaSqlPerCercareTelInDB(ZazeVI);
-        sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(colonne, tabella, c.sql);
+        sql = sqlDestinazione(campo, tabella, c.sql);
         valori = c.valori;
     } else {
-        sql = QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                  .arg(colonne, tabella, db.campo(QStringLiteral("contatore")));
+        sql = sqlDestinazione(campo, tabella,
+                              campo(QStringLiteral("contatore")) + QStringLiteral(" = ?"));
         valori << k;
     }
     messPhone(QStringLiteral("Ricerca telefono  ") + ZazeVI, 0);
@@ -143,6 +164,71 @@ QString RicercaChiamante::TrovaDestinazione(const QString& ZazeVI, QString& Clie
     return rotte_.destinazione(tipo);
 }
 
+void RicercaChiamante::CercaDestinazione(
+    const QString& ZazeVI, const QString& ClienteNoto, std::int32_t k,
+    std::function<void(const QString& destinazione, const QString& Cliente)> fatto) {
+    if (!lavoratore_) {
+        QString Cliente = ClienteNoto;
+        const QString destinazione = TrovaDestinazione(ZazeVI, Cliente, k);
+        fatto(destinazione, Cliente);
+        return;
+    }
+    const double valore = Conv::numericValue(ZazeVI);
+    if (valore == 0 || valore < 999 || s_.SenzaDB) {
+        fatto(QString(), ClienteNoto);
+        return;
+    }
+    // The template is checked here, on the caller's side; the built-in condition is quoted by
+    // the worker's driver.
+    const std::optional<Condizione> modello = k < 1 ? condizioneDaModello(ZazeVI) : std::nullopt;
+    messPhone(QStringLiteral("Ricerca telefono  ") + ZazeVI, 0);
+    struct Esito {
+        bool trovata = false;
+        qlonglong contatore = 0;
+        QString ragione;
+        QString tipo;
+    };
+    auto esito = std::make_shared<Esito>();
+    lavoratore_->leggi(
+        &guardia_,
+        [ZazeVI, k, modello, esito](ContestoDb& ctx) {
+            auto campo = [&ctx](const QString& n) { return ctx.campo(n); };
+            const QString tabella = ctx.tabella(QStringLiteral("tabella pratiche"));
+            Condizione c;
+            if (k < 1) {
+                c = modello ? *modello : condizioneIncorporata(ZazeVI, campo);
+            } else {
+                c.sql = campo(QStringLiteral("contatore")) + QStringLiteral(" = ?");
+                c.valori << k;
+            }
+            QSqlQuery q(ctx.db());
+            q.setForwardOnly(true);
+            if (!ctx.prepara(q, sqlDestinazione(campo, tabella, c.sql)))
+                return false;
+            for (const QVariant& v : c.valori)
+                q.addBindValue(v);
+            if (!ctx.esegui(q))
+                return false;
+            if (q.next()) {
+                esito->trovata = true;
+                esito->contatore = q.value(0).toLongLong();
+                esito->ragione = q.value(1).toString();
+                esito->tipo = q.value(2).toString().trimmed();
+            }
+            return true;
+        },
+        [this, esito, fatto](bool ok) {
+            if (!ok || !esito->trovata || esito->tipo.isEmpty()) {
+                fatto(QString(), QString());
+                return;
+            }
+            const QString Cliente = QLatin1Char('[') + esito->tipo + QStringLiteral("] ") +
+                                    esito->ragione + QStringLiteral("-K=") +
+                                    QString::number(esito->contatore);
+            fatto(rotte_.destinazione(esito->tipo), Cliente);
+        });
+}
+
 void RicercaChiamante::SettaIDPratica(std::int32_t IDPratica, const QString& DIREZIONE) {
     if (ImpostaIDPratica(IDPratica))
         CercaDescrizionePratica(IDPratica, DIREZIONE);
@@ -150,6 +236,7 @@ void RicercaChiamante::SettaIDPratica(std::int32_t IDPratica, const QString& DIR
 
 bool RicercaChiamante::ImpostaIDPratica(std::int32_t IDPratica) {
     descrizionePratica_.clear();
+    ++richieste_; // an answer still on its way belongs to the case before
     if (s_.LineaCorrente == 0)
         s_.LineaCorrente = 1;
     if (s_.LineaCorrente < 1 || s_.LineaCorrente > 6)
@@ -161,22 +248,97 @@ bool RicercaChiamante::ImpostaIDPratica(std::int32_t IDPratica) {
     return true;
 }
 
-void RicercaChiamante::CercaDescrizionePratica(std::int32_t IDPratica, const QString& DIREZIONE) {
-    descrizionePratica_.clear();
-    if (IDPratica == 0 || !apriDb())
-        return;
+QString RicercaChiamante::descrizioneDa(const QVariantList& v, const QString& DIREZIONE) {
+    if (v.size() < 7)
+        return QString();
+    const QString posizione = v.at(0).toString();
+    const QString ragione = v.at(1).toString();
+    const QString tipoMandato = v.at(2).toString();
+    const QString inizio = tipoMandato.left(2).toUpper();
+    if (inizio != QLatin1String("AG") && inizio != QLatin1String("CD"))
+        return posizione;
+    const QString intervento = v.at(4).toString().toUpper();
+    const QString codice = (intervento == QLatin1String("CA") || intervento == QLatin1String("CC"))
+                               ? QStringLiteral("CA")
+                               : QStringLiteral("CO");
+    const QString direzione = DIREZIONE.isEmpty() ? QStringLiteral("OUT") : DIREZIONE;
+    const QDate affido = dataDi(v.at(3));
+    const QString mese = affido.isValid() ? affido.toString(QStringLiteral("MMyyyy")) : QString();
+    return QStringList{direzione, v.at(6).toString(), codice, mese, posizione, ragione}.join(
+        QLatin1Char('_'));
+}
 
-    DatabasePq71& db = *s_.ConnPq71;
+namespace {
+QString sqlDescrizione(const std::function<QString(const QString&)>& campo,
+                       const QString& tabella) {
     QStringList colonne;
     for (const char* n : {"posizione", "ragione sociale", "tipo mandato", "Data Affido",
                           "tipo intervento", "altroriferimento", "user_t3"})
-        colonne << db.campo(QString::fromLatin1(n));
+        colonne << campo(QString::fromLatin1(n));
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+        .arg(colonne.join(QStringLiteral(", ")), tabella, campo(QStringLiteral("contatore")));
+}
+} // namespace
+
+void RicercaChiamante::CercaDescrizionePratica(std::int32_t IDPratica, const QString& DIREZIONE) {
+    descrizionePratica_.clear();
+    const std::uint64_t richiesta = ++richieste_;
+    if (IDPratica == 0 || s_.SenzaDB)
+        return;
+
+    if (lavoratore_) {
+        // On the database worker: the answer comes back later, and is dropped when another
+        // case has been set meanwhile.
+        struct Esito {
+            std::optional<QVariantList> riga;
+            QString errore;
+        };
+        auto esito = std::make_shared<Esito>();
+        lavoratore_->leggi(
+            &guardia_,
+            [IDPratica, esito](ContestoDb& ctx) {
+                QSqlQuery q(ctx.db());
+                q.setForwardOnly(true);
+                const bool preparata =
+                    ctx.prepara(q, sqlDescrizione([&ctx](const QString& n) { return ctx.campo(n); },
+                                                  ctx.tabella(QStringLiteral("tabella pratiche"))));
+                q.addBindValue(IDPratica);
+                if (!preparata || !ctx.esegui(q)) {
+                    esito->errore = q.lastError().text();
+                    return false;
+                }
+                if (q.next()) {
+                    QVariantList v;
+                    for (int i = 0; i < 7; ++i)
+                        v << q.value(i);
+                    esito->riga = v;
+                }
+                return true;
+            },
+            [this, richiesta, DIREZIONE, esito](bool ok) {
+                if (richiesta != richieste_)
+                    return;
+                if (!ok) {
+                    messPhone(QStringLiteral("Er_Set_IDP=") +
+                                  (esito->errore.isEmpty()
+                                       ? QStringLiteral("database non disponibile")
+                                       : esito->errore),
+                              -1);
+                    return;
+                }
+                if (esito->riga)
+                    descrizionePratica_ = descrizioneDa(*esito->riga, DIREZIONE);
+            });
+        return;
+    }
+
+    if (!apriDb())
+        return;
+    DatabasePq71& db = *s_.ConnPq71;
     QSqlQuery q(db.connessione());
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                  .arg(colonne.join(QStringLiteral(", ")),
-                       db.tabella(QStringLiteral("tabella pratiche")),
-                       db.campo(QStringLiteral("contatore"))));
+    q.prepare(sqlDescrizione([&db](const QString& n) { return db.campo(n); },
+                             db.tabella(QStringLiteral("tabella pratiche"))));
     q.addBindValue(IDPratica);
     if (!q.exec()) {
         messPhone(QStringLiteral("Er_Set_IDP=") + q.lastError().text(), -1);
@@ -185,23 +347,10 @@ void RicercaChiamante::CercaDescrizionePratica(std::int32_t IDPratica, const QSt
     }
     if (!q.next())
         return;
-    const QString posizione = q.value(0).toString();
-    const QString ragione = q.value(1).toString();
-    const QString tipoMandato = q.value(2).toString();
-    descrizionePratica_ = posizione;
-    const QString inizio = tipoMandato.left(2).toUpper();
-    if (inizio != QLatin1String("AG") && inizio != QLatin1String("CD"))
-        return;
-    const QString intervento = q.value(4).toString().toUpper();
-    const QString codice = (intervento == QLatin1String("CA") || intervento == QLatin1String("CC"))
-                               ? QStringLiteral("CA")
-                               : QStringLiteral("CO");
-    const QString direzione = DIREZIONE.isEmpty() ? QStringLiteral("OUT") : DIREZIONE;
-    const QDate affido = dataDi(q.value(3));
-    const QString mese = affido.isValid() ? affido.toString(QStringLiteral("MMyyyy")) : QString();
-    descrizionePratica_ =
-        QStringList{direzione, q.value(6).toString(), codice, mese, posizione, ragione}.join(
-            QLatin1Char('_'));
+    QVariantList v;
+    for (int i = 0; i < 7; ++i)
+        v << q.value(i);
+    descrizionePratica_ = descrizioneDa(v, DIREZIONE);
 }
 
 void RicercaChiamante::VediSeZazeviStaChiamando(const QString& Numero, const QString& Nome,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -13,6 +14,7 @@ class StatoTelefono;
 class FinestraTelefono;
 class Pq71Uscita;
 class RotteAutomatiche;
+class LavoratoreDb;
 
 // The incoming-call pop-ups of the voice-engine layer, as the caller lookup updates them.
 class PopupEntranti {
@@ -59,6 +61,16 @@ public:
     // receives the case description "[tipo] ragione sociale-K=contatore". Empty when the number
     // is below 999, there is no database, no case, no mandate type or no matching route.
     QString TrovaDestinazione(const QString& ZazeVI, QString& Cliente, std::int32_t k);
+    // The same on the database worker when there is one: `fatto(destinazione, Cliente)` runs
+    // once the database answered (with nothing found when it could not), else at once.
+    // `ClienteNoto`: the description known so far.
+    void CercaDestinazione(
+        const QString& ZazeVI, const QString& ClienteNoto, std::int32_t k,
+        std::function<void(const QString& destinazione, const QString& Cliente)> fatto);
+
+    // From now on the case description is read on the database worker (which must outlive this
+    // object) and arrives later; without one it is read here, on the shared connection.
+    void usaLavoratore(LavoratoreDb* lavoratore) { lavoratore_ = lavoratore; }
 
     // Sets the current call's case and DescrizionePratica.
     void SettaIDPratica(std::int32_t IDPratica, const QString& DIREZIONE);
@@ -102,6 +114,14 @@ private:
         QString nome;
         QString k;
     };
+    // The condition of the lookup template (datiserver/SqlCercaTelefoni); nothing when there
+    // is none or it was refused (then it is cleared and the built-in condition applies).
+    std::optional<Condizione> condizioneDaModello(const QString& CallerID);
+    static Condizione condizioneIncorporata(const QString& CallerID,
+                                            const std::function<QString(const QString&)>& campo);
+    // The case tag from the description columns (posizione, ragione sociale, tipo mandato,
+    // Data Affido, tipo intervento, altroriferimento, user_t3).
+    static QString descrizioneDa(const QVariantList& valori, const QString& DIREZIONE);
     void messPhone(const QString& cosa, std::int32_t label);
     void minimess(const QString& s);
     bool apriDb();
@@ -112,4 +132,7 @@ private:
     std::array<Slot, SlotCache + 1> cache_{}; // slots 1 to 99
     std::int32_t indiceCache_ = 0;
     QString descrizionePratica_;
+    LavoratoreDb* lavoratore_ = nullptr;
+    std::uint64_t richieste_ = 0;
+    QObject guardia_; // the answers of the worker arrive while this object lives
 };

@@ -4,6 +4,7 @@
 #include "phone/StatoTelefono.h"
 #include "shell/IniFile.h"
 
+#include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QTime>
 
@@ -15,10 +16,8 @@ const QString kConsumo = QStringLiteral("Consumo");
 } // namespace
 
 Saldo::Saldo(StatoTelefono& s, RigheAvviso& coda, QObject* parent)
-    : QObject(parent), s_(s), coda_(coda) {
-    riprova_.setInterval(200);
-    connect(&riprova_, &QTimer::timeout, this, &Saldo::riprova);
-}
+    : QObject(parent), s_(s), coda_(coda),
+      scrittore_(QStringLiteral("Saldivox.ini"), [i = intervallo_] { return i->load(); }) {}
 
 QString Saldo::percorsoFile(const StatoTelefono& s) {
     return s.percorso(QStringLiteral("z:\\WORK\\PQ71\\DATI\\Saldivox.ini"));
@@ -45,59 +44,65 @@ void Saldo::AddebitaChiamata(const QString& utente, Currency costo, std::int32_t
                              const QString& numero) {
     if (costo.isZero())
         return;
-    Addebito a{utente, costo, secondi, numero};
+    ++inSospeso_;
     // Charges keep their order: while one waits, the next waits behind it.
-    if (inSospeso_.empty() && applica(a, 0))
-        return;
-    inSospeso_.push_back(std::move(a));
-    if (!riprova_.isActive())
-        riprova_.start();
+    auto a = std::make_shared<const Addebito>(Addebito{utente, costo, secondi, numero});
+    scrittore_.accoda([this, a, path = percorsoFile(s_)](int attesaMs) {
+        const std::optional<Scritto> r = scrivi(path, *a, attesaMs);
+        if (!r)
+            return false;
+        QMetaObject::invokeMethod(
+            this, [this, a, r = *r] { applica(*a, r); }, Qt::QueuedConnection);
+        return true;
+    });
 }
 
-bool Saldo::applica(const Addebito& a, int attesaMs) {
-    const QString path = percorsoFile(s_);
-    Currency limite;
-    Currency consumo;
-    bool overflow = false;
+std::optional<Saldo::Scritto> Saldo::scrivi(const QString& path, const Addebito& a, int attesaMs) {
+    Scritto r;
     const IniFile::Esito esito = IniFile::modify(
         path,
         [&](const QByteArray& before) {
-            limite =
+            r.limite =
                 leggiImporto(IniFile::readFrom(before, a.utente, kLimite, QStringLiteral("0")));
             const Currency letto =
                 leggiImporto(IniFile::readFrom(before, a.utente, kConsumo, QStringLiteral("0")));
             const auto nuovo = letto.plus(a.costo);
             if (!nuovo) {
-                overflow = true;
+                r.overflow = true;
                 return before;
             }
-            consumo = *nuovo;
-            return IniFile::writeTo(before, a.utente, kConsumo, testoImporto(consumo));
+            r.consumo = *nuovo;
+            return IniFile::writeTo(before, a.utente, kConsumo, testoImporto(r.consumo));
         },
         attesaMs);
     if (esito == IniFile::Esito::Occupato)
-        return false;
+        return std::nullopt;
     if (esito == IniFile::Esito::Errore) {
         // The file cannot be written now (share away, folder read-only): the charge waits and
         // is tried again, so it is never lost to a passing fault.
-        if (!erroreSegnalato_)
+        if (!erroreSegnalato_.exchange(true))
             qCWarning(lcSaldo) << "charge of" << a.costo.toText() << "for" << a.utente
                                << "waiting: cannot write" << path;
-        erroreSegnalato_ = true;
-        return false;
+        return std::nullopt;
     }
     erroreSegnalato_ = false;
-    if (overflow) {
+    return r;
+}
+
+void Saldo::applica(const Addebito& a, const Scritto& r) {
+    if (inSospeso_ > 0)
+        --inSospeso_;
+    if (r.overflow) {
         // The consumption would leave the money range: nothing sensible can be written.
         qCWarning(lcSaldo) << "charge of" << a.costo.toText() << "for" << a.utente
-                           << "not written: consumption out of range in" << path;
-        return true;
+                           << "not written: consumption out of range in" << percorsoFile(s_);
+        return;
     }
     if (a.utente == s_.UtenteAttuale || s_.UtenteAttuale.isEmpty()) {
-        s_.Limite = limite;
-        s_.Consumo = consumo;
+        s_.Limite = r.limite;
+        s_.Consumo = r.consumo;
     }
-    if (!limite.isZero()) {
+    if (!r.limite.isZero()) {
         coda_.aggiungi(QStringLiteral(" Ultima chiamata a ") + a.numero);
         if (a.secondi >= 0 && a.secondi <= 32767) {
             coda_.aggiungi(QStringLiteral(" Ultimo addebito ") + a.costo.toCurrencyText() +
@@ -108,25 +113,12 @@ bool Saldo::applica(const Addebito& a, int attesaMs) {
         coda_.AllineaListaCoda();
         TitoloLimiti();
     }
-    return true;
-}
-
-void Saldo::riprova() {
-    while (!inSospeso_.empty()) {
-        if (!applica(inSospeso_.front(), 0))
-            return; // still held: the timer tries again
-        inSospeso_.pop_front();
-    }
-    riprova_.stop();
 }
 
 void Saldo::scaricaInSospeso(int attesaMs) {
-    while (!inSospeso_.empty()) {
-        if (!applica(inSospeso_.front(), attesaMs))
-            return;
-        inSospeso_.pop_front();
-    }
-    riprova_.stop();
+    scrittore_.scarica(attesaMs);
+    // The budget lines of what was written follow here, not on a later turn.
+    QCoreApplication::sendPostedEvents(this, QEvent::MetaCall);
 }
 
 void Saldo::TitoloLimiti() {

@@ -2,12 +2,14 @@
 
 #include "phone/Currency.h"
 
+#include "shell/CodaSuThread.h"
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
+#include <atomic>
 #include <cstdint>
-#include <deque>
+#include <memory>
+#include <optional>
 
 class StatoTelefono;
 class RigheAvviso;
@@ -15,8 +17,10 @@ class RigheAvviso;
 // The operators' call budget in Saldivox.ini, PQ71's shared budget file: one section per user
 // code with the keys Limite and Consumo. Charges re-read the consumption under the file's lock
 // and write it back in the same step, so no charge and no edit of the limits overwrites
-// another; while another station holds the file, charges wait in order and are retried on a
-// timer, and so do they while the file cannot be written at all.
+// another. The file (on a share, replaced whole and synced to disk) is written on a thread of
+// its own, so the window's thread never waits for it; while another station holds the file,
+// charges wait in order and are retried, and so do they while the file cannot be written at
+// all. The budget lines follow on the window's thread once a charge is written.
 class Saldo : public QObject {
     Q_OBJECT
 public:
@@ -40,13 +44,13 @@ public:
     // Shows the budget window with the residual `tr` (0: worked out now).
     void AvvisaResiduo(Currency tr);
 
-    // Charges still waiting for the file.
-    std::size_t addebitiInSospeso() const { return inSospeso_.size(); }
+    // Charges given and not yet written (or given up).
+    std::size_t addebitiInSospeso() const { return inSospeso_; }
     // Tries the waiting charges now, waiting up to `attesaMs` for the file (used at shut-down).
     void scaricaInSospeso(int attesaMs);
 
     // Retry interval while another station holds the file.
-    void setIntervalloRiprova(int ms) { riprova_.setInterval(ms); }
+    void setIntervalloRiprova(int ms) { *intervallo_ = ms; }
 
 private:
     struct Addebito {
@@ -55,12 +59,22 @@ private:
         std::int32_t secondi;
         QString numero;
     };
-    bool applica(const Addebito& a, int attesaMs);
-    void riprova();
+    // What writing a charge found in the file.
+    struct Scritto {
+        Currency limite;
+        Currency consumo;
+        bool overflow = false;
+    };
+    // On the writer's thread: nothing when the charge must wait.
+    std::optional<Scritto> scrivi(const QString& path, const Addebito& a, int attesaMs);
+    // On the window's thread, once written.
+    void applica(const Addebito& a, const Scritto& r);
 
     StatoTelefono& s_;
     RigheAvviso& coda_;
-    std::deque<Addebito> inSospeso_;
-    bool erroreSegnalato_ = false;
-    QTimer riprova_;
+    std::size_t inSospeso_ = 0;
+    std::atomic<bool> erroreSegnalato_{false};
+    std::shared_ptr<std::atomic<int>> intervallo_ = std::make_shared<std::atomic<int>>(200);
+    // Last, so it ends (with one more try of what waits) before the rest of this object.
+    CodaSuThread scrittore_;
 };

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <cstdint>
 
 // What the softphone's lines use of the rest of call handling: the keypad, the call log, the
@@ -21,8 +23,12 @@ public:
     virtual std::int32_t NumRotte() const = 0;
     // Caller-ID cache: true with the description and case key when `numero` is cached.
     virtual bool CercaInCache(const QString& numero, QString& Cliente, std::int32_t& k) = 0;
-    // Route destination of a caller, by number (k 0) or by case key; fills the description.
-    virtual QString TrovaDestinazione(const QString& numero, QString& Cliente, std::int32_t k) = 0;
+    // Route destination of a caller, by number (k 0) or by case key, and the case description
+    // (`Cliente` as known so far): given to `fatto`, at once or once the database answered.
+    using DestinazioneTrovata =
+        std::function<void(const QString& destinazione, const QString& Cliente)>;
+    virtual void TrovaDestinazione(const QString& numero, const QString& Cliente, std::int32_t k,
+                                   DestinazioneTrovata fatto) = 0;
     // The PQ71 run modes.
     virtual bool SonoPq71Ado() const = 0;
     virtual bool SonoCallerID() const = 0;

@@ -184,7 +184,7 @@ QString ConnString::senzaPassword(const QString& connstring) {
     return cut < 0 ? connstring : connstring.left(cut);
 }
 
-bool ConnString::apri(QSqlDatabase& db, int loginTimeoutSec) const {
+bool ConnString::apri(QSqlDatabase& db, int loginTimeoutSec, int busyTimeoutMs) const {
     db.setDatabaseName(databaseName);
     if (driver == QLatin1String("QODBC"))
         // The connection timeout bounds every later request too, so a server that vanished
@@ -193,6 +193,7 @@ bool ConnString::apri(QSqlDatabase& db, int loginTimeoutSec) const {
             QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1;SQL_ATTR_CONNECTION_TIMEOUT=%1")
                 .arg(loginTimeoutSec));
     else if (driver == QLatin1String("QSQLITE"))
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(loginTimeoutSec * 1000));
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1")
+                                 .arg(busyTimeoutMs >= 0 ? busyTimeoutMs : loginTimeoutSec * 1000));
     return db.open();
 }

@@ -26,8 +26,10 @@ struct ConnString {
 
     static ConnString traduci(const QString& adoConnstring, const PathMapper& paths);
 
-    // Opens `db` (a connection of this driver) with these parameters and a login timeout.
-    bool apri(QSqlDatabase& db, int loginTimeoutSec) const;
+    // Opens `db` (a connection of this driver) with these parameters and a login timeout;
+    // SQLite waits `busyTimeoutMs` for a file another process holds (negative: the login
+    // timeout).
+    bool apri(QSqlDatabase& db, int loginTimeoutSec, int busyTimeoutMs = -1) const;
 
     // The connection string up to, not including, its first password entry ("pwd" or
     // "password", without regard to case); the whole string when it has none.

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include <functional>
+
 class StatoTelefono;
 
 // What the command link runs: the main window's actions, here the logic class's.
@@ -13,8 +15,14 @@ struct AzioniFinestra : AzioniComandi {
     StatoTelefono& s;
     AzioneChiamata* azione = nullptr;
     LineeSoftphone* telefono = nullptr;
+    // The program's own dial, when the bench runs the program's path.
+    std::function<void(const RichiestaChiamata&)> chiama;
     explicit AzioniFinestra(StatoTelefono& st) : s(st) {}
     void Chiama(const RichiestaChiamata& r) override {
+        if (chiama) {
+            chiama(r);
+            return;
+        }
         if (telefono) {
             telefono->ChiamataDaPq();
             if (r.campagna)

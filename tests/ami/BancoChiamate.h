@@ -16,13 +16,22 @@
 #include "ami/MonitorInterni.h"
 #include "ami/PopupChiamata.h"
 #include "ami/RinfrescoMonitor.h"
+#include "ami/ScrittoreCtMonitor.h"
 #include "ami/SpoolPredictive.h"
 #include "ami/TabellaLineeAmi.h"
 #include "app/AssemblaggioManager.h"
+#include "app/ServiziApp.h"
 #include "crmlink/AzioniComandi.h"
 #include "crmlink/CollegamentoComandi.h"
 #include "phone/LineeSoftphone.h"
+#include "phone/RegistroChiamate.h"
+#include "phone/RicercaChiamante.h"
+#include "phone/RotteAutomatiche.h"
 #include "shell/DatabasePq71.h"
+#include "shell/IniFile.h"
+#include "shell/LavoratoreDb.h"
+#include "shell/Suoni.h"
+#include "shell/TonePlayer.h"
 #include "support/LineeFinte.h"
 #include "support/Pq71Listener.h"
 #include "support/ScriptedAmiServer.h"
@@ -62,7 +71,37 @@ struct MonitorVuoto : MonitorInterni {
     void impostaIntervalloAggiornamento(int) override {}
 };
 
+struct TonoMuto : TonePlayer {
+    void play(const QByteArray&) override {}
+    void stop() override {}
+};
+
+// The program's database path, as the program wires it: the database worker, the CT_Monitor
+// writer on it, the caller lookup and the call log (Stat_PC) on it, and the program's own call
+// services around the call log.
+struct DatabaseProgramma {
+    std::unique_ptr<LavoratoreDb> lavoratore;
+    std::unique_ptr<ScrittoreCtMonitor> scrittoreCt;
+    RotteAutomatiche rotte;
+    std::unique_ptr<RicercaChiamante> ricerca;
+    std::unique_ptr<RegistroChiamate> registro;
+    TonoMuto tono;
+    Suoni suoni{tono};
+    std::unique_ptr<ServiziChiamataApp> servizi;
+    QStringList tracce;
+};
+
 struct BancoChiamate {
+    // The settings of the bench.
+    struct Opzioni {
+        bool conDatabase = true;
+        // The program's database path (worker, real call log and lookup) instead of the
+        // recording stand-ins.
+        bool programma = false;
+        // An ODBC connection string of a PostgreSQL server for this bench's database.
+        QString postgres;
+    };
+
     TempProgramFolder dir;
     StatoTelefono& st = dir.state();
     std::unique_ptr<TestDatabase> db;
@@ -81,6 +120,9 @@ struct BancoChiamate {
     MonitorVuoto monitor;
     PopupFinto popup;
 
+    // The program's database path (Opzioni::programma).
+    DatabaseProgramma prog;
+
     // Manager mode as the program puts it together.
     std::unique_ptr<AssemblaggioManager> manager;
     ::AvvisaPQ* avvisa = nullptr;
@@ -92,7 +134,9 @@ struct BancoChiamate {
     AzioneChiamata* azione = nullptr;
     SpoolPredictive* spool = nullptr;
 
-    explicit BancoChiamate(bool conDatabase = true) {
+    explicit BancoChiamate(bool conDatabase = true)
+        : BancoChiamate(Opzioni{conDatabase, false, QString()}) {}
+    explicit BancoChiamate(const Opzioni& o) {
         st.pannello.wsRemoteHost = QStringLiteral("127.0.0.1");
         st.pannello.TxtLogin = QStringLiteral("brevox");
         st.pannello.TxtSecret = QStringLiteral("s3gr3t0-pbx");
@@ -104,17 +148,52 @@ struct BancoChiamate {
         st.DescrizioneUtente = QStringLiteral("Operatore Rossi");
         st.PortaPq71 = pq71.port();
         st.PortaComandi = 0;
-        if (conDatabase) {
+        if (o.conDatabase) {
+            const QByteArray prima = qgetenv("BREVOXTEL_TEST_PG");
+            if (!o.postgres.isEmpty())
+                qputenv("BREVOXTEL_TEST_PG", o.postgres.toUtf8());
             db = std::make_unique<TestDatabase>(dir.root());
+            if (!o.postgres.isEmpty())
+                qputenv("BREVOXTEL_TEST_PG", prima);
             db->configura(dir);
         } else {
             st.SenzaDB = true;
         }
-
         comandi = std::make_unique<CollegamentoComandi>(st, &finestraComandi, nullptr);
+        ServiziChiamata* serviziLinee = &servizi;
+        if (o.programma) {
+            StatoTelefono* s = &st;
+            prog.lavoratore = std::make_unique<LavoratoreDb>(
+                [s] {
+                    return LavoratoreDb::Impostazioni{
+                        s->SenzaDB ? QString()
+                                   : LeggiIni(s->PathIni, QStringLiteral("datiserver"),
+                                              QStringLiteral("connstring"), QString()),
+                        LavoratoreDb::timeoutMsDaIni(s->PathIni)};
+                },
+                st.percorsi);
+            QObject::connect(prog.lavoratore.get(), &LavoratoreDb::traccia,
+                             [this](const QString& t) { prog.tracce << t; });
+            prog.scrittoreCt = std::make_unique<ScrittoreCtMonitor>(*prog.lavoratore);
+            ctMonitor.usaScrittore(prog.scrittoreCt.get());
+            prog.ricerca = std::make_unique<RicercaChiamante>(
+                st, prog.rotte, CollegamentiRicerca{&finestra, comandi.get(), nullptr, {}});
+            prog.ricerca->usaLavoratore(prog.lavoratore.get());
+            prog.registro = std::make_unique<RegistroChiamate>(
+                st, CollegamentiLog{&finestra, comandi.get(), nullptr, {}, {}});
+            prog.registro->usaLavoratore(prog.lavoratore.get());
+            prog.servizi = std::make_unique<ServiziChiamataApp>(
+                *prog.registro, prog.rotte, *prog.ricerca, prog.suoni, [] { return false; },
+                [] { return false; }, [this](const QString& t) { prog.tracce << t; });
+            serviziLinee = prog.servizi.get();
+        }
         manager = std::make_unique<AssemblaggioManager>(
-            st, CollegamentiManager{*comandi, ctMonitor, &finestra, &servizi, &presenza, &popup,
+            st, CollegamentiManager{*comandi, ctMonitor, &finestra, serviziLinee, &presenza, &popup,
                                     &monitor});
+        if (o.programma)
+            finestraComandi.chiama = [this](const RichiestaChiamata& r) {
+                manager->chiamaDaPq71(r, prog.ricerca.get());
+            };
         avvisa = &manager->avvisa;
         avviso = &manager->avviso;
         telefono = &manager->telefono;

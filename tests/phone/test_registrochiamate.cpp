@@ -92,6 +92,9 @@ TEST_F(RegistroFixture, GoldenLinesOfBothLogsAndTheBudgetCharge) {
     uscente(1);
     reg.LogChiamate(0, "BYE");
     ASSERT_TRUE(reg.scaricaChiamate(2000));
+    // The daily log and the budget are written on threads of their own.
+    reg.logGiornaliero().scaricaInSospeso(2000);
+    saldo.scaricaInSospeso(2000);
     const QByteArray riga1 =
         "02/03/2026 09:00:05,ROSSI  MARIO,3355551234,Ok-BYE,Tx,20260302085850,02/03/2026 08:58:50";
     EXPECT_EQ(tmp.read("chiamate.txt"), riga1 + "\r\n");
@@ -111,6 +114,7 @@ TEST_F(RegistroFixture, GoldenLinesOfBothLogsAndTheBudgetCharge) {
     QSignalSpy perse(&reg, &RegistroChiamate::chiamataPersa);
     reg.LogChiamate(2, "");
     ASSERT_TRUE(reg.scaricaChiamate(2000));
+    reg.logGiornaliero().scaricaInSospeso(2000);
     const QByteArray riga2 = "02/03/2026 09:00:05,Bianchi,0612345678,non risposto,Rx,"
                              "20260302085850,02/03/2026 08:58:50";
     EXPECT_EQ(tmp.read("chiamate.txt"), riga2 + "\r\n" + riga1 + "\r\n");
@@ -174,6 +178,7 @@ TEST_F(RegistroFixture, AHeldDailyLogWaitsOnATimerAndKeepsTheOrder) {
     // The log folder exists once the first call was logged; another station holds the file.
     uscente(1);
     reg.LogChiamate(0, "");
+    QTRY_COMPARE_WITH_TIMEOUT(reg.logGiornaliero().inSospeso(), 0u, 2000);
     const QString giornaliero = tmp.map(kGiornaliero);
     QLockFile altro(giornaliero + ".lock");
     ASSERT_TRUE(altro.tryLock(0));
@@ -334,6 +339,7 @@ TEST_F(DbRegistroChiamate, TheFirstOutgoingCallOfTheDayFillsTheCaseRow) {
     reg.LogChiamate(1, "");
     EXPECT_TRUE(pq71.traccia.contains("AGG_DB  K=1 D= 0 C=0 E= -"));
     EXPECT_EQ(testo(righe().last()), "4712|T|-|0|0|204");
+    saldo.scaricaInSospeso(2000);
     EXPECT_TRUE(tmp.read(kSaldivox).contains("Consumo=1,52"));
 }
 
@@ -342,6 +348,7 @@ TEST_F(DbRegistroChiamate, ACallWithoutCaseIsChargedButWritesNoRow) {
     reg.LogChiamate(0, "");
     for (const QString& t : pq71.traccia)
         EXPECT_FALSE(t.startsWith("AGG_DB")) << t.toStdString();
+    saldo.scaricaInSospeso(2000);
     EXPECT_TRUE(tmp.read(kSaldivox).contains("Consumo=1,26"));
     int vuote = 0;
     for (const QVariantList& r : righe())

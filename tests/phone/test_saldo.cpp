@@ -50,6 +50,8 @@ TEST_F(SaldoFixture, ChargeWithoutLimitIsWrittenButShowsNothing) {
     tmp.state().UtenteAttuale = "A12";
     tmp.write(kFile, "[B1]\r\nLimite=10\r\n");
     saldo.AddebitaChiamata("A12", cur("0.25"), 60, "3355551234");
+    // The file is written on the writer's thread.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saldo.addebitiInSospeso() == 0; }, 2000));
     EXPECT_EQ(tmp.read(kFile), QByteArray("[B1]\r\nLimite=10\r\n[A12]\r\nConsumo=0,25\r\n"));
     EXPECT_TRUE(coda.righe().isEmpty());
 
@@ -65,6 +67,7 @@ TEST_F(SaldoFixture, ChargeRereadsTheFileAndShowsTheBudgetLines) {
     // Another station charged meanwhile: its charge is kept.
     tmp.write(kFile, "[A12]\r\nLimite=50\r\nConsumo=12,35\r\n");
     saldo.AddebitaChiamata("A12", cur("0.25"), 65, "03355551234");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saldo.addebitiInSospeso() == 0; }, 2000));
     EXPECT_EQ(tmp.read(kFile), QByteArray("[A12]\r\nLimite=50\r\nConsumo=12,6\r\n"));
     EXPECT_EQ(tmp.state().Consumo, cur("12.6"));
     EXPECT_EQ(coda.righe(), QStringList({" Ultima chiamata a 03355551234",

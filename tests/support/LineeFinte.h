@@ -138,11 +138,10 @@ public:
         k = chiaveInCache;
         return true;
     }
-    QString TrovaDestinazione(const QString& numero, QString& Cliente, std::int32_t k) override {
+    void TrovaDestinazione(const QString& numero, const QString& Cliente, std::int32_t k,
+                           DestinazioneTrovata fatto) override {
         ricerche.append(QStringLiteral("%1 %2").arg(numero).arg(k));
-        if (!clienteRotta.isEmpty())
-            Cliente = clienteRotta;
-        return destinazione;
+        fatto(destinazione, clienteRotta.isEmpty() ? Cliente : clienteRotta);
     }
     bool SonoPq71Ado() const override { return pq71Ado; }
     bool SonoCallerID() const override { return false; }
