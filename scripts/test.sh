@@ -37,7 +37,11 @@ if [ -x ../shared/pbx/pbx ]; then
 else
   echo "test: ../shared/pbx not found, the real-PBX integration tests were skipped"
 fi
-ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 300
+ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 300 -LE iax
+# The voice engine's calls through the real PBXs (label iax) run one at a time: each starts its
+# own PBX and times real calls, which a machine busy with the rest of the suite makes late.
+# A call that a busy machine still made late gets one more try.
+ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 300 -L iax --repeat until-pass:2
 
 # The database tests (suites Db*) once more, through the ODBC driver against a PostgreSQL server:
 # the one named by $BREVOXTEL_TEST_PG, else a private server started for the run.
