@@ -18,7 +18,10 @@
 // $BREVOXTEL_BENCH_PAUSA_MS waits P ms before each DIAL and each event batch, as the seconds
 // between a real call's steps do, so that a latency is not a wait for the previous step's
 // logging and traces (default 0: steps back to back). Events per second count the time from
-// each DIAL or batch to its notice, never the pauses.
+// each DIAL or batch to its notice, never the pauses. Other extensions' traffic: --rumore=E or
+// $BREVOXTEL_BENCH_RUMORE makes the PBX send E state changes a second of other extensions'
+// channels all the while (default 0). The soak run: --chiamate=600 --pausa_ms=333 --rumore=2000
+// (a DIAL about every second for ten minutes under 2,000 events a second).
 #include "ami/CopioniAmi.h"
 #include "app/Applicazione.h"
 #include "phone/StatoTelefono.h"
@@ -541,6 +544,8 @@ struct Opzioni {
     int chiamate = 20;
     double durataMaxS = 0;
     int pausaMs = 0;
+    // Events a second of other extensions' calls that the PBX sends besides the calls' own.
+    int rumore = 0;
 };
 Opzioni opzioni;
 
@@ -636,6 +641,9 @@ void BM_ProgrammaManager(benchmark::State& state) {
         state.SkipWithError(("start-up ended with " + std::to_string(*fine)).c_str());
         return;
     }
+    // The manager link logs in on its own once the program runs its event loop.
+    for (int attesa = 0; pbx.login() < 1 && attesa < 100; ++attesa)
+        pompa(100);
     if (pbx.login() < 1) {
         state.SkipWithError("no login on the manager link after start-up");
         programma.chiudi(0);
@@ -654,6 +662,34 @@ void BM_ProgrammaManager(benchmark::State& state) {
     std::atomic<bool> stop{false};
     std::atomic<bool> finito{false};
     const Istante inizio = Orologio::now();
+
+    // Other extensions' calls, all the while: state changes of channels that are not the
+    // operator's, in batches every 20 ms at the rate asked for.
+    std::atomic<bool> fermaRumore{false};
+    std::atomic<long long> eventiRumore{0};
+    std::thread rumore;
+    if (opzioni.rumore > 0) {
+        rumore = std::thread([&] {
+            const int perLotto = std::max(1, opzioni.rumore / 50);
+            long long n = 0;
+            Istante prossimo = Orologio::now();
+            while (!fermaRumore) {
+                QByteArray lotto;
+                for (int k = 0; k < perLotto; ++k, ++n) {
+                    const QByteArray interno = QByteArray::number(250 + n % 50);
+                    lotto += "Event: Newstate\r\nPrivilege: call,all\r\nChannel: SIP/" + interno +
+                             "-" + QByteArray::number(n % 100000, 16) +
+                             "\r\nState: " + (n % 2 ? "Up" : "Ringing") +
+                             "\r\nCallerID: " + interno + "\r\nCallerIDName: Collega " + interno +
+                             "\r\nUniqueid: 1765000000." + QByteArray::number(n) + "\r\n\r\n";
+                }
+                if (pbx.invia(lotto))
+                    eventiRumore += perLotto;
+                prossimo += milliseconds(20);
+                std::this_thread::sleep_until(prossimo);
+            }
+        });
+    }
 
     for (auto _ : state) {
         QEventLoop loop;
@@ -746,6 +782,13 @@ void BM_ProgrammaManager(benchmark::State& state) {
         guida.join();
     }
 
+    fermaRumore = true;
+    if (rumore.joinable())
+        rumore.join();
+    if (opzioni.rumore > 0)
+        std::fprintf(stderr, "[bench] %lld events of other extensions sent besides the calls\n",
+                     eventiRumore.load());
+
     if (!misure.empty() && !rss.count(static_cast<int>(misure.size())))
         rss[static_cast<int>(misure.size())] = rssMB();
 
@@ -826,6 +869,8 @@ void leggiOpzioni(int& argc, char** argv) {
         opzioni.durataMaxS = v.toDouble();
     if (const QByteArray v = qgetenv("BREVOXTEL_BENCH_PAUSA_MS"); !v.isEmpty())
         opzioni.pausaMs = v.toInt();
+    if (const QByteArray v = qgetenv("BREVOXTEL_BENCH_RUMORE"); !v.isEmpty())
+        opzioni.rumore = std::max(0, v.toInt());
     int j = 1;
     for (int i = 1; i < argc; ++i) {
         const QByteArray a(argv[i]);
@@ -835,6 +880,8 @@ void leggiOpzioni(int& argc, char** argv) {
             opzioni.durataMaxS = a.mid(15).toDouble();
         else if (a.startsWith("--pausa_ms="))
             opzioni.pausaMs = std::max(0, a.mid(11).toInt());
+        else if (a.startsWith("--rumore="))
+            opzioni.rumore = std::max(0, a.mid(9).toInt());
         else
             argv[j++] = argv[i];
     }
