@@ -47,7 +47,13 @@ ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 300 -L iax --repeat 
 # the one named by $BREVOXTEL_TEST_PG, else a private server started for the run.
 # BREVOXTEL_REQUIRE_PG=1 (CI) makes a server that cannot start an error.
 if [ -z "${BREVOXTEL_TEST_PG:-}" ]; then
-  PGDIR=$(mktemp -d /tmp/brevoxtel-pg.XXXXXX)
+  # The server runs as its own user when the tests run as root: its folder's parents must be
+  # open to that user.
+  pgbase=/tmp
+  for b in /tmp /var/tmp /dev/shm; do
+    if [ -d "$b" ] && [ "$(( 0$(stat -c %a "$b") & 1 ))" -eq 1 ]; then pgbase=$b; break; fi
+  done
+  PGDIR=$(mktemp -d "$pgbase/brevoxtel-pg.XXXXXX")
   chmod 755 "$PGDIR"
   if conn=$(bash scripts/pg-test-server.sh start "$PGDIR/pg"); then
     export BREVOXTEL_TEST_PG="$conn"
