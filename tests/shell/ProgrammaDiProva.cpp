@@ -1,7 +1,12 @@
 #include "ProgrammaDiProva.h"
 
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QFile>
+#include <QHostAddress>
 #include <QProcessEnvironment>
+#include <QTimer>
+#include <QUdpSocket>
 
 void avviaProgramma(QProcess& p, const QString& home, const QString& runtime, quint16 portaPq71,
                     quint16 portaComandi, const QString& eseguibile) {
@@ -25,4 +30,21 @@ bool scriviProfiloCompleto(const QString& home, quint16 portaAmi) {
                              " \r\nbrevox\r\n\r\nSIP/201\r\n201\r\nfrom-internal\r\n\r\n 0 \r\n"
                              " 0 \r\nFalse\r\nFalse\r\n\r\n";
     return profilo.write(righe) == righe.size();
+}
+
+quint16 portaLibera() {
+    QUdpSocket s;
+    s.bind(QHostAddress::LocalHost, 0);
+    return s.localPort();
+}
+
+bool attendiEventi(const std::function<bool()>& fatto, int ms, int passoMs) {
+    QElapsedTimer t;
+    t.start();
+    while (!fatto() && t.elapsed() < ms) {
+        QEventLoop loop;
+        QTimer::singleShot(passoMs, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return fatto();
 }

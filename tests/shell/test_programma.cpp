@@ -11,13 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-quint16 portaLibera() {
-    QUdpSocket s;
-    s.bind(QHostAddress::LocalHost, 0);
-    return s.localPort();
-}
-} // namespace
+namespace {} // namespace
 
 TEST(Programma, AvviatoDaPq71SiChiudeConQuit) {
     QTemporaryDir dir;

@@ -25,22 +25,9 @@ namespace {
 
 using namespace CopioniAmi;
 
-quint16 portaLibera() {
-    QUdpSocket s;
-    s.bind(QHostAddress::LocalHost, 0);
-    return s.localPort();
-}
-
 // Pumps events (the scripted PBX lives on this thread) until `fatto` or `ms` passed.
 bool attendi(const std::function<bool()>& fatto, int ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!fatto() && t.elapsed() < ms) {
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return fatto();
+    return attendiEventi(fatto, ms, 10);
 }
 
 // The program takes commands once its command port is bound (the last start-up step).

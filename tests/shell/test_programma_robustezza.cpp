@@ -33,23 +33,10 @@ namespace {
 
 using namespace CopioniAmi;
 
-quint16 portaLibera() {
-    QUdpSocket s;
-    s.bind(QHostAddress::LocalHost, 0);
-    return s.localPort();
-}
-
 // Pumps events (the scripted PBX and PQ71's listener live on this thread) in steps of 1 ms
 // until `fatto` or `ms` passed.
 bool attendi(const std::function<bool()>& fatto, int ms = 10000) {
-    QElapsedTimer t;
-    t.start();
-    while (!fatto() && t.elapsed() < ms) {
-        QEventLoop loop;
-        QTimer::singleShot(1, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return fatto();
+    return attendiEventi(fatto, ms, 1);
 }
 
 void pompa(int ms) {
