@@ -444,14 +444,16 @@ void NucleoIax2::rifiuta(int slot) {
     Sessione* s = sessioneDelloSlot(slot);
     if (!s)
         return;
-    invia(*s, Iax2::TipoIax, Iax2::Reject,
-          ElementiIax()
-              .aggiungiTesto(Iax2::IeCause, QStringLiteral("Call rejected"))
-              .aggiungi8(Iax2::IeCauseCode, 21));
-    s->chiusa = true;
-    const int n = s->slot;
-    liberaSlot(*s);
-    emit callState(n, 0, s->numero, s->nome, s->locale_, s->contesto);
+    termina(*s, Iax2::Reject, QStringLiteral("Call rejected"), 21);
+}
+
+void NucleoIax2::termina(Sessione& s, quint32 comando, const QString& causa, quint8 codice) {
+    invia(s, Iax2::TipoIax, comando,
+          ElementiIax().aggiungiTesto(Iax2::IeCause, causa).aggiungi8(Iax2::IeCauseCode, codice));
+    s.chiusa = true;
+    const int n = s.slot;
+    liberaSlot(s);
+    emit callState(n, 0, s.numero, s.nome, s.locale_, s.contesto);
 }
 
 void NucleoIax2::seleziona(int slot) {
@@ -466,14 +468,7 @@ void NucleoIax2::chiudiSelezionata() {
     Sessione* s = sessioneDelloSlot(selezionata_);
     if (!s)
         return;
-    invia(*s, Iax2::TipoIax, Iax2::Hangup,
-          ElementiIax()
-              .aggiungiTesto(Iax2::IeCause, QStringLiteral("Dumped Call"))
-              .aggiungi8(Iax2::IeCauseCode, 16));
-    s->chiusa = true;
-    const int n = s->slot;
-    liberaSlot(*s);
-    emit callState(n, 0, s->numero, s->nome, s->locale_, s->contesto);
+    termina(*s, Iax2::Hangup, QStringLiteral("Dumped Call"), 16);
 }
 
 void NucleoIax2::trattieni(int slot) {

@@ -151,6 +151,9 @@ private:
     Sessione* sessioneDelloSlot(int slot);
     void chiudi(Sessione& s); // forgets it at once
     void liberaSlot(Sessione& s);
+    // Ends a call with `comando` (hang-up or reject) and its cause, frees its slot and reports
+    // the call free.
+    void termina(Sessione& s, quint32 comando, const QString& causa, quint8 codice);
     void statoChiamata(Sessione& s, int stato);
     void abbandona(Sessione& s, const QString& perche);
 
