@@ -1,0 +1,35 @@
+#include "app/Programma.h"
+
+#include "phone/StatoTelefono.h"
+#include "phonewindow/SkinPredefinita.h"
+#include "shell/DataFolder.h"
+#include "shell/SiteSettings.h"
+
+#include <QApplication>
+#include <QLoggingCategory>
+
+Q_LOGGING_CATEGORY(lcProgramma, "brevoxtel.start")
+
+int eseguiProgramma(int argc, char** argv, FabbricaMotoreIax fabbricaMotore) {
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("brevoxtel"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    // The main window lives hidden in the tray: closing the last window does not end the program.
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    StatoTelefono state;
+    QStringList args = QApplication::arguments();
+    args.removeFirst();
+    state.RigaComando = args.join(QLatin1Char(' '));
+
+    if (!DataFolder::prepara(state))
+        qCWarning(lcProgramma) << "program folder not ready:" << state.percorsi.programFolder();
+    if (!SkinPredefinita::installa(state.percorsi.programFolder()))
+        qCWarning(lcProgramma) << "default skin not installed in" << state.percorsi.programFolder();
+    state.sito = SiteSettings::load(SiteSettings::defaultPath(state.percorsi));
+
+    Applicazione programma(state, std::move(fabbricaMotore));
+    if (const std::optional<int> fine = programma.avvia())
+        return *fine;
+    return QApplication::exec();
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include "app/Applicazione.h"
+
+// The program as main() runs it: the application's names, the program folder prepared, the
+// program's own skin installed, the site settings read, the start-up, then the event loop until
+// the end. `fabbricaMotore` makes softphone mode's voice engine.
+int eseguiProgramma(int argc, char** argv, FabbricaMotoreIax fabbricaMotore);
