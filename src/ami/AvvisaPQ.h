@@ -28,8 +28,6 @@ public:
     // The code derived from a line entry; `connessa` is set when the line is in a connected
     // state (the case that starts automatic recording).
     static std::int32_t codiceDaLinea(const DatiLinea& linea, bool* connessa = nullptr);
-    // The notice without its CR LF, in Windows-1252.
-    static QByteArray testoAvviso(std::int32_t code) { return AvvisoStato::testoAvviso(code); }
 
     // The softphone's record toggle, run when automatic recording is on and a derived notice
     // finds the call connected.

@@ -1,5 +1,6 @@
 #include "ami/AvvisaPQ.h"
 #include "ami/CtMonitor.h"
+#include "crmlink/AvvisoStato.h"
 #include "phone/StatoTelefono.h"
 #include "shell/DatabasePq71.h"
 #include "shell/IniFile.h"
@@ -89,7 +90,7 @@ TEST(AvvisaPQ, DerivesTheCodeFromTheCurrentLine) {
         avvisa.TogRecord = [&] { eventi << "rec"; };
         avvisa(0);
         ASSERT_EQ(uscita.inviati.size(), 1);
-        EXPECT_EQ(uscita.inviati[0], AvvisaPQ::testoAvviso(c.code) + "\r\n")
+        EXPECT_EQ(uscita.inviati[0], AvvisoStato::testoAvviso(c.code) + "\r\n")
             << c.stato << "/" << c.icona;
         EXPECT_EQ(eventi, c.registra ? QStringList({"rec", "send"}) : QStringList({"send"}))
             << c.stato << "/" << c.icona;
