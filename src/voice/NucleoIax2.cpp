@@ -987,6 +987,10 @@ void NucleoIax2::gestisciVoce(Sessione& s, const FrameIax& f, quint32 ts) {
 
 void NucleoIax2::tick() {
     const qint64 ora = orologio_.elapsed();
+    // The socket's read notice can fall silent while datagrams wait (seen on a loaded machine):
+    // each tick looks, so the engine never stays deaf for more than one tick.
+    if (socket_ && socket_->hasPendingDatagrams())
+        leggi();
     rinvii(ora);
     audio(ora);
 }

@@ -46,7 +46,8 @@ PeerIaxScriptato::Chiamata* PeerIaxScriptato::nuova(quint16 suo) {
 void PeerIaxScriptato::scriviGrezzo(const QByteArray& b) {
     if (portaClient_ == 0)
         return;
-    socket_.writeDatagram(b, client_, portaClient_);
+    if (socket_.writeDatagram(b, client_, portaClient_) < 0)
+        errori << QStringLiteral("invio non riuscito: ") + socket_.errorString();
     if (duplica)
         socket_.writeDatagram(b, client_, portaClient_);
     if (!trattenuto_.isEmpty()) {

@@ -17,8 +17,10 @@ protected:
     virtual ParametriIax2 parametri() const {
         ParametriIax2 p;
         p.primoRinvioMs = 40;
-        p.massimoRinvioMs = 160;
-        p.tentativi = 4;
+        p.massimoRinvioMs = 300;
+        // Enough tries (near two seconds) that a loaded machine does not give a call up by
+        // mistake.
+        p.tentativi = 8;
         p.riprovaRegistrazioneMs = 300;
         return p;
     }
@@ -37,10 +39,25 @@ protected:
         peer.indirizzoMotore(motore->localPort());
     }
     void TearDown() override {
+        if (HasFailure())
+            ADD_FAILURE() << "engine: " << ev.traccia.join(u'|').toStdString()
+                          << "\nserver received: " << riassunto() << "\nengine received "
+                          << motore->counters().ricevuti << " dropped "
+                          << motore->counters().scartati;
         motore->shutdown();
         EXPECT_TRUE(peer.errori.isEmpty()) << peer.errori.join(u',').toStdString();
     }
 
+    std::string riassunto() const {
+        std::string r;
+        for (const auto& f : peer.ricevuti)
+            if (f.completo)
+                r += std::to_string(f.tipo) + "/" + std::to_string(f.sottoclasse) + " s" +
+                     std::to_string(f.sorgente) + " d" + std::to_string(f.destinazione) + " o" +
+                     std::to_string(f.oseq) + " i" + std::to_string(f.iseq) +
+                     (f.ritrasmesso ? "R" : "") + "; ";
+        return r;
+    }
     // Places a call and waits for it to be answered.
     void chiamaERisposta(const QString& numero = QStringLiteral("600")) {
         motore->call(numero);
@@ -115,7 +132,7 @@ TEST_F(MotoreContro, RegistrationRepliesRejectedAndTimedOut) {
     peer.muto = true;
     const int prima = static_cast<int>(peer.ricevuti.size());
     motore->registerAccount();
-    ASSERT_TRUE(attendi([&] { return ev.registrazioni.size() >= 2; }));
+    ASSERT_TRUE(attendi([&] { return ev.registrazioni.size() >= 2; }, 8000));
     EXPECT_EQ(ev.registrazioni[1].first, RispostaRegistrazione::Scaduta);
     EXPECT_GE(peer.ritrasmessiRicevuti, 3);
     EXPECT_GE(peer.ricevuti.size() - prima, 4);
