@@ -30,8 +30,7 @@ struct AvvioSoftphone {
 
     // A newer version is published: the minor version higher, or the same with a higher
     // revision. The major version is not compared.
-    bool aggiornamentoDisponibile(std::int32_t VersioneLocale,
-                                  std::int32_t RevisioneLocale) const;
+    bool aggiornamentoDisponibile(std::int32_t VersioneLocale, std::int32_t RevisioneLocale) const;
     // The update notice's text.
     QString testoAggiornamento(std::int32_t VersioneLocale, std::int32_t RevisioneLocale,
                                const QString& titolo) const;

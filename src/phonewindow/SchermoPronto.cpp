@@ -10,13 +10,12 @@ SchermoPronto SchermoPronto::calcola(const StatoPronto& s) {
     case StatoPronto::Motore::ActiveX:
         registrato = s.RegisterReply == 18;
         if (registrato) {
-            r.etichette[1] = QStringLiteral("Interno=") + s.UserName + QStringLiteral(" (") +
-                             QString::number(s.IDLumicarta) +
-                             (s.ChiamataManualeNonPermessa ? QStringLiteral(",1,")
-                                                           : QStringLiteral(",0,")) +
-                             (s.ChiamataManualeAutorizzata ? QStringLiteral("1")
-                                                           : QStringLiteral("0")) +
-                             QStringLiteral(")");
+            r.etichette[1] =
+                QStringLiteral("Interno=") + s.UserName + QStringLiteral(" (") +
+                QString::number(s.IDLumicarta) +
+                (s.ChiamataManualeNonPermessa ? QStringLiteral(",1,") : QStringLiteral(",0,")) +
+                (s.ChiamataManualeAutorizzata ? QStringLiteral("1") : QStringLiteral("0")) +
+                QStringLiteral(")");
             r.etichette[2] = QStringLiteral("RegisterReply    ") + QString::number(s.RegisterReply);
         } else {
             r.etichette[1] = s.UserName + QLatin1Char('@') + s.HostName;

@@ -20,8 +20,7 @@ TEST(AvvioSoftphone, SettingsAndTheirDefaults) {
     QTemporaryDir d;
     // A missing file: every default.
     AvvioSoftphone a = AvvioSoftphone::leggi(d.filePath(QStringLiteral("manca.ini")),
-                                             QStringLiteral("20"),
-                                             QStringLiteral("192.168.10.44"));
+                                             QStringLiteral("20"), QStringLiteral("192.168.10.44"));
     EXPECT_EQ(a.VersioneDisponibile, 0);
     EXPECT_EQ(a.RevisioneDisponibile, 0);
     EXPECT_EQ(a.TastoConf, QStringLiteral("0"));
@@ -43,8 +42,8 @@ TEST(AvvioSoftphone, SettingsAndTheirDefaults) {
         {"[Asterisk]\r\nTastoConf=8 conf\r\n", "8", false, false, "leading number"},
         {"[Asterisk]\r\nChiamataManualeNonPermessa=True\r\nAutoRecord=-1\r\n", "0", true, true,
          "word True and a non-zero number"},
-        {"[Asterisk]\r\nChiamataManualeNonPermessa=forse\r\nAutoRecord=si\r\n", "0", false,
-         false, "unreadable truth values leave the flags clear"},
+        {"[Asterisk]\r\nChiamataManualeNonPermessa=forse\r\nAutoRecord=si\r\n", "0", false, false,
+         "unreadable truth values leave the flags clear"},
         // The exceptions are a substring test: extension 20 is inside 201.
         {"[asterisk]\r\nchiamatamanualenonpermessa=1\r\nEccezioniChiamataManualeNonPermessa=201,"
          "202\r\n",
@@ -80,8 +79,7 @@ TEST(AvvioSoftphone, VersionCheckComparesMinorThenRevision) {
     } casi[] = {
         {0, 0, 4, 12, false}, // nothing published
         {4, 13, 4, 12, true}, // a higher revision
-        {4, 12, 4, 12, false},
-        {4, 11, 4, 12, false},
+        {4, 12, 4, 12, false}, {4, 11, 4, 12, false},
         {5, 0, 4, 12, true}, // a higher minor version whatever the revision
         {3, 99, 4, 12, false},
     };

@@ -74,9 +74,9 @@ TEST(ParoleDisplay, HandTypedExternalNumbersBlockedOnlyWhereNotAllowed) {
         const char* testo;
         bool daPq, nonPermessa, autorizzata, bloccato;
     } casi[] = {
-        {"12345", false, true, false, true},   // five digits: external
-        {"9999", false, true, false, false},   // an extension is never blocked
-        {"10000", false, true, false, true},   // just above
+        {"12345", false, true, false, true}, // five digits: external
+        {"9999", false, true, false, false}, // an extension is never blocked
+        {"10000", false, true, false, true}, // just above
         {"0612345678", false, true, false, true},
         {"12345", true, true, false, false},   // asked for by PQ71
         {"12345", false, true, true, false},   // one manual call authorised
@@ -156,8 +156,8 @@ TEST(TastiFinestra, EscActsOnceFromTheTopmostThing) {
     EXPECT_EQ(TastiFinestra::esc(s).azione, T::NascondiPannello);
     s.pannelloVisibile = false;
     EXPECT_EQ(TastiFinestra::esc(s).azione, T::Hangup);
-    for (std::int32_t st : {Libera, ConnessaUscente, InArrivo, Connessa, AttesaTrasferimento,
-                            InAttesa})
+    for (std::int32_t st :
+         {Libera, ConnessaUscente, InArrivo, Connessa, AttesaTrasferimento, InAttesa})
         EXPECT_EQ(TastiFinestra::esc(stato("215", 1, st)).azione, T::SvuotaDisplay) << st;
     EXPECT_EQ(TastiFinestra::esc(stato("215", 0, Uscente)).azione, T::SvuotaDisplay);
     EXPECT_EQ(TastiFinestra::carattere(QChar(27), stato("215", 1, Uscente)).azione, T::Hangup);

@@ -12,11 +12,14 @@ TEST(ScorrimentoMonitor, StepAndDockByExtensions) {
     const struct {
         std::int32_t top, interni, passo, finale;
     } casi[] = {
-        {3000, 20, 60, 4250}, {3000, 31, 85, 4000}, {3000, 50, 110, 3750},
-        {3000, 61, 135, 3500}, {3000, 30, 60, 4250},
-        {10, 20, kPassoMinimo, 1260},   // a phone at the top edge still slides
-        {-500, 20, kPassoMinimo, 750},  // above the screen: a floor for the step
-        {-2000, 20, kPassoMinimo, 0},   // the dock never lies above the screen
+        {3000, 20, 60, 4250},
+        {3000, 31, 85, 4000},
+        {3000, 50, 110, 3750},
+        {3000, 61, 135, 3500},
+        {3000, 30, 60, 4250},
+        {10, 20, kPassoMinimo, 1260},  // a phone at the top edge still slides
+        {-500, 20, kPassoMinimo, 750}, // above the screen: a floor for the step
+        {-2000, 20, kPassoMinimo, 0},  // the dock never lies above the screen
     };
     for (const auto& c : casi) {
         const Apertura a = apertura(c.top, c.interni);
