@@ -6,6 +6,7 @@
 #include "phone/StatoTelefono.h"
 #include "phone/TastieraTelefono.h"
 #include "phone/ToniTelefono.h"
+#include "phonewindow/PreferenzaSkin.h"
 #include "shell/DatabasePq71.h"
 #include "shell/IniFile.h"
 #include "shell/MainSettings.h"
@@ -15,8 +16,10 @@
 #include "ui/Frm_Config_IAX.h"
 #include "ui/Frm_Help.h"
 #include "ui/Frm_Limiti_Telefonici.h"
+#include "ui/Frm_Solo_Telefono.h"
 #include "ui/ListaTraccia.h"
 #include "ui/PannelloConfig.h"
+#include "ui/TelefonoSkin.h"
 #include "ui/frm_Login.h"
 
 #include <QAction>
@@ -28,6 +31,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QNetworkInterface>
 #include <QPushButton>
@@ -98,7 +102,10 @@ Applicazione::Applicazione(StatoTelefono& state, FabbricaMotoreIax fabbricaMotor
     collega();
 }
 
-Applicazione::~Applicazione() = default;
+Applicazione::~Applicazione() {
+    // The lines may still write to the phone while the engine stops: only to the trace.
+    finestraTel_.vista = nullptr;
+}
 
 void Applicazione::SettaTasti() {
     const TabellaLineeAmi::Tasti t =
@@ -220,7 +227,7 @@ void Applicazione::collegaChiamate() {
     connect(az, &AzioneChiamata::messaggio, this, [this](const QString& t) { dlg_.avviso(t); });
     connect(az, &AzioneChiamata::mess, m, &Frm_Main_Asterisk::Mess);
     connect(az, &AzioneChiamata::dispNum, this,
-            [this](const QString& t) { finestraTel_.numero = t; });
+            [this](const QString& t) { finestraTel_.setDispNum(t); });
     connect(az, &AzioneChiamata::dispMex, this, [this](const QString& t) { traccia(t); });
     connect(az, &AzioneChiamata::AbilitaTastoMini, m, &Frm_Main_Asterisk::AbilitaTastoMini);
     connect(az, &AzioneChiamata::chkMiniDeselezionato, m, [this] {
@@ -237,7 +244,7 @@ void Applicazione::collegaChiamate() {
     connect(al, &AzioniLineaManager::settaToolTip, m, &Frm_Main_Asterisk::SettaToolTip);
     connect(al, &AzioniLineaManager::captionAzione, m, &Frm_Main_Asterisk::mostraAzione);
     connect(al, &AzioniLineaManager::dispNum, this,
-            [this](const QString& t) { finestraTel_.numero = t; });
+            [this](const QString& t) { finestraTel_.setDispNum(t); });
     connect(al, &AzioniLineaManager::numeroDaChiamareCambiato, m, &Frm_Main_Asterisk::mostraNumero);
     connect(al, &AzioniLineaManager::rigaEventi, m, &Frm_Main_Asterisk::aggiungiEvento);
     connect(al, &AzioniLineaManager::eventoNuovoStato, m,
@@ -486,7 +493,7 @@ void Applicazione::preparaSoftphone() {
                                [this] { man_->telefono.Hangup(); }, [this] { cmdHangUP_Click(); },
                                [this] { Mess(QStringLiteral("Agenda non disponibile")); },
                                [this](const QString& numero) {
-                                   finestraTel_.numero = numero;
+                                   finestraTel_.setDispNum(numero);
                                    man_->telefono.Chiama();
                                },
                                [this](const QString& m) { link_->AvvisaBroadCast(m); }});
@@ -554,7 +561,70 @@ void Applicazione::avviaSoftphone() {
                       0);
         }
     }
+    if (!s_.InChiusura)
+        apriTelefono();
     main_->GestPrimoPiano();
+}
+
+// --- The skinned phone window of softphone mode ---
+
+void Applicazione::apriTelefono() {
+    if (telefono_)
+        return;
+    telefono_ = std::make_unique<Frm_Solo_Telefono>(s_, &dlg_);
+    const QString preferita =
+        PreferenzaSkin::LeggeSkinPreferita(s_.percorso(QStringLiteral("skinpref.ini")));
+    bool aggiorna = false;
+    telefono_->CaricaSkin(preferita.isEmpty() ? QString()
+                                              : s_.percorso(QStringLiteral("skins\\") + preferita),
+                          aggiorna);
+    telefono_->skin().applicaA(man_->telefono.tasti());
+    connect(telefono_.get(), &Frm_Solo_Telefono::imgTasti_Click, this,
+            [this](std::int32_t k) { tastiera_->imgTasti_Click(k); });
+    AzioniTelefonoSkin a;
+    a.imgTasti_Click = [this](std::int32_t k) { tastiera_->imgTasti_Click(k); };
+    a.GestTastoPremuto = [this](const QString& c) { tastiera_->GestTastoPremuto(c); };
+    a.ChiamataManuale = [this] { man_->telefono.ChiamataManuale(); };
+    a.Hangup = [this] { man_->telefono.Hangup(); };
+    a.Chiama = [this] { man_->telefono.Chiama(); };
+    a.connessa = [this] { return man_->telefono.SonoConnesso(s_.LineaCorrente - 1); };
+    a.Test = [this] { comandoCmd3(); };
+    a.AiutoComandi = [this](const QStringList& righe) {
+        for (const QString& r : righe)
+            link_->minimess(r);
+    };
+    a.hostIax = [this] { return profiloIax_.campi.txt_hostname; };
+    a.apriIndirizzo = [](const QUrl& u) { return QDesktopServices::openUrl(u); };
+    a.pronto = [this] { popupAnswer_->ChiudiFormAnswer(); };
+    a.residuo = [this] { return QLocale().toCurrencyString(TrafficoResiduo()); };
+    a.statoPronto = [this] {
+        StatoPronto p;
+        p.motore = s_.UsaActiveX ? StatoPronto::Motore::ActiveX
+                   : s_.UsaDLL   ? StatoPronto::Motore::Dll
+                                 : StatoPronto::Motore::Nessuno;
+        p.RegisterReply = voce_ ? voce_->RegisterReply() : 0;
+        p.DllRegistrato = voce_ && voce_->DllRegistrato();
+        p.UserName = profiloIax_.campi.txt_userid;
+        p.HostName = profiloIax_.campi.txt_hostname;
+        p.UtenteAttuale = s_.UtenteAttuale;
+        p.DescrizioneUtente = s_.DescrizioneUtente;
+        p.IDLumicarta = s_.IDLumicarta;
+        p.ChiamataManualeNonPermessa = s_.ChiamataManualeNonPermessa;
+        p.ChiamataManualeAutorizzata = s_.ChiamataManualeAutorizzata;
+        const std::int32_t l = s_.LineaCorrente;
+        p.lineaConnessa = l >= 1 && l <= 6 && man_->telefono.SonoConnesso(l - 1);
+        if (p.lineaConnessa) {
+            p.numeroLinea = s_.Linee[static_cast<std::size_t>(l)].Numero;
+            p.nomeLinea = s_.Linee[static_cast<std::size_t>(l)].Nome;
+        }
+        return p;
+    };
+    telefonoSkin_ =
+        std::make_unique<TelefonoSkin>(*telefono_, s_, ParoleDisplay(main_->parole), std::move(a));
+    finestraTel_.vista = telefonoSkin_.get();
+    finestraTel_.setDispNum(QStringLiteral("benvenuto"));
+    telefono_->show();
+    MessPhone(QStringLiteral("Pronto"), 0);
 }
 
 void Applicazione::IniziaIAX() {

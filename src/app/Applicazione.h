@@ -53,6 +53,8 @@
 class Frm_Config_IAX;
 class Frm_Help;
 class TastieraTelefono;
+class Frm_Solo_Telefono;
+class TelefonoSkin;
 class ToniTelefono;
 
 // Makes the voice engine of softphone mode; null when the program has none.
@@ -148,6 +150,8 @@ private:
     // Softphone mode's keypad, tones, pop-up and voice engine, built once.
     void preparaSoftphone();
     Frm_Config_IAX& configIax();
+    // Opens the skinned phone window of softphone mode, once.
+    void apriTelefono();
 
     StatoTelefono& s_;
     std::unique_ptr<Frm_Main_Asterisk> main_;
@@ -202,6 +206,9 @@ private:
     std::unique_ptr<ServiziStatoVoce> serviziVoce_;
     std::unique_ptr<MotoreVoce> voce_;
     QPointer<Frm_Config_IAX> configIax_;
+    // The skinned phone window, then its view for the lines and the keypad.
+    std::unique_ptr<Frm_Solo_Telefono> telefono_;
+    std::unique_ptr<TelefonoSkin> telefonoSkin_;
     bool senzaProfiloIax_ = false;
     QTimer timer1_;
     bool chiusuraInCorso_ = false;

@@ -26,58 +26,104 @@ class Suoni;
 // A line for the main trace.
 using TracciaApp = std::function<void(const QString&)>;
 
-// The phone window as the lines and the keypad use it, without the skinned window: messages go
-// to the trace, the number display is a text, the rest has nothing to show.
+// The phone window as the lines and the keypad use it: every text also goes to the trace, and
+// to the skinned window `vista` once softphone mode has opened it; without it the number display
+// is a text and the rest has nothing to show.
 class FinestraTelefonoTraccia : public FinestraTastiera {
 public:
     explicit FinestraTelefonoTraccia(TracciaApp traccia) : traccia_(std::move(traccia)) {}
-    void MessPhone(const QString& Cosa, std::int32_t) override { traccia_(Cosa); }
-    void Mess(const QString& Cosa) override { traccia_(Cosa); }
+    void MessPhone(const QString& Cosa, std::int32_t QualeLabel) override {
+        if (vista)
+            vista->MessPhone(Cosa, QualeLabel);
+        traccia_(Cosa);
+    }
+    void Mess(const QString& Cosa) override {
+        if (vista)
+            vista->Mess(Cosa);
+        traccia_(Cosa);
+    }
     // The ready display closes the call pop-up (never an operator message's pop-up).
     void AvvisaPronto() override {
-        if (pronto)
+        if (vista)
+            vista->AvvisaPronto();
+        else if (pronto)
             pronto();
     }
-    void AbilitaIconaHangUp() override {}
-    void DisabilitaIconaHangup() override {}
-    void SettaIconaNORecord() override {}
-    void LeggiDirMonitor(bool, std::int32_t) override {}
-    QString dispNum() const override { return numero; }
-    void SettaDispNumGrassetto(bool) override {}
+    void AbilitaIconaHangUp() override { inoltra(&FinestraTastiera::AbilitaIconaHangUp); }
+    void DisabilitaIconaHangup() override { inoltra(&FinestraTastiera::DisabilitaIconaHangup); }
+    void SettaIconaNORecord() override { inoltra(&FinestraTastiera::SettaIconaNORecord); }
+    void LeggiDirMonitor(bool opz, std::int32_t index) override {
+        if (vista)
+            vista->LeggiDirMonitor(opz, index);
+    }
+    QString dispNum() const override { return vista ? vista->dispNum() : numero; }
+    void SettaDispNumGrassetto(bool g) override {
+        if (vista)
+            vista->SettaDispNumGrassetto(g);
+    }
     void SettaCaptionAzione(const QString& caption) override {
         if (captionAzione)
             captionAzione(caption);
     }
-    void SettaTimerDurata(std::int32_t) override {}
-    void setDispNum(const QString& testo) override { numero = testo; }
-    void SettaIconaRecord() override {}
-    void SettaIconaMuto() override {}
-    void SettaIconaNoMuto() override {}
-    void SalvaLabel() override {}
-    void RipristinaLabel() override {}
-    std::int32_t valoreSliderMic() const override { return sliderMic_; }
-    void setValoreSliderMic(std::int32_t v) override { sliderMic_ = v; }
-    void NascondiTasto(std::int32_t) override {}
-    void CheckMissedCall() override {}
-    void CopiaNegliAppunti(const QString&) override {}
-    bool PannelloParkVisibile() const override { return false; }
-    void VisualizzaPicAvvisaInternoPerPark() override {}
-    void VisualizzaScegliCasellaPark() override {}
-    void NascondiPannelloPark() override {}
-    void InvertiListDebug() override {}
-    void MostraMenu() override {}
-    void NascondiTelefono() override {}
-    void ApriMonitor() override {}
-    void mnuCoda_Click() override {}
+    void SettaTimerDurata(std::int32_t ms) override {
+        if (vista)
+            vista->SettaTimerDurata(ms);
+    }
+    void setDispNum(const QString& testo) override {
+        numero = testo;
+        if (vista)
+            vista->setDispNum(testo);
+    }
+    void SettaIconaRecord() override { inoltra(&FinestraTastiera::SettaIconaRecord); }
+    void SettaIconaMuto() override { inoltra(&FinestraTastiera::SettaIconaMuto); }
+    void SettaIconaNoMuto() override { inoltra(&FinestraTastiera::SettaIconaNoMuto); }
+    void SalvaLabel() override { inoltra(&FinestraTastiera::SalvaLabel); }
+    void RipristinaLabel() override { inoltra(&FinestraTastiera::RipristinaLabel); }
+    std::int32_t valoreSliderMic() const override {
+        return vista ? vista->valoreSliderMic() : sliderMic_;
+    }
+    void setValoreSliderMic(std::int32_t v) override {
+        sliderMic_ = v;
+        if (vista)
+            vista->setValoreSliderMic(v);
+    }
+    void NascondiTasto(std::int32_t k) override {
+        if (vista)
+            vista->NascondiTasto(k);
+    }
+    void CheckMissedCall() override { inoltra(&FinestraTastiera::CheckMissedCall); }
+    void CopiaNegliAppunti(const QString& t) override {
+        if (vista)
+            vista->CopiaNegliAppunti(t);
+    }
+    bool PannelloParkVisibile() const override { return vista && vista->PannelloParkVisibile(); }
+    void VisualizzaPicAvvisaInternoPerPark() override {
+        inoltra(&FinestraTastiera::VisualizzaPicAvvisaInternoPerPark);
+    }
+    void VisualizzaScegliCasellaPark() override {
+        inoltra(&FinestraTastiera::VisualizzaScegliCasellaPark);
+    }
+    void NascondiPannelloPark() override { inoltra(&FinestraTastiera::NascondiPannelloPark); }
+    void InvertiListDebug() override { inoltra(&FinestraTastiera::InvertiListDebug); }
+    void MostraMenu() override { inoltra(&FinestraTastiera::MostraMenu); }
+    void NascondiTelefono() override { inoltra(&FinestraTastiera::NascondiTelefono); }
+    void ApriMonitor() override { inoltra(&FinestraTastiera::ApriMonitor); }
+    void mnuCoda_Click() override { inoltra(&FinestraTastiera::mnuCoda_Click); }
 
     // What the number display would show (set by the dial action's dispNum).
     QString numero;
     // The main window's action menu item.
     std::function<void(const QString&)> captionAzione;
-    // What the ready display does besides its texts.
+    // What the ready display does besides its texts, without the skinned window.
     std::function<void()> pronto;
+    // The skinned phone window, while softphone mode shows it.
+    FinestraTastiera* vista = nullptr;
 
 private:
+    void inoltra(void (FinestraTastiera::*f)()) {
+        if (vista)
+            (vista->*f)();
+    }
     TracciaApp traccia_;
     std::int32_t sliderMic_ = 100;
 };

@@ -13,6 +13,7 @@ ParoleNascoste ParoleNascoste::carica(const QString& fileSito) {
     leggi("Config", p.config);
     leggi("Limiti", p.limiti);
     leggi("Versioni", p.versioni);
+    leggi("Aiuto", p.aiuto);
     return p;
 }
 

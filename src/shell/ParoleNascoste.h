@@ -5,8 +5,9 @@
 
 class PathMapper;
 
-// The hidden words typed into the main window's dial field. The three that open protected
-// windows are settings of the site file (section [ParoleNascoste]); the others are fixed.
+// The hidden words typed into the main window's dial field and the phone's number display. The
+// ones that open protected windows are settings of the site file (section [ParoleNascoste]);
+// the others are fixed.
 class ParoleNascoste {
 public:
     enum class Azione { Config, Inbo, Versioni, Limiti, NoSaldivox, ApriProfilo, Debug };
@@ -14,6 +15,8 @@ public:
     QString config = QStringLiteral("407381");
     QString limiti = QStringLiteral("saldivox");
     QString versioni = QStringLiteral("tosmovespi");
+    // The phone's number display: the command-link window with the list of the display's words.
+    QString aiuto = QStringLiteral("vitatosmo");
 
     // The words from the site settings file; a missing or empty key keeps its default.
     static ParoleNascoste carica(const QString& fileSito);

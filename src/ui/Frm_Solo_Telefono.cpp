@@ -4,6 +4,7 @@
 #include "shell/DialoghiUtente.h"
 #include "ui/TastoSkin.h"
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -40,7 +41,8 @@ PuntatoreTasti::Pulsante pulsante(Qt::MouseButton b) {
 
 } // namespace
 
-Frm_Solo_Telefono::Frm_Solo_Telefono(StatoTelefono& stato, DialoghiUtente* dialoghi, QWidget* parent)
+Frm_Solo_Telefono::Frm_Solo_Telefono(StatoTelefono& stato, DialoghiUtente* dialoghi,
+                                     QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), s_(stato), dialoghi_(dialoghi),
       caricatore_(stato, skin_,
                   AvvisiSkin{[this](const QString& t) {
@@ -229,6 +231,32 @@ void Frm_Solo_Telefono::setTestoEtichetta(std::int32_t n, const QString& testo) 
     if (auto* l = qobject_cast<QLabel*>(widgetDi(e)))
         l->setText(testo);
     puntatore_.LabelAggiuntiva_Change(n);
+}
+
+QString Frm_Solo_Telefono::testoEtichetta(std::int32_t n) const {
+    if (n < 0 || static_cast<std::size_t>(n) >= skin_.etichette.size())
+        return {};
+    return skin_.etichette[static_cast<std::size_t>(n)].testo;
+}
+
+void Frm_Solo_Telefono::setTestoControllo(const QString& nome, const QString& testo) {
+    ControlloSkin* c = skin_.controllo(nome);
+    if (!c)
+        return;
+    c->testo = testo;
+    if (auto* l = qobject_cast<QLabel*>(widgetDi(*c)))
+        l->setText(testo);
+}
+
+QString Frm_Solo_Telefono::testoControllo(const QString& nome) const {
+    const ControlloSkin* c = skin_.controllo(nome);
+    return c ? c->testo : QString();
+}
+
+void Frm_Solo_Telefono::keyPressEvent(QKeyEvent* e) {
+    if (gestoreTasti && gestoreTasti(e))
+        return;
+    QWidget::keyPressEvent(e);
 }
 
 void Frm_Solo_Telefono::tastoPremuto(std::int32_t i, Qt::MouseButton b) {

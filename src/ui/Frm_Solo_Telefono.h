@@ -9,9 +9,11 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 
 class StatoTelefono;
 class DialoghiUtente;
+class QKeyEvent;
 class QLabel;
 class TastoSkin;
 
@@ -41,6 +43,15 @@ public:
 
     // Caption of an extra label (label 0 also becomes the tray icon's tooltip).
     void setTestoEtichetta(std::int32_t n, const QString& testo);
+    QString testoEtichetta(std::int32_t n) const;
+    // Caption of a design label by name ("dispNum", "dispMex"); nothing when the window has
+    // none.
+    void setTestoControllo(const QString& nome, const QString& testo);
+    QString testoControllo(const QString& nome) const;
+
+    // The keys the window sees before its controls: the handler answers true when it took the
+    // key. Without a handler the keys go to the controls.
+    std::function<bool(QKeyEvent*)> gestoreTasti;
 
     TastoSkin* tasto(std::int32_t i) const;
     QWidget* widgetDi(const ControlloSkin& c) const;
@@ -55,6 +66,7 @@ signals:
     void tracciaSkin(const QString& testo);
 
 protected:
+    void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:

@@ -1,0 +1,57 @@
+#include "phonewindow/ScorrimentoMonitor.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ScorrimentoMonitor {
+
+namespace {
+std::int32_t passoBase(std::int32_t topTelefono) {
+    return static_cast<std::int32_t>(std::lround(topTelefono / 50.0));
+}
+} // namespace
+
+Apertura apertura(std::int32_t topTelefono, std::int32_t QuantiInterni) {
+    Apertura a;
+    a.passo = passoBase(topTelefono);
+    std::int32_t distanza = 1250;
+    for (const auto& [soglia, d] : {std::pair{30, 1000}, {45, 750}, {60, 500}}) {
+        if (QuantiInterni > soglia) {
+            distanza = d;
+            a.passo += 25;
+        }
+    }
+    a.passo = std::max(a.passo, kPassoMinimo);
+    a.topFinale = std::max(topTelefono + distanza, 0);
+    return a;
+}
+
+QList<std::int32_t> posizioni(std::int32_t da, std::int32_t a, std::int32_t passo) {
+    QList<std::int32_t> p;
+    passo = std::max(passo, kPassoMinimo);
+    if (da <= a) {
+        for (std::int32_t v = da; v < a; v += passo)
+            p << v;
+    } else {
+        for (std::int32_t v = da; v > a; v -= passo)
+            p << v;
+    }
+    p << a;
+    return p;
+}
+
+QList<std::int32_t> chiusura(std::int32_t top, std::int32_t altezza, std::int32_t topTelefono) {
+    const std::int32_t passo = std::max(passoBase(topTelefono), 100);
+    return posizioni(top, -altezza, 2 * passo);
+}
+
+QString PathShareServer(const QString& spoolOutgoing) {
+    int trovati = 0;
+    for (qsizetype i = 0; i < spoolOutgoing.size(); ++i) {
+        if (spoolOutgoing.at(i) == QLatin1Char('\\') && ++trovati == 4)
+            return spoolOutgoing.left(i + 1);
+    }
+    return {};
+}
+
+} // namespace ScorrimentoMonitor

@@ -1,0 +1,307 @@
+#include "ui/TelefonoSkin.h"
+
+#include "phone/StatoTelefono.h"
+#include "phonewindow/TastiFinestra.h"
+#include "shell/Conv.h"
+#include "ui/Frm_Solo_Telefono.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QTime>
+
+namespace {
+const QString kDispNum = QStringLiteral("dispNum");
+const QString kDispMex = QStringLiteral("dispMex");
+constexpr int kMaxTraccia = 1000;
+constexpr int kLabelSalvate = 10;
+} // namespace
+
+TelefonoSkin::TelefonoSkin(Frm_Solo_Telefono& finestra, StatoTelefono& stato, ParoleDisplay parole,
+                           AzioniTelefonoSkin azioni, QObject* parent)
+    : QObject(parent), w_(finestra), s_(stato), parole_(std::move(parole)), a_(std::move(azioni)) {
+    w_.gestoreTasti = [this](QKeyEvent* e) { return tasto(e); };
+}
+
+void TelefonoSkin::MessPhone(const QString& Cosa, std::int32_t QualeLabel) {
+    if (w_.skin().NumLabelAggiuntive == 0 || QualeLabel == -1)
+        w_.setTestoControllo(kDispMex, Cosa);
+    else
+        w_.setTestoEtichetta(QualeLabel, Cosa);
+}
+
+void TelefonoSkin::Mess(const QString& Cosa) {
+    listDebug_.append(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) + QLatin1Char(' ') +
+                      Cosa);
+    if (listDebug_.size() > kMaxTraccia)
+        listDebug_.clear();
+}
+
+void TelefonoSkin::AvvisaPronto() {
+    const std::int32_t n = w_.skin().NumLabelAggiuntive;
+    for (std::int32_t i = 0; i <= n; ++i)
+        MessPhone(QString(), i);
+    w_.setTestoControllo(kDispNum, QString());
+    w_.setTestoControllo(kDispMex, QString());
+    if (a_.statoPronto) {
+        const SchermoPronto r = SchermoPronto::calcola(a_.statoPronto());
+        for (auto it = r.etichette.cbegin(); it != r.etichette.cend(); ++it)
+            MessPhone(it.value(), it.key());
+        if (!r.dispNum.isEmpty())
+            w_.setTestoControllo(kDispNum, r.dispNum);
+        if (!r.dispMex.isEmpty())
+            w_.setTestoControllo(kDispMex, r.dispMex);
+    }
+    if (a_.pronto)
+        a_.pronto();
+    if (a_.residuo)
+        MessPhone(QStringLiteral("Residuo ") + a_.residuo(), n - 1);
+    w_.setFocus();
+}
+
+void TelefonoSkin::SettaIconaNORecord() {
+    MessPhone(QStringLiteral("Annullo Reg.vocale"), 0);
+}
+
+void TelefonoSkin::SettaIconaRecord() {
+    MessPhone(QStringLiteral("Reg.vocale in corso"), 0);
+}
+
+void TelefonoSkin::SettaIconaMuto() {
+    MessPhone(QStringLiteral("Microfono muto"), 0);
+}
+
+void TelefonoSkin::SettaIconaNoMuto() {
+    MessPhone(QStringLiteral("Microfono attivo"), 0);
+}
+
+QString TelefonoSkin::dispNum() const {
+    return w_.testoControllo(kDispNum);
+}
+
+void TelefonoSkin::SettaDispNumGrassetto(bool grassetto) {
+    if (const ControlloSkin* c = w_.skin().controllo(kDispNum)) {
+        if (auto* l = qobject_cast<QLabel*>(w_.widgetDi(*c))) {
+            QFont f = l->font();
+            f.setBold(grassetto);
+            l->setFont(f);
+        }
+    }
+}
+
+void TelefonoSkin::setDispNum(const QString& testo) {
+    if (testo == dispNum())
+        return;
+    w_.setTestoControllo(kDispNum, testo);
+    dispNum_Change();
+}
+
+void TelefonoSkin::SalvaLabel() {
+    mexSalvato_ = w_.testoControllo(kDispMex);
+    numSalvato_ = dispNum();
+    labelSalvate_.clear();
+    const auto n = std::min<std::size_t>(w_.skin().etichette.size(), kLabelSalvate);
+    for (std::size_t i = 0; i < n; ++i)
+        labelSalvate_ << w_.testoEtichetta(static_cast<std::int32_t>(i));
+}
+
+void TelefonoSkin::RipristinaLabel() {
+    w_.setTestoControllo(kDispMex, mexSalvato_);
+    w_.setTestoControllo(kDispNum, numSalvato_);
+    for (qsizetype i = 0; i < labelSalvate_.size(); ++i)
+        w_.setTestoEtichetta(static_cast<std::int32_t>(i), labelSalvate_.at(i));
+}
+
+void TelefonoSkin::CopiaNegliAppunti(const QString& testo) {
+    QClipboard* c = QGuiApplication::clipboard();
+    c->clear();
+    if (!testo.isEmpty())
+        c->setText(testo);
+}
+
+void TelefonoSkin::NascondiTelefono() {
+    w_.hide();
+}
+
+void TelefonoSkin::ApriMonitor() {
+    if (a_.ApriMonitor)
+        a_.ApriMonitor();
+}
+
+bool TelefonoSkin::tasto(QKeyEvent* e) {
+    StatoTastiFinestra st;
+    st.listDebugVisibile = listDebugVisibile_;
+    st.pannelloVisibile = pannelloPark_;
+    st.saltaInvio = SaltaInvio;
+    st.dispNum = dispNum();
+    st.LineaCorrente = s_.LineaCorrente;
+    // Lines 1 to 6 are the table's entries 1 to 6.
+    if (s_.LineaCorrente >= 1 && s_.LineaCorrente <= 6)
+        st.statoLinea = s_.Linee[static_cast<std::size_t>(s_.LineaCorrente)].Stato;
+    st.connessa = a_.connessa && a_.connessa();
+    st.monitorVisibile = a_.monitorVisibile && a_.monitorVisibile();
+
+    using TastiFinestra::Azione;
+    TastiFinestra::Esito esito;
+    if (e->key() == Qt::Key_Escape) {
+        esito = TastiFinestra::esc(st);
+    } else if (e->key() >= Qt::Key_F1 && e->key() <= Qt::Key_F35) {
+        esito = {TastiFinestra::tastoFunzione(e->key(), st), true};
+    } else if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
+        esito = TastiFinestra::carattere(QChar(13), st);
+    } else if (e->key() == Qt::Key_Backspace) {
+        esito = TastiFinestra::carattere(QChar(8), st);
+    } else if (!e->text().isEmpty()) {
+        esito = TastiFinestra::carattere(e->text().at(0), st);
+    } else {
+        return false;
+    }
+
+    auto esegui = [](const std::function<void()>& f) {
+        if (f)
+            f();
+    };
+    auto clic = [this](std::int32_t k) {
+        if (a_.imgTasti_Click)
+            a_.imgTasti_Click(k);
+    };
+    switch (esito.azione) {
+    case Azione::Nessuna:
+        return st.pannelloVisibile ? false : esito.consumato;
+    case Azione::Aiuto:
+        esegui(a_.Aiuto);
+        break;
+    case Azione::PannelloMessaggi:
+        esegui(a_.PannelloMessaggi);
+        break;
+    case Azione::Trasferimento:
+        clic(w_.skin().cTastoXFER);
+        break;
+    case Azione::ApriMonitor:
+        ApriMonitor();
+        break;
+    case Azione::Voicemail: {
+        const QUrl u = TastiFinestra::indirizzoVoicemail(a_.hostIax ? a_.hostIax() : QString());
+        if (u.isEmpty())
+            Mess(QStringLiteral("Segreteria web: server IAX non valido"));
+        else if (a_.apriIndirizzo)
+            a_.apriIndirizzo(u);
+        break;
+    }
+    case Azione::Park:
+        clic(w_.skin().cTastoPARK);
+        break;
+    case Azione::NascondiTraccia:
+        listDebugVisibile_ = false;
+        break;
+    case Azione::NascondiPannello:
+        pannelloPark_ = false;
+        break;
+    case Azione::Hangup:
+        setDispNum(QString());
+        esegui(a_.Hangup);
+        break;
+    case Azione::SvuotaDisplay:
+        setDispNum(QString());
+        break;
+    case Azione::CancellaUltimo: {
+        QString t = dispNum();
+        t.chop(1);
+        setDispNum(t);
+        break;
+    }
+    case Azione::SaltaInvio:
+        SaltaInvio = false;
+        break;
+    case Azione::CercaOperatore: {
+        if (!a_.CercaOperatore)
+            break;
+        const QString risposta = a_.CercaOperatore(st.dispNum);
+        if (Conv::numericValue(risposta) != 0)
+            setDispNum(risposta);
+        MessPhone(risposta, 0);
+        w_.setFocus();
+        break;
+    }
+    case Azione::TastoChiama:
+        clic(13);
+        break;
+    case Azione::Cifra:
+        esegui(a_.ChiamataManuale);
+        if (a_.GestTastoPremuto)
+            a_.GestTastoPremuto(e->text().left(1));
+        w_.setFocus();
+        break;
+    case Azione::Aggiungi:
+        setDispNum(dispNum() + e->text().left(1));
+        break;
+    }
+    return true;
+}
+
+void TelefonoSkin::dispNum_Change() {
+    ContestoDisplay c;
+    c.ChiamoDaPq = s_.ChiamoDaPq;
+    c.ChiamataManualeNonPermessa = s_.ChiamataManualeNonPermessa;
+    c.ChiamataManualeAutorizzata = s_.ChiamataManualeAutorizzata;
+    auto esegui = [](const std::function<void()>& f) {
+        if (f)
+            f();
+    };
+    for (ParoleDisplay::Azione azione : parole_.azioni(dispNum(), c)) {
+        switch (azione) {
+        case ParoleDisplay::Azione::ChiSono:
+            esegui(a_.ChiSono);
+            break;
+        case ParoleDisplay::Azione::Test:
+            esegui(a_.Test);
+            break;
+        case ParoleDisplay::Azione::SalvaSkin:
+            w_.SalvaSkin();
+            break;
+        case ParoleDisplay::Azione::RicaricaSkin: {
+            bool aggiorna = false;
+            w_.CaricaSkin(QString(), aggiorna);
+            break;
+        }
+        case ParoleDisplay::Azione::FinestraMotore:
+            esegui(a_.FinestraMotore);
+            break;
+        case ParoleDisplay::Azione::Versioni:
+            esegui(a_.Versioni);
+            break;
+        case ParoleDisplay::Azione::PubblicaVersione:
+            esegui(a_.PubblicaVersione);
+            break;
+        case ParoleDisplay::Azione::AiutoComandi:
+            MessPhone(QStringLiteral("GUARDA IN Frm_Vortiq"), 0);
+            if (a_.AiutoComandi)
+                a_.AiutoComandi(parole_.righeAiuto());
+            break;
+        case ParoleDisplay::Azione::Limiti:
+            esegui(a_.Limiti);
+            break;
+        case ParoleDisplay::Azione::NonPossibile:
+            w_.setTestoControllo(kDispNum, ParoleDisplay::nonPossibile());
+            SettaDispNumGrassetto(false);
+            break;
+        }
+    }
+}
+
+void TelefonoSkin::dispNum_DblClick() {
+    if (dispNum() == ParoleDisplay::parolaRicarica()) {
+        bool aggiorna = false;
+        w_.CaricaSkin(QString(), aggiorna);
+    }
+}
+
+void TelefonoSkin::dispNum_DragDrop(const QString& id, const QString& tag) {
+    const QString numero = ParoleDisplay::numeroTrascinato(id, tag);
+    if (numero.isEmpty())
+        return;
+    setDispNum(numero);
+    if (a_.Chiama)
+        a_.Chiama();
+}

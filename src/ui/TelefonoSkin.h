@@ -1,0 +1,124 @@
+#pragma once
+
+#include "phone/FinestraTastiera.h"
+#include "phonewindow/ParoleDisplay.h"
+#include "phonewindow/SchermoPronto.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QUrl>
+
+#include <cstdint>
+#include <functional>
+
+class Frm_Solo_Telefono;
+class QKeyEvent;
+class StatoTelefono;
+
+// What the phone window starts outside itself; a missing one is skipped.
+struct AzioniTelefonoSkin {
+    // The keypad: a key by index, a digit typed, the current call marked as dialled by hand.
+    std::function<void(std::int32_t)> imgTasti_Click;
+    std::function<void(const QString&)> GestTastoPremuto;
+    std::function<void()> ChiamataManuale;
+    std::function<void()> Hangup;
+    // The current line is connected.
+    std::function<bool()> connessa;
+    // The operators' search of the display's text; the answer for label 0.
+    std::function<QString(const QString&)> CercaOperatore;
+    std::function<void()> Aiuto;
+    std::function<void()> PannelloMessaggi;
+    std::function<void()> ApriMonitor;
+    std::function<bool()> monitorVisibile;
+    // The IAX server's host, and the system's browser for an address.
+    std::function<QString()> hostIax;
+    std::function<bool(const QUrl&)> apriIndirizzo;
+    // The number display's words.
+    std::function<void()> ChiSono;
+    std::function<void()> Test;
+    std::function<void()> FinestraMotore;
+    std::function<void()> Versioni;
+    std::function<void()> PubblicaVersione;
+    std::function<void()> Limiti;
+    // The help word's lines, for the command-link window.
+    std::function<void(const QStringList&)> AiutoComandi;
+    // Dials the number in the display.
+    std::function<void()> Chiama;
+    // The ready screen's engine and line state, the remaining budget's text and what else the
+    // ready screen does (closing the call pop-ups, the budget window).
+    std::function<StatoPronto()> statoPronto;
+    std::function<QString()> residuo;
+    std::function<void()> pronto;
+};
+
+// The skinned phone window as the lines and the keypad see it: its labels, number display,
+// trace list and keys, the keyboard and the number display's words. The window stays a view;
+// the rules are TastiFinestra's and ParoleDisplay's.
+class TelefonoSkin : public QObject, public FinestraTastiera {
+    Q_OBJECT
+public:
+    TelefonoSkin(Frm_Solo_Telefono& finestra, StatoTelefono& stato, ParoleDisplay parole,
+                 AzioniTelefonoSkin azioni, QObject* parent = nullptr);
+
+    AzioniTelefonoSkin& azioni() { return a_; }
+
+    // FinestraTelefono
+    void MessPhone(const QString& Cosa, std::int32_t QualeLabel) override;
+    void Mess(const QString& Cosa) override;
+    void AvvisaPronto() override;
+    void AbilitaIconaHangUp() override {}
+    void DisabilitaIconaHangup() override {}
+    void SettaIconaNORecord() override;
+    void LeggiDirMonitor(bool, std::int32_t) override {}
+    QString dispNum() const override;
+    void SettaDispNumGrassetto(bool grassetto) override;
+    void SettaCaptionAzione(const QString&) override {}
+    void SettaTimerDurata(std::int32_t) override {}
+    // FinestraTastiera
+    void setDispNum(const QString& testo) override;
+    void SettaIconaRecord() override;
+    void SettaIconaMuto() override;
+    void SettaIconaNoMuto() override;
+    void SalvaLabel() override;
+    void RipristinaLabel() override;
+    std::int32_t valoreSliderMic() const override { return sliderMic_; }
+    void setValoreSliderMic(std::int32_t v) override { sliderMic_ = v; }
+    void NascondiTasto(std::int32_t) override {}
+    void CheckMissedCall() override {}
+    void CopiaNegliAppunti(const QString& testo) override;
+    bool PannelloParkVisibile() const override { return pannelloPark_; }
+    void VisualizzaPicAvvisaInternoPerPark() override { pannelloPark_ = true; }
+    void VisualizzaScegliCasellaPark() override { pannelloPark_ = true; }
+    void NascondiPannelloPark() override { pannelloPark_ = false; }
+    void InvertiListDebug() override { listDebugVisibile_ = !listDebugVisibile_; }
+    void MostraMenu() override {}
+    void NascondiTelefono() override;
+    void ApriMonitor() override;
+    void mnuCoda_Click() override {}
+
+    // A key reaching the window; true when it was taken.
+    bool tasto(QKeyEvent* e);
+    // The number display's events.
+    void dispNum_Change();
+    void dispNum_DblClick();
+    void dispNum_DragDrop(const QString& id, const QString& tag);
+
+    // The trace list (at most 1000 lines: the next one empties it).
+    const QStringList& ListDebug() const { return listDebug_; }
+    bool ListDebugVisibile() const { return listDebugVisibile_; }
+    // Set when a message was sent from the panel by Enter: that Enter does not dial.
+    bool SaltaInvio = false;
+
+private:
+    Frm_Solo_Telefono& w_;
+    StatoTelefono& s_;
+    ParoleDisplay parole_;
+    AzioniTelefonoSkin a_;
+    QStringList listDebug_;
+    bool listDebugVisibile_ = false;
+    bool pannelloPark_ = false;
+    std::int32_t sliderMic_ = 70;
+    QString mexSalvato_;
+    QString numSalvato_;
+    QStringList labelSalvate_;
+};
