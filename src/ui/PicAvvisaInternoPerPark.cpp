@@ -70,6 +70,7 @@ PicAvvisaInternoPerPark::PicAvvisaInternoPerPark(MessaggiOperatore& core, Elenco
     for (int i = 0; i < kCaselle; ++i) {
         cmdNumInternoPark[i] = new QPushButton(QString::number(701 + i), this);
         cmdNumInternoPark[i]->setObjectName(QStringLiteral("cmdNumInternoPark_%1").arg(i));
+        cmdNumInternoPark[i]->setMaximumWidth(44);
         caselle->addWidget(cmdNumInternoPark[i], 0, i);
         connect(cmdNumInternoPark[i], &QPushButton::clicked, this,
                 [this, i] { cmdNumInternoPark_Click(i); });

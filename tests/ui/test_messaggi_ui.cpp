@@ -50,7 +50,7 @@ struct Istanza : VistaMessaggi {
         tmp.state().DescrizioneUtente = nome;
         tmp.state().UsaTelefonoInterno = true;
         core = std::make_unique<MessaggiOperatore>(tmp.state(), std::move(rete), traccia, this);
-        finestra.resize(300, 200);
+        finestra.resize(440, 220);
         finestra.setWindowTitle(QStringLiteral("Telefono ") + interno);
         pannello = new PicAvvisaInternoPerPark(*core, nullptr, &finestra);
         pannello->chiama = [this](const QString& n) { telefono << QStringLiteral("Chiama ") + n; };
