@@ -44,11 +44,13 @@ struct Istanza : VistaMessaggi {
     QPointer<Frm_Versioni> versioni;
     QWidget finestra;
     PicAvvisaInternoPerPark* pannello = nullptr;
+    std::function<void(const QString&)> rete_;
 
     Istanza(const QString& interno, const QString& nome, std::function<void(const QString&)> rete) {
         tmp.state().InternoLocale = interno;
         tmp.state().DescrizioneUtente = nome;
         tmp.state().UsaTelefonoInterno = true;
+        rete_ = rete;
         core = std::make_unique<MessaggiOperatore>(tmp.state(), std::move(rete), traccia, this);
         finestra.resize(440, 220);
         finestra.setWindowTitle(QStringLiteral("Telefono ") + interno);
@@ -62,7 +64,12 @@ struct Istanza : VistaMessaggi {
     }
 
     void ApriMessaggio(const MessaggioRicevuto& m) override {
-        auto* w = new Frm_Answer(tmp.state(), posti, {});
+        Frm_Answer::Azioni azioni;
+        azioni.chiamaNumero = [this](const QString& n) {
+            telefono << QStringLiteral("Chiama ") + n;
+        };
+        azioni.AvvisaBroadCast = [this](const QString& m) { rete_(m); };
+        auto* w = new Frm_Answer(tmp.state(), posti, azioni);
         w->Label1[0]->setText(m.titolo);
         w->Label1[1]->setText(m.testo);
         if (m.haChiamante)
@@ -180,6 +187,15 @@ TEST(PicAvvisaInternoPerPark, MessageAndParkNoticeFromTheKeys) {
     EXPECT_EQ(c.b->popup.at(1)->Label1[2]->text(), "0612345678 VERDI LUCA");
     EXPECT_EQ(c.b->popup.at(1)->tagRifiuta, id);
     EXPECT_EQ(c.a->popup.size(), 1);
+
+    // Bruno accepts on the pop-up: he calls the slot and Anna's phone says so.
+    c.b->popup.at(1)->Image1[0]->click();
+    EXPECT_TRUE(c.b->telefono.contains("Chiama 701"));
+    ASSERT_EQ(c.filo.size(), 3);
+    EXPECT_EQ(c.filo.at(2), ("ACKM:" + id + "|305|Bruno").toLatin1());
+    EXPECT_TRUE(c.a->telefono.contains(" OK da 305") ||
+                c.a->telefono.contains("dispNum  OK da 305"));
+    c.filo.removeLast();
 
     // "tel": Enter on an extension rings it and leaves the panel open.
     p.VisualizzaPicAvvisaInternoPerPark();
