@@ -65,4 +65,7 @@ private:
     LogicaAnswer::Posti posti_;
     QPointer<Frm_Answer> rifiuto_;
     QPointer<Frm_Versioni> versioni_;
+    // Context of the pop-ups' connections: a pop-up closed after this object is gone tells
+    // no one.
+    QObject contesto_;
 };
