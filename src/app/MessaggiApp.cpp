@@ -39,7 +39,8 @@ void MessaggiApp::ApriMessaggio(const MessaggioRicevuto& m) {
     w->Image1[1]->setToolTip(m.IdMsg);
     const QString mittente = m.mittente;
     MessaggiOperatore* c = &core;
-    QObject::connect(w, &QObject::destroyed, &contesto_, [c, mittente] { c->popupChiuso(mittente); });
+    QObject::connect(w, &QObject::destroyed, &contesto_,
+                     [c, mittente] { c->popupChiuso(mittente); });
     w->mostra();
 }
 
