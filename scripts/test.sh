@@ -82,3 +82,6 @@ bash scripts/screenshot-skin.sh "$BUILD_DIR" "$BUILD_DIR/artifacts/skin-default.
 # An extension monitor of 40 tiles in several states.
 bash scripts/screenshot-monitor.sh "$BUILD_DIR" "$BUILD_DIR/artifacts/monitor-40.png" \
   || echo "screenshot: monitor not taken" >&2
+# The message and park panel and a received message.
+bash scripts/screenshot-messaggi.sh "$BUILD_DIR" "$BUILD_DIR/artifacts/messaggi.png" \
+  || echo "screenshot: messages not taken" >&2

@@ -99,7 +99,34 @@ Applicazione::Applicazione(StatoTelefono& state, FabbricaMotoreIax fabbricaMotor
             &dlg_, &conferme_, {}, {}, [this] { return ricerca_->DescrizionePratica(); }});
     frmCoda_ = std::make_unique<Frm_Coda>(listaCoda_, registrazioni_.get());
     main_->parole = ParoleNascoste::carica(SiteSettings::defaultPath(state.percorsi));
+    creaMessaggi();
     collega();
+}
+
+void Applicazione::creaMessaggi() {
+    const auto chiama = [this](const QString& numero) {
+        finestraTel_.numero = numero;
+        man_->telefono.Chiama();
+    };
+    messaggi_ = std::make_unique<MessaggiApp>(
+        s_, *link_,
+        Frm_Answer::Azioni{
+            {}, {}, {}, {}, chiama, [this](const QString& m) { link_->AvvisaBroadCast(m); }},
+        MessaggiApp::Telefono{
+            [this](const QString& t, int) { traccia(t); }, [this](const QString& t) { Mess(t); },
+            [this](const QString& n) { finestraTel_.numero = n; }, chiama,
+            [this](QString& numero, QString& nome) {
+                if (s_.LineaCorrente <= 0 || s_.LineaCorrente >= 7)
+                    s_.LineaCorrente = 1;
+                const DatiLinea& l = s_.Linee[static_cast<std::size_t>(s_.LineaCorrente)];
+                numero = l.Numero;
+                nome = l.Nome;
+            },
+            [this](const QStringList& campi) {
+                if (const auto clid = RicercaChiamante::SmistaClid(campi))
+                    ricerca_->VediSeZazeviStaChiamando(clid->numero, clid->nome, clid->k);
+            },
+            [this] { return man_->telefono.tasti().NumLabelAggiuntive; }});
 }
 
 Applicazione::~Applicazione() {
@@ -147,7 +174,7 @@ void Applicazione::collega() {
         help_->show();
     };
     m.cmdConnetti_Click = [this] { man_->link.cmdConnetti_Click(); };
-    m.mostraVersioni = [this] { Mess(QStringLiteral("Frm_Versioni non disponibile")); };
+    m.mostraVersioni = [this] { messaggi_->mostraVersioni(); };
     m.cmdLanciaAgenda_Click = [this] { Mess(QStringLiteral("Agenda non disponibile")); };
     m.mnu_registrazioni = [this] { registrazioni_->LeggiDirMonitor(false); };
     m.mnu_pwdxchman = [this] {
@@ -788,12 +815,9 @@ QString Applicazione::Versione() {
     return PresenzaOperatore::versione();
 }
 
-void Applicazione::GestisciMessaggioIstanze(const QString& parola, const QString&,
+void Applicazione::GestisciMessaggioIstanze(const QString& parola, const QString& argomento,
                                             const QStringList& campi) {
-    if (parola != QLatin1String("CLID:"))
-        return;
-    if (const auto clid = RicercaChiamante::SmistaClid(campi))
-        ricerca_->VediSeZazeviStaChiamando(clid->numero, clid->nome, clid->k);
+    messaggi_->ricevi(parola, argomento, campi);
 }
 
 bool Applicazione::mnuDebug() {

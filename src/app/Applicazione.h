@@ -12,6 +12,7 @@
 #include "ami/SpoolPredictive.h"
 #include "ami/TabellaLineeAmi.h"
 #include "app/AssemblaggioManager.h"
+#include "app/MessaggiApp.h"
 #include "app/MonitorApp.h"
 #include "app/ServiziApp.h"
 #include "crmlink/AzioniComandi.h"
@@ -139,6 +140,7 @@ private:
     void collegaChiamate();
     void collegaMonitor();
     void comandoCmd3();
+    void creaMessaggi();
     // Enables the dial and hang-up controls for the current AMI line.
     void SettaTasti();
     // A line for the main trace and the debug log.
@@ -212,4 +214,6 @@ private:
     bool senzaProfiloIax_ = false;
     QTimer timer1_;
     bool chiusuraInCorso_ = false;
+    // Operator messaging (gone before the command link and the phone it uses).
+    std::unique_ptr<MessaggiApp> messaggi_;
 };

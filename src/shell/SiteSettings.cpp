@@ -63,6 +63,10 @@ SiteSettings SiteSettings::load(const QString& path) {
         Conv::toBoolean(text(content, "CommandLink", "AllowGateSwitch")).value_or(false);
     s.commandLinkAllowShutdown =
         Conv::toBoolean(text(content, "CommandLink", "AllowShutdown")).value_or(false);
+    s.messagingAllowRemoteCommands =
+        Conv::toBoolean(text(content, "Messaging", "AllowRemoteCommands")).value_or(false);
+    s.messagingAllowDirectoryChanges =
+        Conv::toBoolean(text(content, "Messaging", "AllowDirectoryChanges")).value_or(false);
     s.iaxDefaultUser = text(content, "Iax", "DefaultUser");
     s.iaxPresetServer = text(content, "Iax", "PresetServer");
     return s;

@@ -42,6 +42,13 @@ struct SiteSettings {
     bool commandLinkAllowGateSwitch = false;
     bool commandLinkAllowShutdown = false;
 
+    // Operator messaging: whether this station's versions window may broadcast the remote
+    // commands (PING, AGGI, QUIT, HALT, BOOT), and whether the directory words that change the
+    // shared CT_Monitor table for everyone ("slogga", "canc", "azzeradb") are granted here.
+    // Both off unless set.
+    bool messagingAllowRemoteCommands = false;
+    bool messagingAllowDirectoryChanges = false;
+
     // The softphone's IAX profile form: the user id it proposes, and the server address of its
     // site button (empty: the button is not shown). No password is ever proposed.
     QString iaxDefaultUser;

@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Shows the phone's message and park panel and a message received from another instance under
+# a virtual X display and saves a screenshot for reviewers.
+# Usage: screenshot-messaggi.sh <build dir> <output.png>
+set -euo pipefail
+build=${1:-build}
+out=${2:-$build/artifacts/messaggi.png}
+mkdir -p "$(dirname "$out")"
+run=$(mktemp -d /tmp/brevoxtel-msgshot.XXXXXX)
+trap 'rm -rf "$run"' EXIT
+chmod 700 "$run"
+XDG_RUNTIME_DIR="$run" QT_QPA_PLATFORM=xcb BREVOXTEL_MESSAGGI_SCREENSHOT="$(realpath -m "$out")" \
+  xvfb-run -a -s "-screen 0 800x400x24" \
+  "$build/tests/test_ui" --gtest_filter='PicAvvisaInternoPerPark.ScreenshotOfThePanelAndAMessage' >/dev/null
+echo "screenshot: $out"

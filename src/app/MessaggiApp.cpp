@@ -1,0 +1,116 @@
+#include "app/MessaggiApp.h"
+
+#include "crmlink/CollegamentoComandi.h"
+#include "crmlink/PresenzaOperatore.h"
+#include "phone/StatoTelefono.h"
+#include "ui/Frm_Versioni.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTime>
+
+MessaggiApp::MessaggiApp(StatoTelefono& stato, CollegamentoComandi& link, Frm_Answer::Azioni azioni,
+                         Telefono telefono)
+    : core(
+          stato, [&link](const QString& m) { link.AvvisaBroadCast(m); }, link, this),
+      s_(stato), link_(link), azioni_(std::move(azioni)), tel_(std::move(telefono)) {}
+
+MessaggiApp::~MessaggiApp() {
+    core.vista = nullptr;
+    delete versioni_.data();
+    delete rifiuto_.data();
+}
+
+void MessaggiApp::ricevi(const QString& parola, const QString& argomento,
+                         const QStringList& campi) {
+    core.ricevi(parola, argomento, campi, link_.Provenienza_IP);
+}
+
+void MessaggiApp::ApriMessaggio(const MessaggioRicevuto& m) {
+    auto* w = new Frm_Answer(s_, posti_, azioni_);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->Label1[0]->setText(m.titolo);
+    w->Label1[1]->setText(m.testo);
+    if (m.haChiamante)
+        w->Label1[2]->setText(m.chiamante);
+    w->tagAccetta = m.destinazioneRisposta;
+    w->Image1[0]->setToolTip(m.destinazioneRisposta);
+    w->tagRifiuta = m.IdMsg;
+    w->Image1[1]->setToolTip(m.IdMsg);
+    const QString mittente = m.mittente;
+    MessaggiOperatore* c = &core;
+    QObject::connect(w, &QObject::destroyed, &contesto_,
+                     [c, mittente] { c->popupChiuso(mittente); });
+    w->mostra();
+}
+
+void MessaggiApp::MostraRifiutoPark(const QString& titolo, const QString& chiamante,
+                                    const QString& casella) {
+    if (!rifiuto_) {
+        rifiuto_ = new Frm_Answer(s_, posti_, azioni_);
+        rifiuto_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    rifiuto_->Label1[0]->setText(titolo);
+    rifiuto_->Label1[1]->setText(chiamante);
+    rifiuto_->tagAccetta = casella;
+    rifiuto_->mostra();
+}
+
+void MessaggiApp::MessPhone(const QString& cosa, int label) {
+    if (tel_.MessPhone)
+        tel_.MessPhone(cosa, label);
+}
+
+int MessaggiApp::NumLabelAggiuntive() const {
+    return tel_.NumLabelAggiuntive ? tel_.NumLabelAggiuntive() : 0;
+}
+
+void MessaggiApp::MostraNumero(const QString& numero) {
+    if (tel_.MostraNumero)
+        tel_.MostraNumero(numero);
+}
+
+void MessaggiApp::ChiamaNumero(const QString& numero) {
+    if (tel_.ChiamaNumero)
+        tel_.ChiamaNumero(numero);
+}
+
+void MessaggiApp::DatiLineaCorrente(QString& numero, QString& nome) {
+    if (tel_.DatiLineaCorrente)
+        tel_.DatiLineaCorrente(numero, nome);
+}
+
+void MessaggiApp::Mess(const QString& cosa) {
+    if (tel_.Mess)
+        tel_.Mess(cosa);
+}
+
+bool MessaggiApp::VersioniAperto() const {
+    return !versioni_.isNull();
+}
+
+void MessaggiApp::AggiornaListaVersioni(const QString& interno, const QString& Operatore,
+                                        const QString& Azione, const QString& ora,
+                                        const QString& versione) {
+    if (versioni_)
+        versioni_->AggiornaListaVersioni(interno, Operatore, Azione, ora, versione);
+}
+
+void MessaggiApp::ClidRicevuto(const QStringList& campi) {
+    if (tel_.Clid)
+        tel_.Clid(campi);
+}
+
+void MessaggiApp::mostraVersioni() {
+    if (!versioni_) {
+        const auto orologio = s_.clock;
+        versioni_ = new Frm_Versioni(
+            [this](const QString& parola) {
+                return core.InviaComandoRemoto(parola, PresenzaOperatore::versione());
+            },
+            s_.sito.messagingAllowRemoteCommands,
+            [orologio] { return orologio->now().time().toString(QStringLiteral("hh:mm:ss")); });
+    }
+    versioni_->show();
+    versioni_->raise();
+}

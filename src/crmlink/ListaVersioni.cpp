@@ -1,0 +1,93 @@
+#include "crmlink/ListaVersioni.h"
+
+#include "shell/Conv.h"
+
+#include <algorithm>
+#include <numeric>
+#include <vector>
+
+const QString ListaVersioni::kIntestazione =
+    QStringLiteral("Int. | Ver.| Operatore                      |  Orario  | Azione");
+const QString ListaVersioni::kRiga =
+    QStringLiteral("-----|-----|--------------------------------|----------|-------------------");
+
+QString ListaVersioni::Filla(const QString& Cosa, int l) {
+    if (l <= 0)
+        return QString();
+    return Cosa.left(l).leftJustified(l, QLatin1Char(' '));
+}
+
+int ListaVersioni::AggiornaListaVersioni(const QString& interno, const QString& Operatore,
+                                         const QString& Azione, const QString& ora,
+                                         const QString& versione) {
+    if (righe_.isEmpty()) {
+        righe_ << kIntestazione << kRiga;
+        chiavi_ << QString() << QString();
+        aggiornate_ << 0 << 0;
+    }
+    // Extensions that are not a number share one row.
+    const QString chiave = Conv::numericValue(interno) == 0 ? QStringLiteral("???") : interno;
+    QString operatore = Operatore;
+    if (operatore.trimmed().isEmpty())
+        operatore = QStringLiteral("???????????????? ") + (ora_ ? ora_() : QString());
+    const QString riga = Filla(chiave, 4) + QStringLiteral(" | ") + versione +
+                         QStringLiteral(" | ") + Filla(operatore, 30) + QStringLiteral(" | ") +
+                         ora + QStringLiteral(" | ") + Azione;
+    ++progressivo_;
+    for (int i = 2; i < righe_.size(); ++i) {
+        if (chiavi_.at(i) == chiave) {
+            righe_[i] = riga;
+            aggiornate_[i] = progressivo_;
+            return i;
+        }
+    }
+    if (righe_.size() - 2 >= righeMassime) {
+        const auto it = std::min_element(aggiornate_.begin() + 2, aggiornate_.end());
+        const int i = static_cast<int>(it - aggiornate_.begin());
+        righe_[i] = riga;
+        chiavi_[i] = chiave;
+        aggiornate_[i] = progressivo_;
+        return i;
+    }
+    righe_ << riga;
+    chiavi_ << chiave;
+    aggiornate_ << progressivo_;
+    return static_cast<int>(righe_.size()) - 1;
+}
+
+void ListaVersioni::Ordina() {
+    if (righe_.size() <= 3)
+        return;
+    std::vector<int> ordine(static_cast<size_t>(righe_.size() - 2));
+    std::iota(ordine.begin(), ordine.end(), 2);
+    // Plain character-code order of the whole row, as the operator reads it.
+    std::stable_sort(ordine.begin(), ordine.end(),
+                     [this](int a, int b) { return righe_.at(a) < righe_.at(b); });
+    QStringList righe{righe_.at(0), righe_.at(1)};
+    QStringList chiavi{chiavi_.at(0), chiavi_.at(1)};
+    QList<quint64> aggiornate{0, 0};
+    for (int i : ordine) {
+        righe << righe_.at(i);
+        chiavi << chiavi_.at(i);
+        aggiornate << aggiornate_.at(i);
+    }
+    righe_ = righe;
+    chiavi_ = chiavi;
+    aggiornate_ = aggiornate;
+}
+
+QString ListaVersioni::testoDaCopiare() const {
+    QString t;
+    for (const QString& r : righe_)
+        t += r + QStringLiteral("\r\n");
+    return t;
+}
+
+bool ListaVersioni::List1_DblClick(int riga) {
+    if (riga != 0 || righe_.isEmpty())
+        return false;
+    righe_.clear();
+    chiavi_.clear();
+    aggiornate_.clear();
+    return true;
+}
