@@ -82,3 +82,6 @@ bash scripts/screenshot-skin.sh "$BUILD_DIR" "$BUILD_DIR/artifacts/skin-default.
 # An extension monitor of 40 tiles in several states.
 bash scripts/screenshot-monitor.sh "$BUILD_DIR" "$BUILD_DIR/artifacts/monitor-40.png" \
   || echo "screenshot: monitor not taken" >&2
+# The agenda's four pages.
+bash scripts/screenshot-agenda.sh "$BUILD_DIR" "$BUILD_DIR/artifacts" \
+  || echo "screenshot: agenda not taken" >&2

@@ -6,12 +6,15 @@
 #include "phone/StatoTelefono.h"
 #include "phone/TastieraTelefono.h"
 #include "phone/ToniTelefono.h"
+#include "shell/Conv.h"
 #include "shell/DatabasePq71.h"
 #include "shell/IniFile.h"
 #include "shell/MainSettings.h"
 #include "shell/OperatoriCollegati.h"
 #include "shell/RigaComando.h"
 #include "shell/Spegnimento.h"
+#include "tools/FonteRubricaMdb.h"
+#include "ui/Frm_Chiamate_Agenda.h"
 #include "ui/Frm_Config_IAX.h"
 #include "ui/Frm_Help.h"
 #include "ui/Frm_Limiti_Telefonici.h"
@@ -141,7 +144,10 @@ void Applicazione::collega() {
     };
     m.cmdConnetti_Click = [this] { man_->link.cmdConnetti_Click(); };
     m.mostraVersioni = [this] { Mess(QStringLiteral("Frm_Versioni non disponibile")); };
-    m.cmdLanciaAgenda_Click = [this] { Mess(QStringLiteral("Agenda non disponibile")); };
+    m.cmdLanciaAgenda_Click = [this] {
+        agenda().AgganciaAgenda(main_.get());
+        main_->AgendaVisibile = agenda_->AgendaVisibile;
+    };
     m.mnu_registrazioni = [this] { registrazioni_->LeggiDirMonitor(false); };
     m.mnu_pwdxchman = [this] {
         if (!login_)
@@ -306,6 +312,59 @@ void Applicazione::collegaMonitor() {
         main_->mostraNumero(id);
         traccia(QStringLiteral("Rilascia per Call/XFER ") + id + u' ' + op);
     };
+}
+
+Frm_Chiamate_Agenda& Applicazione::agenda() {
+    if (agenda_)
+        return *agenda_;
+    // Dialling from the agenda: the phone in softphone mode, the dial action otherwise.
+    auto chiama = [this](const QString& n) {
+        if (s_.UsaTelefonoInterno) {
+            finestraTel_.numero = n;
+            man_->telefono.Chiama();
+            return;
+        }
+        s_.TxtNumeroDaChiamare = n;
+        main_->mostraNumero(n);
+        azioniMain_->cmdDialAsterisk_Click();
+    };
+    auto trasferisci = [this](const QString& n) {
+        if (!man_->telefono.SonoConnesso(s_.LineaCorrente - 1)) {
+            MessPhone(QStringLiteral("Nessuna telefonata da trasferire"), 0);
+            return false;
+        }
+        servizi_->Trasferisci(n, s_.LineaCorrente);
+        return true;
+    };
+    // The keys' lights follow the extension monitor's tiles.
+    auto led = [this] {
+        const Frm_Monitor_Asterisk* m = monitor_->finestraCaricata();
+        if (!m || !agenda_)
+            return;
+        const GrigliaInterni& g = m->griglia();
+        for (int i = 0; i < g.conta(); ++i) {
+            const TesseraInterno& t = g.tessera(i);
+            const auto x = Conv::toLong(t.id);
+            if (x)
+                agenda_->SettaColoreLedSpeed(*x, GrigliaInterni::RicavaColore(t.Stato_Interno),
+                                             t.Operatore, t.ToolTipText);
+        }
+    };
+    // The database run mode reads the phonebook from the Access table AGENDA.
+    auto fonte = [this](const QString& percorso) -> std::unique_ptr<FonteRubrica> {
+        if (ModoDatabaseRubrica(QCoreApplication::applicationName(), s_.RigaComando))
+            return std::make_unique<FonteRubricaMdb>(percorso);
+        return std::make_unique<FonteRubricaTesto>(percorso);
+    };
+    agenda_ = new Frm_Chiamate_Agenda(s_, {chiama, trasferisci, led, fonte}, main_.get());
+    agenda_->setWindowFlag(Qt::Window);
+    main_->finestraAgenda = agenda_;
+    return *agenda_;
+}
+
+void Applicazione::MostraAgenda() {
+    agenda().MostraAgenda(main_.get());
+    main_->AgendaVisibile = agenda_->AgendaVisibile;
 }
 
 void Applicazione::traccia(const QString& testo) {
@@ -484,7 +543,7 @@ void Applicazione::preparaSoftphone() {
     popupAnswer_ = std::make_unique<PopupAnswerQt>(
         s_, Frm_Answer::Azioni{[this](std::int32_t k) { man_->telefono.Rispondi(k); },
                                [this] { man_->telefono.Hangup(); }, [this] { cmdHangUP_Click(); },
-                               [this] { Mess(QStringLiteral("Agenda non disponibile")); },
+                               [this] { MostraAgenda(); },
                                [this](const QString& numero) {
                                    finestraTel_.numero = numero;
                                    man_->telefono.Chiama();

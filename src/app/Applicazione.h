@@ -50,6 +50,7 @@
 
 #include <memory>
 
+class Frm_Chiamate_Agenda;
 class Frm_Config_IAX;
 class Frm_Help;
 class TastieraTelefono;
@@ -136,6 +137,9 @@ private:
     void collega();
     void collegaChiamate();
     void collegaMonitor();
+    // The agenda window, made on first use; shown docked beside the main window.
+    Frm_Chiamate_Agenda& agenda();
+    void MostraAgenda();
     void comandoCmd3();
     // Enables the dial and hang-up controls for the current AMI line.
     void SettaTasti();
@@ -191,6 +195,7 @@ private:
     QPointer<PannelloConfig> pannello_;
     QPointer<Frm_Help> help_;
     QPointer<Frm_Limiti_Telefonici> limiti_;
+    QPointer<Frm_Chiamate_Agenda> agenda_;
     // Softphone mode.
     FabbricaMotoreIax fabbricaMotore_;
     ProfiloIax profiloIax_;

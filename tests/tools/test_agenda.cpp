@@ -1,5 +1,6 @@
 #include "shell/IniFile.h"
 #include "tools/AggancioAgenda.h"
+#include "tools/FonteRubricaMdb.h"
 #include "tools/LettoreChiamate.h"
 #include "tools/NoteAgenda.h"
 #include "tools/Rubrica.h"
@@ -220,6 +221,37 @@ TEST(AgendaRubrica, SearchLettersSortAndNumbers) {
     n.carica({VoceRubrica{"1", {"9"}}, VoceRubrica{"2", {"10"}}});
     n.ordina(Rubrica::Cognome);
     EXPECT_EQ(cognomi(n), QStringList({"10", "9"}));
+}
+
+TEST(AgendaRubrica, AccessSourceRefusesWhatIsNotAnAccessFile) {
+    EXPECT_FALSE(FonteRubricaMdb(QStringLiteral("/nonexistent/agenda.txt")).leggi());
+    // agenda.txt itself, in the database run mode, is not an Access file.
+    EXPECT_FALSE(FonteRubricaMdb(fixture("agenda.txt")).leggi());
+    EXPECT_FALSE(FonteRubricaMdb(fixture("agenda.txt")).salvabileComeTesto());
+
+    EXPECT_TRUE(ModoDatabaseRubrica(QStringLiteral("Zazevi telefono"), QString()));
+    EXPECT_TRUE(ModoDatabaseRubrica(QStringLiteral("Brevoxtel"), QStringLiteral("zazevi")));
+    EXPECT_FALSE(
+        ModoDatabaseRubrica(QStringLiteral("Brevoxtel"), QStringLiteral("ZAZEVI PQ71ADO")));
+}
+
+// An Access file with table AGENDA (columns ID, Cognome, ... Note2) made on a Windows machine,
+// named by BREVOXTEL_TEST_MDB: no Debian 12 package writes Access files.
+TEST(AgendaRubrica, AccessTableAgenda) {
+    const QString mdb = qEnvironmentVariable("BREVOXTEL_TEST_MDB");
+    if (mdb.isEmpty())
+        GTEST_SKIP() << "BREVOXTEL_TEST_MDB not set: no Debian 12 package writes Access files "
+                        "(mdbtools only reads them)";
+    const auto voci = FonteRubricaMdb(mdb).leggi();
+    ASSERT_TRUE(voci);
+    ASSERT_FALSE(voci->isEmpty());
+    Rubrica r;
+    r.carica(*voci);
+    EXPECT_EQ(r.conta(), voci->size());
+    for (qsizetype i = 1; i < voci->size(); ++i)
+        EXPECT_LE(
+            QString::compare(voci->at(i - 1).campo(0), voci->at(i).campo(0), Qt::CaseInsensitive),
+            0);
 }
 
 // --- notes ----------------------------------------------------------------------------------
