@@ -359,6 +359,7 @@ Frm_Chiamate_Agenda& Applicazione::agenda() {
     agenda_ = new Frm_Chiamate_Agenda(s_, {chiama, trasferisci, led, fonte}, main_.get());
     agenda_->setWindowFlag(Qt::Window);
     main_->finestraAgenda = agenda_;
+    agenda_->chiusa = [this] { main_->AgendaVisibile = false; };
     // A call just written to chiamate.txt shows at once on the call page in view.
     if (registro_)
         connect(registro_.get(), &RegistroChiamate::chiamateAggiornate, agenda_, [this] {

@@ -220,6 +220,8 @@ void Frm_Chiamate_Agenda::closeEvent(QCloseEvent* e) {
     if (paginaCorrente() == PaginaAppunti)
         salvaNote();
     AgendaVisibile = false;
+    if (chiusa)
+        chiusa();
     QWidget::closeEvent(e);
 }
 

@@ -51,6 +51,8 @@ public:
     void MostraAgenda(QWidget* w);
     void Form_Activate();
     bool AgendaVisibile = false;
+    // Told when the operator closes the window (it is hidden, no longer docked).
+    std::function<void()> chiusa;
     int AttivaPannello = 0;
     QString NumeroPerRUbrica;
     QString PathAgenda;

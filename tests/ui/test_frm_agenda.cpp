@@ -118,6 +118,16 @@ TEST(Frm_Chiamate_Agenda, NotesAreSavedWhenThePageIsLeftWithAltLetter) {
     a.w->TxtAppunti->clear();
     a.w->selezionaPagina(Frm_Chiamate_Agenda::PaginaAppunti);
     EXPECT_EQ(a.w->TxtAppunti->toPlainText(), QStringLiteral("prima riga\nC:\\dati"));
+
+    // Closing the window on the notes page saves them and tells the owner.
+    bool chiusa = false;
+    a.w->chiusa = [&chiusa] { chiusa = true; };
+    a.w->AgendaVisibile = true;
+    a.w->TxtAppunti->setPlainText(QStringLiteral("ultima"));
+    a.w->close();
+    EXPECT_TRUE(chiusa);
+    EXPECT_FALSE(a.w->AgendaVisibile);
+    EXPECT_EQ(IniFile::read(a.pref(), "Note", "Note", {}), QStringLiteral("ultima"));
 }
 
 TEST(Frm_Tasti_Rapidi, KeyEditorAndPhonebookEntries) {
