@@ -305,6 +305,8 @@ void Frm_Chiamate_Agenda::costruisciChiamate(QWidget* p) {
         g->addWidget(LvCHIAMATE[u], 2 + 2 * i, 0, 1, 2);
     }
     for (int i = 0; i < 2; ++i) {
+        connect(LvCHIAMATE[static_cast<std::size_t>(i)], &QWidget::customContextMenuRequested, this,
+                [this, i](const QPoint& pt) { LvCHIAMATE_Destro(i, pt); });
         connect(LvCHIAMATE[static_cast<std::size_t>(i)], &QTreeWidget::itemClicked, this,
                 [this, i] { LvCHIAMATE_Click(i); });
         connect(LvCHIAMATE[static_cast<std::size_t>(i)], &QTreeWidget::itemDoubleClicked, this,
@@ -372,6 +374,13 @@ void Frm_Chiamate_Agenda::LvCHIAMATE_DblClick(int index) {
         a_.chiama(numero);
 }
 
+void Frm_Chiamate_Agenda::LvCHIAMATE_Destro(int index, const QPoint& dove) {
+    // The number of a call, the value of a contact's detail: the new entry's office number.
+    NumeroPerRUbrica = datoSelezionato(index, index == 2 ? 1 : 2);
+    const QTreeWidget* l = LvCHIAMATE[static_cast<std::size_t>(index)];
+    editor().mnuRubrica1->popup(l->viewport()->mapToGlobal(dove));
+}
+
 void Frm_Chiamate_Agenda::imgTasti_Click() {
     if (lblPerChiamare->text().size() > 1 && a_.chiama)
         a_.chiama(lblPerChiamare->text());
@@ -433,6 +442,8 @@ void Frm_Chiamate_Agenda::costruisciRubrica(QWidget* p) {
     LvCHIAMATE[2]->hide();
     connect(LvCHIAMATE[2], &QTreeWidget::itemDoubleClicked, this,
             [this] { LvCHIAMATE_DblClick(2); });
+    connect(LvCHIAMATE[2], &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pt) { LvCHIAMATE_Destro(2, pt); });
     connect(LvCHIAMATE[2]->header(), &QHeaderView::sectionClicked, this,
             [this] { editor().ModRubrica_Click(); });
     auto* liste = new QHBoxLayout;

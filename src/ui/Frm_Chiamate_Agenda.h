@@ -67,6 +67,8 @@ public:
     void impostaGiorno(QDate g);
     void LvCHIAMATE_Click(int index);
     void LvCHIAMATE_DblClick(int index);
+    // A right click on a list: the "Aggiungi Alla Rubrica" menu for the selected row.
+    void LvCHIAMATE_Destro(int index, const QPoint& dove);
     void imgTasti_Click();
 
     // Phonebook page.

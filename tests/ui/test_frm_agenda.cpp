@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -89,6 +90,10 @@ TEST(Frm_Chiamate_Agenda, FirstActivationBuildsKeysAndPhonebookThenShowsTheCalls
     a.w->LvCHIAMATE[1]->setCurrentItem(a.w->LvCHIAMATE[1]->topLevelItem(0));
     a.w->LvCHIAMATE_Click(1);
     a.w->imgTasti_Click();
+    // A right click offers the call's number for a new phonebook entry.
+    a.w->LvCHIAMATE_Destro(1, QPoint(5, 5));
+    EXPECT_EQ(a.w->NumeroPerRUbrica, QStringLiteral("0612345678"));
+    a.w->editor().mnuRubrica1->hide();
     // The next day has the one call of the fixture's first line; the day after has none:
     // empty lists, zero figures.
     a.w->cmdCambiaData_Click(1);
