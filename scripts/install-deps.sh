@@ -15,6 +15,8 @@ packages=(
   # runtime: Qt platform and SQL drivers
   libqt6sql6-sqlite libqt6sql6-odbc libqt6sql6-psql libqt6multimedia6 qt6-qpa-plugins
   unixodbc tdsodbc odbc-postgresql libsqliteodbc sqlite3
+  # the phonebook of the database run mode: Access files read with the mdbtools library
+  mdbtools-dev
   # tests: headless display, tray host, audio sink, screenshots, PostgreSQL server
   xvfb xauth trayer pulseaudio imagemagick postgresql python3
   # integration tests: the real Asterisk 1.4 and 22 PBXes of ../shared/pbx and their launcher

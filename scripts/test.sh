@@ -85,3 +85,6 @@ bash scripts/screenshot-monitor.sh "$BUILD_DIR" "$BUILD_DIR/artifacts/monitor-40
 # The message and park panel and a received message.
 bash scripts/screenshot-messaggi.sh "$BUILD_DIR" "$BUILD_DIR/artifacts/messaggi.png" \
   || echo "screenshot: messages not taken" >&2
+# The agenda's four pages.
+bash scripts/screenshot-agenda.sh "$BUILD_DIR" "$BUILD_DIR/artifacts" \
+  || echo "screenshot: agenda not taken" >&2

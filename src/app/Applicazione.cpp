@@ -7,12 +7,15 @@
 #include "phone/TastieraTelefono.h"
 #include "phone/ToniTelefono.h"
 #include "phonewindow/PreferenzaSkin.h"
+#include "shell/Conv.h"
 #include "shell/DatabasePq71.h"
 #include "shell/IniFile.h"
 #include "shell/MainSettings.h"
 #include "shell/OperatoriCollegati.h"
 #include "shell/RigaComando.h"
 #include "shell/Spegnimento.h"
+#include "tools/FonteRubricaMdb.h"
+#include "ui/Frm_Chiamate_Agenda.h"
 #include "ui/Frm_Config_IAX.h"
 #include "ui/Frm_Help.h"
 #include "ui/Frm_Limiti_Telefonici.h"
@@ -105,7 +108,7 @@ Applicazione::Applicazione(StatoTelefono& state, FabbricaMotoreIax fabbricaMotor
 
 void Applicazione::creaMessaggi() {
     const auto chiama = [this](const QString& numero) {
-        finestraTel_.numero = numero;
+        finestraTel_.setDispNum(numero);
         man_->telefono.Chiama();
     };
     messaggi_ = std::make_unique<MessaggiApp>(
@@ -114,7 +117,7 @@ void Applicazione::creaMessaggi() {
             {}, {}, {}, {}, chiama, [this](const QString& m) { link_->AvvisaBroadCast(m); }},
         MessaggiApp::Telefono{
             [this](const QString& t, int) { traccia(t); }, [this](const QString& t) { Mess(t); },
-            [this](const QString& n) { finestraTel_.numero = n; }, chiama,
+            [this](const QString& n) { finestraTel_.setDispNum(n); }, chiama,
             [this](QString& numero, QString& nome) {
                 if (s_.LineaCorrente <= 0 || s_.LineaCorrente >= 7)
                     s_.LineaCorrente = 1;
@@ -175,7 +178,10 @@ void Applicazione::collega() {
     };
     m.cmdConnetti_Click = [this] { man_->link.cmdConnetti_Click(); };
     m.mostraVersioni = [this] { messaggi_->mostraVersioni(); };
-    m.cmdLanciaAgenda_Click = [this] { Mess(QStringLiteral("Agenda non disponibile")); };
+    m.cmdLanciaAgenda_Click = [this] {
+        agenda().AgganciaAgenda(main_.get());
+        main_->AgendaVisibile = agenda_->AgendaVisibile;
+    };
     m.mnu_registrazioni = [this] { registrazioni_->LeggiDirMonitor(false); };
     m.mnu_pwdxchman = [this] {
         if (!login_)
@@ -340,6 +346,67 @@ void Applicazione::collegaMonitor() {
         main_->mostraNumero(id);
         traccia(QStringLiteral("Rilascia per Call/XFER ") + id + u' ' + op);
     };
+}
+
+Frm_Chiamate_Agenda& Applicazione::agenda() {
+    if (agenda_)
+        return *agenda_;
+    // Dialling from the agenda: the phone in softphone mode, the dial action otherwise.
+    auto chiama = [this](const QString& n) {
+        if (s_.UsaTelefonoInterno) {
+            finestraTel_.setDispNum(n);
+            man_->telefono.Chiama();
+            return;
+        }
+        s_.TxtNumeroDaChiamare = n;
+        main_->mostraNumero(n);
+        azioniMain_->cmdDialAsterisk_Click();
+    };
+    auto trasferisci = [this](const QString& n) {
+        if (!man_->telefono.SonoConnesso(s_.LineaCorrente - 1)) {
+            MessPhone(QStringLiteral("Nessuna telefonata da trasferire"), 0);
+            return false;
+        }
+        servizi_->Trasferisci(n, s_.LineaCorrente);
+        return true;
+    };
+    // The keys' lights follow the extension monitor's tiles.
+    auto led = [this] {
+        const Frm_Monitor_Asterisk* m = monitor_->finestraCaricata();
+        if (!m || !agenda_)
+            return;
+        const GrigliaInterni& g = m->griglia();
+        for (int i = 0; i < g.conta(); ++i) {
+            const TesseraInterno& t = g.tessera(i);
+            const auto x = Conv::toLong(t.id);
+            if (x)
+                agenda_->SettaColoreLedSpeed(*x, GrigliaInterni::RicavaColore(t.Stato_Interno),
+                                             t.Operatore, t.ToolTipText);
+        }
+    };
+    // The database run mode reads the phonebook from the Access table AGENDA.
+    auto fonte = [this](const QString& percorso) -> std::unique_ptr<FonteRubrica> {
+        if (ModoDatabaseRubrica(QCoreApplication::applicationName(), s_.RigaComando))
+            return std::make_unique<FonteRubricaMdb>(percorso);
+        return std::make_unique<FonteRubricaTesto>(percorso);
+    };
+    agenda_ = new Frm_Chiamate_Agenda(s_, {chiama, trasferisci, led, fonte}, main_.get());
+    agenda_->setWindowFlag(Qt::Window);
+    main_->finestraAgenda = agenda_;
+    agenda_->chiusa = [this] { main_->AgendaVisibile = false; };
+    // A call just written to chiamate.txt shows at once on the call page in view.
+    if (registro_)
+        connect(registro_.get(), &RegistroChiamate::chiamateAggiornate, agenda_, [this] {
+            if (agenda_->isVisible() &&
+                agenda_->paginaCorrente() == Frm_Chiamate_Agenda::PaginaChiamate)
+                agenda_->LeggiChiamate();
+        });
+    return *agenda_;
+}
+
+void Applicazione::MostraAgenda() {
+    agenda().MostraAgenda(main_.get());
+    main_->AgendaVisibile = agenda_->AgendaVisibile;
 }
 
 void Applicazione::traccia(const QString& testo) {
@@ -518,7 +585,7 @@ void Applicazione::preparaSoftphone() {
     popupAnswer_ = std::make_unique<PopupAnswerQt>(
         s_, Frm_Answer::Azioni{[this](std::int32_t k) { man_->telefono.Rispondi(k); },
                                [this] { man_->telefono.Hangup(); }, [this] { cmdHangUP_Click(); },
-                               [this] { Mess(QStringLiteral("Agenda non disponibile")); },
+                               [this] { MostraAgenda(); },
                                [this](const QString& numero) {
                                    finestraTel_.setDispNum(numero);
                                    man_->telefono.Chiama();

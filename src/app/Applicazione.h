@@ -51,6 +51,7 @@
 
 #include <memory>
 
+class Frm_Chiamate_Agenda;
 class Frm_Config_IAX;
 class Frm_Help;
 class TastieraTelefono;
@@ -139,6 +140,9 @@ private:
     void collega();
     void collegaChiamate();
     void collegaMonitor();
+    // The agenda window, made on first use; shown docked beside the main window.
+    Frm_Chiamate_Agenda& agenda();
+    void MostraAgenda();
     void comandoCmd3();
     void creaMessaggi();
     // Enables the dial and hang-up controls for the current AMI line.
@@ -197,6 +201,7 @@ private:
     QPointer<PannelloConfig> pannello_;
     QPointer<Frm_Help> help_;
     QPointer<Frm_Limiti_Telefonici> limiti_;
+    QPointer<Frm_Chiamate_Agenda> agenda_;
     // Softphone mode.
     FabbricaMotoreIax fabbricaMotore_;
     ProfiloIax profiloIax_;

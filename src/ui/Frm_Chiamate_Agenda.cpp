@@ -1,0 +1,722 @@
+#include "ui/Frm_Chiamate_Agenda.h"
+
+#include "phone/RegoleNumero.h"
+#include "shell/AppState.h"
+#include "shell/Conv.h"
+#include "tools/AggancioAgenda.h"
+#include "tools/LettoreChiamate.h"
+#include "tools/NoteAgenda.h"
+#include "ui/Frm_Tasti_Rapidi.h"
+#include "ui/TwipsFinestra.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+template <typename T> T* nome(T* w, const QString& n) {
+    w->setObjectName(n);
+    return w;
+}
+
+// The lights' colours, by the monitor's colour index.
+const std::array<QColor, 9> kColoriLed = {
+    QColor(128, 128, 128), QColor(0, 200, 0),     QColor(220, 0, 0),
+    QColor(255, 140, 0),   QColor(240, 220, 0),   QColor(0, 100, 0),
+    QColor(255, 150, 200), QColor(100, 180, 255), QColor(255, 255, 255)};
+
+void coloraLed(QLabel* led, int colore) {
+    const QColor c = kColoriLed[static_cast<std::size_t>(colore)];
+    led->setStyleSheet(
+        QStringLiteral("background:%1; border:1px solid #333; border-radius:5px;").arg(c.name()));
+}
+
+QTreeWidget* lista(QWidget* parent, const QString& n, const QStringList& colonne) {
+    auto* l = nome(new QTreeWidget(parent), n);
+    l->setRootIsDecorated(false);
+    l->setHeaderLabels(colonne);
+    l->setSelectionMode(QAbstractItemView::SingleSelection);
+    l->setAllColumnsShowFocus(true);
+    l->setContextMenuPolicy(Qt::CustomContextMenu);
+    return l;
+}
+
+} // namespace
+
+Frm_Chiamate_Agenda::Frm_Chiamate_Agenda(AppState& stato, Azioni azioni, QWidget* parent)
+    : QWidget(parent, Qt::Window), s_(stato), a_(std::move(azioni)),
+      tasti_(stato.PathPrefLocali, stato.PathIni) {
+    setObjectName(QStringLiteral("Frm_Chiamate_Agenda"));
+    setWindowTitle(QStringLiteral("Agenda"));
+    PathAgenda = s_.percorsi.programFile(QStringLiteral("agenda.txt"));
+    auto* v = new QVBoxLayout(this);
+    v->setContentsMargins(0, 0, 0, 0);
+    SSTab1 = nome(new QTabWidget(this), QStringLiteral("SSTab1"));
+    v->addWidget(SSTab1);
+    const QStringList titoli = {QStringLiteral("Chiamate"), QStringLiteral("Rubrica"),
+                                QStringLiteral("Appunti"), QStringLiteral("Tasti rapidi")};
+    for (const QString& t : titoli)
+        SSTab1->addTab(new QWidget(SSTab1), t);
+    costruisciChiamate(SSTab1->widget(PaginaChiamate));
+    costruisciRubrica(SSTab1->widget(PaginaRubrica));
+    costruisciAppunti(SSTab1->widget(PaginaAppunti));
+    costruisciTasti(SSTab1->widget(PaginaTasti));
+    resize(Twips::inPixel(8190, Twips::perPixel(this)),
+           Twips::inPixel(6705, Twips::perPixel(this)));
+    connect(SSTab1, &QTabWidget::currentChanged, this, [this](int) {
+        const int lasciata = paginaPrecedente_;
+        paginaPrecedente_ = SSTab1->currentIndex();
+        SSTab1_Click(lasciata);
+    });
+    paginaPrecedente_ = SSTab1->currentIndex();
+    selezionaPagina(PaginaRubrica);
+}
+
+Frm_Chiamate_Agenda::~Frm_Chiamate_Agenda() = default;
+
+Frm_Tasti_Rapidi& Frm_Chiamate_Agenda::editor() {
+    if (!editor_)
+        editor_ = new Frm_Tasti_Rapidi(*this, this);
+    return *editor_;
+}
+
+// --- shell ----------------------------------------------------------------------------------
+
+void Frm_Chiamate_Agenda::selezionaPagina(int pagina) {
+    if (pagina >= 0 && pagina < kPagine)
+        SSTab1->setCurrentIndex(pagina);
+}
+
+int Frm_Chiamate_Agenda::paginaCorrente() const {
+    return SSTab1->currentIndex();
+}
+
+void Frm_Chiamate_Agenda::SSTab1_Click(int lasciata) {
+    if (lasciata == PaginaAppunti)
+        salvaNote();
+    const QString pagina = SSTab1->tabText(SSTab1->currentIndex()).toLower();
+    if (pagina == QLatin1String("appunti")) {
+        caricaNote();
+    } else if (pagina == QLatin1String("chiamate")) {
+        if (!giorno_.isValid())
+            impostaGiorno(s_.clock->today());
+        s_.ChiamatePerse = 0;
+        LeggiChiamate();
+    } else if (pagina == QLatin1String("rubrica")) {
+        TxtCercaInRubrica->setFocus();
+        TxtCercaInRubrica->selectAll();
+    } else if (pagina == QLatin1String("tasti rapidi")) {
+        AgendaVisibile = true;
+        DumpInterni();
+        if (a_.rinfrescaLed)
+            a_.rinfrescaLed();
+    }
+}
+
+void Frm_Chiamate_Agenda::Form_Activate() {
+    if (!inizializzato_) {
+        inizializzato_ = true;
+        selezionaPagina(PaginaRubrica);
+        selezionaPagina(PaginaTasti);
+        DumpInterni();
+    }
+    if (AttivaPannello != 0) {
+        selezionaPagina(AttivaPannello - 1);
+        AttivaPannello = 0;
+    }
+    if (paginaCorrente() == PaginaChiamate)
+        LeggiChiamate();
+}
+
+void Frm_Chiamate_Agenda::AgganciaAgenda(QWidget* w) {
+    switch (AggancioAgenda::passo(AgendaVisibile, isMinimized())) {
+    case AggancioAgenda::Azione::Ripristina:
+        showNormal();
+        return;
+    case AggancioAgenda::Azione::Nascondi:
+        AgendaVisibile = false;
+        hide();
+        return;
+    case AggancioAgenda::Azione::Mostra:
+        break;
+    }
+    AgendaVisibile = true;
+    showNormal();
+    if (w) {
+        const QScreen* schermo = w->screen() ? w->screen() : QApplication::primaryScreen();
+        const int destra = schermo ? schermo->geometry().right() + 1 : 1 << 20;
+        const auto p = AggancioAgenda::calcola(w->frameGeometry(), frameGeometry().width(), destra,
+                                               Twips::inPixel(200, Twips::perPixel(w)));
+        move(p.agenda);
+        if (p.finestra != w->frameGeometry().topLeft())
+            w->move(p.finestra);
+    }
+    AttivaPannello = 1;
+    Form_Activate();
+    s_.ChiamatePerse = 0;
+}
+
+void Frm_Chiamate_Agenda::MostraAgenda(QWidget* w) {
+    if (!AgendaVisibile)
+        AgganciaAgenda(w);
+    AttivaPannello = 1;
+    Form_Activate();
+    s_.ChiamatePerse = 0;
+}
+
+void Frm_Chiamate_Agenda::keyPressEvent(QKeyEvent* e) {
+    const auto mod = e->modifiers() & (Qt::AltModifier | Qt::ShiftModifier | Qt::ControlModifier);
+    if (mod == Qt::AltModifier) {
+        switch (e->key()) {
+        case Qt::Key_C:
+            selezionaPagina(PaginaChiamate);
+            return;
+        case Qt::Key_R:
+            selezionaPagina(PaginaRubrica);
+            return;
+        case Qt::Key_A:
+            selezionaPagina(PaginaAppunti);
+            return;
+        case Qt::Key_T:
+            selezionaPagina(PaginaTasti);
+            return;
+        case Qt::Key_F:
+            if (paginaCorrente() == PaginaRubrica) {
+                TxtCercaInRubrica->setFocus();
+                TxtCercaInRubrica->selectAll();
+            }
+            return;
+        case Qt::Key_N:
+            if (paginaCorrente() == PaginaRubrica)
+                CercaInRubrica(true);
+            return;
+        default:
+            break;
+        }
+    }
+    if (e->key() == Qt::Key_Escape && paginaCorrente() == PaginaRubrica) {
+        LvCHIAMATE[2]->hide();
+        return;
+    }
+    QWidget::keyPressEvent(e);
+}
+
+void Frm_Chiamate_Agenda::closeEvent(QCloseEvent* e) {
+    if (paginaCorrente() == PaginaAppunti)
+        salvaNote();
+    AgendaVisibile = false;
+    if (chiusa)
+        chiusa();
+    QWidget::closeEvent(e);
+}
+
+bool Frm_Chiamate_Agenda::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::FocusOut && o == TxtAppunti)
+        salvaNote();
+    if (e->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(e);
+        if (o == TxtCercaInRubrica) {
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                CercaInRubrica(false);
+                return true;
+            }
+            if (k->key() == Qt::Key_Escape) {
+                LvCHIAMATE[2]->hide();
+                return true;
+            }
+        } else if (o == LvCHIAMATE[2]) {
+            if (k->key() == Qt::Key_Escape) {
+                LvCHIAMATE[2]->hide();
+                return true;
+            }
+            if (k->key() == Qt::Key_Return || k->key() == Qt::Key_Enter) {
+                LvCHIAMATE_DblClick(2);
+                return true;
+            }
+        } else if (o == LvRUBRICA && k->key() == Qt::Key_Escape) {
+            LvCHIAMATE[2]->hide();
+            return true;
+        }
+        // Alt+letter reaches the window from any control.
+        if ((k->modifiers() & Qt::AltModifier) && o != this) {
+            keyPressEvent(k);
+            return k->isAccepted() && (k->modifiers() & Qt::AltModifier);
+        }
+    }
+    return QWidget::eventFilter(o, e);
+}
+
+// --- calls page -----------------------------------------------------------------------------
+
+void Frm_Chiamate_Agenda::costruisciChiamate(QWidget* p) {
+    auto* g = new QGridLayout(p);
+    auto* riga = new QHBoxLayout;
+    const QStringList frecce = {QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("oggi")};
+    for (int i = 0; i < 3; ++i) {
+        cmdCambiaData[static_cast<std::size_t>(i)] =
+            nome(new QPushButton(frecce.at(i), p), QStringLiteral("cmdCambiaData_%1").arg(i));
+        connect(cmdCambiaData[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
+                [this, i] { cmdCambiaData_Click(i); });
+    }
+    lblDATA = nome(new QLabel(p), QStringLiteral("lblDATA"));
+    lblDATA->setAlignment(Qt::AlignCenter);
+    riga->addWidget(cmdCambiaData[0]);
+    riga->addWidget(lblDATA, 1);
+    riga->addWidget(cmdCambiaData[1]);
+    riga->addWidget(cmdCambiaData[2]);
+    lblPerChiamare = nome(new QLabel(p), QStringLiteral("lblPerChiamare"));
+    imgTasti = nome(new QPushButton(QStringLiteral("Chiama"), p), QStringLiteral("imgTasti"));
+    connect(imgTasti, &QPushButton::clicked, this, [this] { imgTasti_Click(); });
+    riga->addWidget(lblPerChiamare);
+    riga->addWidget(imgTasti);
+    g->addLayout(riga, 0, 0, 1, 2);
+
+    const QStringList colonne = {QStringLiteral("Data"), QStringLiteral("Nome"),
+                                 QStringLiteral("Numero"), QStringLiteral("Esito"),
+                                 QStringLiteral("Durata")};
+    const QStringList titoli = {QStringLiteral("Chiamate ricevute"),
+                                QStringLiteral("Chiamate effettuate")};
+    for (int i = 0; i < 2; ++i) {
+        const auto u = static_cast<std::size_t>(i);
+        Label1[u] = nome(new QLabel(titoli.at(i), p), QStringLiteral("Label1_%1").arg(i));
+        lblContatti[u] = nome(new QLabel(p), QStringLiteral("lblContatti_%1").arg(i));
+        LvCHIAMATE[u] = lista(p, QStringLiteral("LvCHIAMATE_%1").arg(i), colonne);
+        const double tw = Twips::perPixel(this);
+        const int larghezze[] = {2000, 1700, 1500, 1400, 1100};
+        for (int c = 0; c < 5; ++c)
+            LvCHIAMATE[u]->setColumnWidth(c, Twips::inPixel(larghezze[c], tw));
+        g->addWidget(Label1[u], 1 + 2 * i, 0);
+        g->addWidget(lblContatti[u], 1 + 2 * i, 1);
+        g->addWidget(LvCHIAMATE[u], 2 + 2 * i, 0, 1, 2);
+    }
+    for (int i = 0; i < 2; ++i) {
+        connect(LvCHIAMATE[static_cast<std::size_t>(i)], &QWidget::customContextMenuRequested, this,
+                [this, i](const QPoint& pt) { LvCHIAMATE_Destro(i, pt); });
+        connect(LvCHIAMATE[static_cast<std::size_t>(i)], &QTreeWidget::itemClicked, this,
+                [this, i] { LvCHIAMATE_Click(i); });
+        connect(LvCHIAMATE[static_cast<std::size_t>(i)], &QTreeWidget::itemDoubleClicked, this,
+                [this, i] { LvCHIAMATE_DblClick(i); });
+    }
+}
+
+void Frm_Chiamate_Agenda::impostaGiorno(QDate g) {
+    giorno_ = g;
+    lblDATA->setText(QLocale().toString(g, QLocale::ShortFormat));
+}
+
+void Frm_Chiamate_Agenda::cmdCambiaData_Click(int index) {
+    if (!giorno_.isValid() || index == 2)
+        impostaGiorno(s_.clock->today());
+    else
+        impostaGiorno(giorno_.addDays(index == 1 ? 1 : -1));
+    LeggiChiamate();
+}
+
+void Frm_Chiamate_Agenda::LeggiChiamate() {
+    if (!giorno_.isValid())
+        return;
+    const QString percorso = s_.PathChiamate.isEmpty()
+                                 ? s_.percorsi.programFile(QStringLiteral("chiamate.txt"))
+                                 : s_.PathChiamate;
+    const auto r = LettoreChiamate::leggi(percorso, giorno_, [this] { return s_.InChiusura; });
+    if (!r)
+        return;
+    const std::array<const ElencoChiamateAgenda*, 2> elenchi = {&r->ricevute, &r->effettuate};
+    for (std::size_t i = 0; i < 2; ++i) {
+        LvCHIAMATE[i]->clear();
+        QList<QTreeWidgetItem*> righe;
+        for (const RigaChiamataAgenda& c : elenchi[i]->righe)
+            righe << new QTreeWidgetItem(QStringList{c.data, c.nome, c.numero, c.esito, c.durata});
+        LvCHIAMATE[i]->addTopLevelItems(righe);
+        lblContatti[i]->setText(QString::number(elenchi[i]->contatore));
+    }
+    Label1[0]->setText(LettoreChiamate::riepilogoRicevute(r->ricevute));
+    Label1[1]->setText(LettoreChiamate::riepilogoEffettuate(r->effettuate));
+}
+
+QString Frm_Chiamate_Agenda::datoSelezionato(int lista, int colonna) const {
+    const QTreeWidgetItem* it = LvCHIAMATE[static_cast<std::size_t>(lista)]->currentItem();
+    return it ? it->text(colonna) : QString();
+}
+
+void Frm_Chiamate_Agenda::LvCHIAMATE_Click(int index) {
+    if (index > 1)
+        return;
+    const QString numero = datoSelezionato(index, 2);
+    if (numero.size() > 1)
+        lblPerChiamare->setText(numero);
+}
+
+void Frm_Chiamate_Agenda::LvCHIAMATE_DblClick(int index) {
+    const QString valore = datoSelezionato(index, index == 2 ? 1 : 2);
+    if (Conv::numericValue(valore) == 0) {
+        if (index == 2)
+            editor().ModRubrica_Click();
+        return;
+    }
+    const QString numero = RegoleNumero::PulisciNumero(valore);
+    if (!numero.isEmpty() && a_.chiama)
+        a_.chiama(numero);
+}
+
+void Frm_Chiamate_Agenda::LvCHIAMATE_Destro(int index, const QPoint& dove) {
+    // The number of a call, the value of a contact's detail: the new entry's office number.
+    NumeroPerRUbrica = datoSelezionato(index, index == 2 ? 1 : 2);
+    const QTreeWidget* l = LvCHIAMATE[static_cast<std::size_t>(index)];
+    editor().mnuRubrica1->popup(l->viewport()->mapToGlobal(dove));
+}
+
+void Frm_Chiamate_Agenda::imgTasti_Click() {
+    if (lblPerChiamare->text().size() > 1 && a_.chiama)
+        a_.chiama(lblPerChiamare->text());
+}
+
+// --- phonebook page -------------------------------------------------------------------------
+
+void Frm_Chiamate_Agenda::costruisciRubrica(QWidget* p) {
+    auto* v = new QVBoxLayout(p);
+    auto* cerca = new QHBoxLayout;
+    auto* etichetta = new QLabel(QStringLiteral("Cerca alt+f"), p);
+    TxtCercaInRubrica = nome(new QLineEdit(p), QStringLiteral("TxtCercaInRubrica"));
+    TxtCercaInRubrica->installEventFilter(this);
+    CmdCercaProssimo =
+        nome(new QPushButton(QStringLiteral("Prossimo"), p), QStringLiteral("CmdCercaProssimo"));
+    connect(CmdCercaProssimo, &QPushButton::clicked, this, [this] { CercaInRubrica(true); });
+    cerca->addWidget(etichetta);
+    cerca->addWidget(TxtCercaInRubrica, 1);
+    cerca->addWidget(CmdCercaProssimo);
+    const QStringList sposta = {QStringLiteral("<"), QStringLiteral(">")};
+    for (int i = 0; i < 2; ++i) {
+        CmdSpostaRubrica[static_cast<std::size_t>(i)] =
+            nome(new QPushButton(sposta.at(i), p), QStringLiteral("CmdSpostaRubrica_%1").arg(i));
+        connect(CmdSpostaRubrica[static_cast<std::size_t>(i)], &QPushButton::clicked, this,
+                [this, i] { CmdSpostaRubrica_Click(i); });
+        cerca->addWidget(CmdSpostaRubrica[static_cast<std::size_t>(i)]);
+    }
+    v->addLayout(cerca);
+
+    auto* lettere = new QHBoxLayout;
+    lettere->setSpacing(0);
+    for (int i = 0; i < 26; ++i) {
+        auto* b = nome(new QPushButton(QString(QChar(u'A' + i)), p),
+                       QStringLiteral("cmdLetter_%1").arg(i));
+        b->setFixedWidth(20);
+        connect(b, &QPushButton::clicked, this, [this, i] { cmdLetter_Click(i); });
+        cmdLetter[static_cast<std::size_t>(i)] = b;
+        lettere->addWidget(b);
+    }
+    lettere->addStretch();
+    v->addLayout(lettere);
+
+    LvRUBRICA = lista(p, QStringLiteral("LvRUBRICA"), Rubrica::Titoli());
+    LvRUBRICA->installEventFilter(this);
+    connect(LvRUBRICA, &QTreeWidget::itemClicked, this, [this] { LvRUBRICA_Click(); });
+    connect(LvRUBRICA, &QTreeWidget::itemDoubleClicked, this, [this] { LvRUBRICA_DblClick(); });
+    connect(LvRUBRICA->header(), &QHeaderView::sectionClicked, this, [this](int c) {
+        rubrica_.ordina(c);
+        mostraRubrica();
+    });
+    LvRUBRICA->header()->setSectionsClickable(true);
+    connect(LvRUBRICA, &QWidget::customContextMenuRequested, this, [this](const QPoint& pt) {
+        if (rubrica_.conta() > 0)
+            editor().mnuRubrica2->popup(LvRUBRICA->viewport()->mapToGlobal(pt));
+    });
+    LvCHIAMATE[2] =
+        lista(p, QStringLiteral("LvCHIAMATE_2"), {QStringLiteral("Campo"), QStringLiteral("Dato")});
+    LvCHIAMATE[2]->installEventFilter(this);
+    LvCHIAMATE[2]->hide();
+    connect(LvCHIAMATE[2], &QTreeWidget::itemDoubleClicked, this,
+            [this] { LvCHIAMATE_DblClick(2); });
+    connect(LvCHIAMATE[2], &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pt) { LvCHIAMATE_Destro(2, pt); });
+    connect(LvCHIAMATE[2]->header(), &QHeaderView::sectionClicked, this,
+            [this] { editor().ModRubrica_Click(); });
+    auto* liste = new QHBoxLayout;
+    liste->addWidget(LvRUBRICA, 3);
+    liste->addWidget(LvCHIAMATE[2], 2);
+    v->addLayout(liste, 1);
+
+    auto* fondo = new QHBoxLayout;
+    lblquantiInRubrica = nome(new QLabel(p), QStringLiteral("lblquantiInRubrica"));
+    fondo->addWidget(lblquantiInRubrica, 1);
+    const QStringList bottoni = {QStringLiteral("leggi"), QStringLiteral("salva"),
+                                 QStringLiteral("nuovo")};
+    for (int i = 0; i < 3; ++i) {
+        auto* b =
+            nome(new QPushButton(bottoni.at(i), p), QStringLiteral("cmdRileggiRubrica_%1").arg(i));
+        cmdRileggiRubrica[static_cast<std::size_t>(i)] = b;
+        fondo->addWidget(b);
+    }
+    connect(cmdRileggiRubrica[0], &QPushButton::clicked, this, [this] { LeggiRubrica(); });
+    connect(cmdRileggiRubrica[1], &QPushButton::clicked, this, [this] { salvaRubrica(); });
+    connect(cmdRileggiRubrica[2], &QPushButton::clicked, this,
+            [this] { editor().aggRubrica_Click(); });
+    v->addLayout(fondo);
+}
+
+void Frm_Chiamate_Agenda::LeggiRubrica() {
+    std::unique_ptr<FonteRubrica> fonte = a_.fonteRubrica ? a_.fonteRubrica(PathAgenda) : nullptr;
+    if (!fonte)
+        fonte = std::make_unique<FonteRubricaTesto>(PathAgenda);
+    rubricaDaDatabase_ = !fonte->salvabileComeTesto();
+    const auto voci = fonte->leggi();
+    rubrica_.carica(voci.value_or(QList<VoceRubrica>{}));
+    rubrica_.ordina(Rubrica::Cognome);
+    mostraRubrica();
+    if (!voci)
+        return;
+    lblquantiInRubrica->setText(QStringLiteral("Nominativi # ") +
+                                QString::number(rubrica_.conta()));
+    if (rubrica_.conta() > 0)
+        selezionaRiga(0);
+}
+
+void Frm_Chiamate_Agenda::mostraRubrica() {
+    const qsizetype selezionata = rigaSelezionata();
+    LvRUBRICA->clear();
+    QList<QTreeWidgetItem*> righe;
+    for (const VoceRubrica& v : rubrica_.voci())
+        righe << new QTreeWidgetItem(v.campi);
+    LvRUBRICA->addTopLevelItems(righe);
+    if (selezionata >= 0 && selezionata < rubrica_.conta())
+        LvRUBRICA->setCurrentItem(LvRUBRICA->topLevelItem(static_cast<int>(selezionata)));
+}
+
+bool Frm_Chiamate_Agenda::salvaRubrica() {
+    if (rubricaDaDatabase_ || PathAgenda.contains(QLatin1String(".mdb"), Qt::CaseInsensitive)) {
+        QMessageBox::information(this, windowTitle(),
+                                 QStringLiteral("Non è possibile salvare come testo ") +
+                                     PathAgenda);
+        return false;
+    }
+    QString errore;
+    if (!rubrica_.salva(PathAgenda, &errore)) {
+        QMessageBox::warning(this, windowTitle(), QStringLiteral("Rubrica non salvata: ") + errore);
+        return false;
+    }
+    return true;
+}
+
+qsizetype Frm_Chiamate_Agenda::rigaSelezionata() const {
+    const QTreeWidgetItem* it = LvRUBRICA->currentItem();
+    return it ? LvRUBRICA->indexOfTopLevelItem(const_cast<QTreeWidgetItem*>(it)) : -1;
+}
+
+void Frm_Chiamate_Agenda::selezionaRiga(qsizetype riga) {
+    if (riga < 0 || riga >= LvRUBRICA->topLevelItemCount())
+        return;
+    QTreeWidgetItem* it = LvRUBRICA->topLevelItem(static_cast<int>(riga));
+    LvRUBRICA->setCurrentItem(it);
+    LvRUBRICA->scrollToItem(it);
+    LvRUBRICA_Click();
+}
+
+void Frm_Chiamate_Agenda::LvRUBRICA_Click() {
+    const qsizetype r = rigaSelezionata();
+    if (r < 0)
+        return;
+    LvCHIAMATE[2]->clear();
+    const VoceRubrica& v = rubrica_.voci().at(r);
+    for (qsizetype c = 0; c < Rubrica::kColonne; ++c)
+        LvCHIAMATE[2]->addTopLevelItem(
+            new QTreeWidgetItem(QStringList{Rubrica::Titoli().at(c), v.campo(c)}));
+    LvCHIAMATE[2]->show();
+    const qsizetype numero = rubrica_.rigaDettaglioNumero(r);
+    if (numero >= 0)
+        LvCHIAMATE[2]->setCurrentItem(LvCHIAMATE[2]->topLevelItem(static_cast<int>(numero)));
+}
+
+void Frm_Chiamate_Agenda::LvRUBRICA_DblClick() {
+    const QString numero = rubrica_.numeroDaComporre(rigaSelezionata());
+    if (!numero.isEmpty() && a_.chiama)
+        a_.chiama(numero);
+}
+
+void Frm_Chiamate_Agenda::CercaInRubrica(bool daqui) {
+    const QString testo = TxtCercaInRubrica->text().toLower();
+    if (testo.isEmpty())
+        return;
+    const qsizetype da = daqui ? rigaSelezionata() + 1 : 0;
+    const qsizetype r = rubrica_.cerca(testo, da);
+    if (r < 0) {
+        TxtCercaInRubrica->selectAll();
+        return;
+    }
+    selezionaRiga(r);
+}
+
+void Frm_Chiamate_Agenda::cmdLetter_Click(int index) {
+    selezionaRiga(rubrica_.perLettera(QChar(u'A' + index)));
+}
+
+void Frm_Chiamate_Agenda::CmdSpostaRubrica_Click(int index) {
+    const qsizetype r = rigaSelezionata();
+    selezionaRiga(index == 0 ? r - 1 : r + 1);
+}
+
+// --- notes page -----------------------------------------------------------------------------
+
+void Frm_Chiamate_Agenda::costruisciAppunti(QWidget* p) {
+    auto* v = new QVBoxLayout(p);
+    TxtAppunti = nome(new QPlainTextEdit(p), QStringLiteral("TxtAppunti"));
+    TxtAppunti->setFont(QFont(QStringLiteral("Verdana"), 9));
+    TxtAppunti->setStyleSheet(QStringLiteral("color: #00ff00; background: black;"));
+    TxtAppunti->installEventFilter(this);
+    v->addWidget(TxtAppunti);
+}
+
+void Frm_Chiamate_Agenda::caricaNote() {
+    TxtAppunti->setPlainText(NoteAgenda::carica(s_.PathPrefLocali));
+    TxtAppunti->setFocus();
+    TxtAppunti->moveCursor(QTextCursor::End);
+}
+
+void Frm_Chiamate_Agenda::salvaNote() {
+    if (!NoteAgenda::salva(s_.PathPrefLocali, TxtAppunti->toPlainText()))
+        qWarning("Agenda: notes not written to %s", qPrintable(s_.PathPrefLocali));
+}
+
+// --- speed-key page -------------------------------------------------------------------------
+
+void Frm_Chiamate_Agenda::costruisciTasti(QWidget* p) {
+    auto* g = new QGridLayout(p);
+    g->setObjectName(QStringLiteral("grigliaTasti"));
+    g->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+}
+
+void Frm_Chiamate_Agenda::DumpInterni() {
+    if (paginaCorrente() != PaginaTasti) {
+        selezionaPagina(PaginaTasti);
+        return;
+    }
+    const int n = tasti_.NumeroTasti();
+    if (quantiTasti() >= n || n <= 0)
+        return;
+    QWidget* p = SSTab1->widget(PaginaTasti);
+    auto* g = static_cast<QGridLayout*>(p->layout());
+    for (int i = quantiTasti(); i < n; ++i) {
+        auto* cella = new QWidget(p);
+        auto* v = new QVBoxLayout(cella);
+        v->setContentsMargins(2, 2, 2, 2);
+        v->setSpacing(1);
+        auto* alto = new QHBoxLayout;
+        auto* tasto = nome(new QToolButton(cella), QStringLiteral("ImgSpeed_%1").arg(i));
+        tasto->setFixedSize(48, 36);
+        tasto->setContextMenuPolicy(Qt::CustomContextMenu);
+        tasto->setAcceptDrops(true);
+        tasto->installEventFilter(this);
+        auto* led = nome(new QLabel(cella), QStringLiteral("ImgLed_%1").arg(i));
+        led->setFixedSize(10, 10);
+        coloraLed(led, 0);
+        alto->addWidget(tasto);
+        alto->addWidget(led, 0, Qt::AlignTop);
+        auto* nomeTasto = nome(new QLabel(cella), QStringLiteral("lblSpeedNome_%1").arg(i));
+        nomeTasto->setFont(QFont(QStringLiteral("Verdana"), 8, QFont::Bold));
+        auto* numero = nome(new QLabel(cella), QStringLiteral("lblSpeedNumber_%1").arg(i));
+        numero->setFont(QFont(QStringLiteral("Verdana"), 8));
+        numero->setText(QString::number(i));
+        v->addLayout(alto);
+        v->addWidget(nomeTasto);
+        v->addWidget(numero);
+        g->addWidget(cella, i / TastiRapidi::kTastiPerRiga, i % TastiRapidi::kTastiPerRiga);
+        connect(tasto, &QToolButton::clicked, this, [this, i] { ImgSpeed_Click(i); });
+        connect(tasto, &QWidget::customContextMenuRequested, this,
+                [this, i, tasto](const QPoint& pt) { ImgSpeed_Destro(i, tasto->mapToGlobal(pt)); });
+        ImgSpeed << tasto;
+        lblSpeedNome << nomeTasto;
+        lblSpeedNumber << numero;
+        ImgLed << led;
+    }
+    tasti_.carica();
+    SettaTasti();
+    LeggiRubrica();
+}
+
+void Frm_Chiamate_Agenda::SettaTasti() {
+    for (int i = 0; i < quantiTasti(); ++i) {
+        const auto c = TastiRapidi::campi(tasti_.definizione(i));
+        if (!c)
+            continue;
+        lblSpeedNome[i]->setText(c->etichetta);
+        lblSpeedNumber[i]->setText(c->numero);
+        for (QWidget* w :
+             {static_cast<QWidget*>(lblSpeedNome[i]), static_cast<QWidget*>(lblSpeedNumber[i]),
+              static_cast<QWidget*>(ImgSpeed[i])})
+            w->setToolTip(c->tip);
+    }
+}
+
+void Frm_Chiamate_Agenda::RileggeTasti() {
+    tasti_.rilegge();
+    SettaTasti();
+}
+
+void Frm_Chiamate_Agenda::SettaColoreLedSpeed(qint64 interno, int colore, const QString& nome,
+                                              const QString& tip) {
+    QStringList numeri;
+    for (QLabel* l : lblSpeedNumber)
+        numeri << l->text();
+    const int i = TastiRapidi::TrovaPosizioneInterno(interno, numeri);
+    if (i < 0 || colore < 0 || colore >= static_cast<int>(kColoriLed.size()))
+        return;
+    coloraLed(ImgLed[i], colore);
+    SettaTip(i, tip, nome);
+}
+
+void Frm_Chiamate_Agenda::SettaTip(int indice, const QString& tip, const QString& nome) {
+    if (indice < 0 || indice >= quantiTasti())
+        return;
+    ImgLed[indice]->setToolTip(tip);
+    ImgSpeed[indice]->setToolTip(tip);
+    lblSpeedNome[indice]->setToolTip(tip);
+    bool compatto = false;
+    const QString testo = TastiRapidi::nomeEtichetta(nome, &compatto);
+    if (testo.isEmpty())
+        return;
+    lblSpeedNome[indice]->setText(testo);
+    lblSpeedNome[indice]->setFont(compatto ? QFont(QStringLiteral("Arial Narrow"), 7, QFont::Bold)
+                                           : QFont(QStringLiteral("Verdana"), 8, QFont::Bold));
+}
+
+void Frm_Chiamate_Agenda::ImgSpeed_Click(int indice) {
+    if (indice < 0 || indice >= quantiTasti())
+        return;
+    const QString numero = lblSpeedNumber[indice]->text();
+    if (Conv::numericValue(numero) == 0) {
+        Frm_Tasti_Rapidi& e = editor();
+        e.apriTasto(indice);
+        e.show();
+        e.raise();
+        return;
+    }
+    if (a_.chiama)
+        a_.chiama(numero);
+}
+
+void Frm_Chiamate_Agenda::ImgSpeed_Destro(int indice, const QPoint& dove) {
+    Frm_Tasti_Rapidi& e = editor();
+    e.IndiceTasto = indice;
+    e.DatiAttuali = tasti_.definizione(indice);
+    e.mnuu->popup(dove);
+}
+
+void Frm_Chiamate_Agenda::sDragDrop(int indice) {
+    if (indice < 0 || indice >= quantiTasti() || !a_.trasferisci)
+        return;
+    a_.trasferisci(lblSpeedNumber[indice]->text());
+}
