@@ -101,6 +101,10 @@ void MessaggiApp::ClidRicevuto(const QStringList& campi) {
         tel_.Clid(campi);
 }
 
+void MessaggiApp::mostraPannello() {
+    tel_.Mess(QStringLiteral("Messaggi non disponibili"));
+}
+
 void MessaggiApp::mostraVersioni() {
     if (!versioni_) {
         const auto orologio = s_.clock;

@@ -40,6 +40,8 @@ public:
     // Opens (or brings forward) the versions window.
     void mostraVersioni();
     Frm_Versioni* versioni() const { return versioni_; }
+    // Opens (or brings forward) the message and park panel.
+    void mostraPannello();
 
     // VistaMessaggi.
     void ApriMessaggio(const MessaggioRicevuto& m) override;
