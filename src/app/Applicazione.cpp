@@ -112,7 +112,7 @@ void Applicazione::creaMessaggi() {
         man_->telefono.Chiama();
     };
     messaggi_ = std::make_unique<MessaggiApp>(
-        s_, *link_,
+        s_, *link_, &conferme_,
         Frm_Answer::Azioni{
             {}, {}, {}, {}, chiama, [this](const QString& m) { link_->AvvisaBroadCast(m); }},
         MessaggiApp::Telefono{
@@ -129,7 +129,9 @@ void Applicazione::creaMessaggi() {
                 if (const auto clid = RicercaChiamante::SmistaClid(campi))
                     ricerca_->VediSeZazeviStaChiamando(clid->numero, clid->nome, clid->k);
             },
-            [this] { return man_->telefono.tasti().NumLabelAggiuntive; }});
+            [this] { return man_->telefono.tasti().NumLabelAggiuntive; },
+            [this]() -> QWidget* { return telefono_.get(); },
+            [this](const QString& t) { dlg_.avviso(t); }});
 }
 
 Applicazione::~Applicazione() {

@@ -133,6 +133,8 @@ public:
     Frm_Main_Asterisk& finestra() { return *main_; }
     // Softphone mode's voice engine binding (null before softphone mode starts).
     MotoreVoce* voce() { return voce_.get(); }
+    // The operators' messaging: the message and park panel, the pop-ups, the versions window.
+    MessaggiApp& messaggi() { return *messaggi_; }
     // The IAX profile form, shown without waiting.
     void mnuIAXSetup_Click();
 

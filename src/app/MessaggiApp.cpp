@@ -5,18 +5,24 @@
 #include "phone/StatoTelefono.h"
 #include "ui/Frm_Versioni.h"
 
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTime>
 
-MessaggiApp::MessaggiApp(StatoTelefono& stato, CollegamentoComandi& link, Frm_Answer::Azioni azioni,
-                         Telefono telefono)
+#include <algorithm>
+
+MessaggiApp::MessaggiApp(StatoTelefono& stato, CollegamentoComandi& link,
+                         ConfermeOperatore* conferme, Frm_Answer::Azioni azioni, Telefono telefono)
     : core(
           stato, [&link](const QString& m) { link.AvvisaBroadCast(m); }, link, this),
-      s_(stato), link_(link), azioni_(std::move(azioni)), tel_(std::move(telefono)) {}
+      elenco(stato, link, conferme, this), s_(stato), link_(link), azioni_(std::move(azioni)),
+      tel_(std::move(telefono)) {}
 
 MessaggiApp::~MessaggiApp() {
     core.vista = nullptr;
+    elenco.vista = nullptr;
+    delete pannello_.data();
     delete versioni_.data();
     delete rifiuto_.data();
 }
@@ -101,8 +107,48 @@ void MessaggiApp::ClidRicevuto(const QStringList& campi) {
         tel_.Clid(campi);
 }
 
-void MessaggiApp::mostraPannello() {
-    tel_.Mess(QStringLiteral("Messaggi non disponibili"));
+void MessaggiApp::dispMex(const QString& testo) {
+    MessPhone(testo, -1);
+}
+
+void MessaggiApp::MostraElenco(const QString& testo) {
+    link_.CmdClear_Click();
+    link_.minimess(testo);
+}
+
+void MessaggiApp::Avviso(const QString& testo) {
+    if (tel_.Avviso)
+        tel_.Avviso(testo);
+}
+
+void MessaggiApp::mostraPannello(Pannello layout) {
+    if (!pannello_) {
+        pannello_ = new PicAvvisaInternoPerPark(core, &elenco);
+        // A small window of its own over the phone: the phone's skin mask does not cut it.
+        pannello_->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        pannello_->setWindowTitle(QStringLiteral("Msg x"));
+        pannello_->chiama = [this](const QString& numero) { ChiamaNumero(numero); };
+    }
+    PicAvvisaInternoPerPark& p = *pannello_;
+    switch (layout) {
+    case Pannello::Messaggio:
+        p.VisualizzaInvioMsg();
+        break;
+    case Pannello::AvvisoPark:
+        p.VisualizzaPicAvvisaInternoPerPark();
+        p.TxtMessaggioPer->setFocus();
+        break;
+    case Pannello::SceltaCasella:
+        p.VisualizzaScegliCasellaPark();
+        break;
+    }
+    p.resize(std::max(217, p.sizeHint().width()), std::max(110, p.sizeHint().height()));
+    QWidget* telefono = tel_.finestraTelefono ? tel_.finestraTelefono() : nullptr;
+    if (telefono && telefono->isVisible())
+        p.move(telefono->mapToGlobal(QPoint(37, 48)));
+    p.show();
+    p.raise();
+    p.activateWindow();
 }
 
 void MessaggiApp::mostraVersioni() {

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "crmlink/ElencoOperatori.h"
 #include "crmlink/MessaggiOperatore.h"
 #include "crmlink/VistaMessaggi.h"
 #include "ui/Frm_Answer.h"
 #include "ui/Frm_Versioni.h"
+#include "ui/PicAvvisaInternoPerPark.h"
 #include "voice/LogicaAnswer.h"
 
 #include <QPointer>
@@ -11,13 +13,15 @@
 #include <functional>
 
 class CollegamentoComandi;
+class ConfermeOperatore;
 class StatoTelefono;
 class QWidget;
 
 // The operators' messaging put together for the program: the messaging core on the command
-// link, a pop-up per received message, the refusal pop-up of a park notice, and the versions
-// window. What the phone shows goes to the given callbacks.
-class MessaggiApp : public VistaMessaggi {
+// link, a pop-up per received message, the refusal pop-up of a park notice, the message and
+// park panel with the operator directory, and the versions window. What the phone shows goes
+// to the given callbacks.
+class MessaggiApp : public VistaMessaggi, public VistaElenco {
 public:
     struct Telefono {
         std::function<void(const QString&, int)> MessPhone;
@@ -27,21 +31,32 @@ public:
         std::function<void(QString&, QString&)> DatiLineaCorrente;
         std::function<void(const QStringList&)> Clid;
         std::function<int()> NumLabelAggiuntive;
+        // The phone window the panel stands over (none: the panel stands alone).
+        std::function<QWidget*()> finestraTelefono;
+        // A message box (OK only), not modal.
+        std::function<void(const QString&)> Avviso;
     };
 
-    MessaggiApp(StatoTelefono& stato, CollegamentoComandi& link, Frm_Answer::Azioni azioni,
-                Telefono telefono);
+    // The three layouts of the message and park panel.
+    enum class Pannello { Messaggio, AvvisoPark, SceltaCasella };
+
+    MessaggiApp(StatoTelefono& stato, CollegamentoComandi& link, ConfermeOperatore* conferme,
+                Frm_Answer::Azioni azioni, Telefono telefono);
     ~MessaggiApp() override;
 
     MessaggiOperatore core;
+    ElencoOperatori elenco;
 
     // A line of another instance, from the command link.
     void ricevi(const QString& parola, const QString& argomento, const QStringList& campi);
     // Opens (or brings forward) the versions window.
     void mostraVersioni();
     Frm_Versioni* versioni() const { return versioni_; }
-    // Opens (or brings forward) the message and park panel.
-    void mostraPannello();
+    // Opens (or brings forward) the message and park panel in the given layout: a message to
+    // the operators (the phone menu's "Invia Msg ai telefoni" and F2), a park notice, or the
+    // choice of a park slot.
+    void mostraPannello(Pannello layout = Pannello::Messaggio);
+    PicAvvisaInternoPerPark* pannello() const { return pannello_; }
 
     // VistaMessaggi.
     void ApriMessaggio(const MessaggioRicevuto& m) override;
@@ -58,6 +73,10 @@ public:
                                const QString& Azione, const QString& ora,
                                const QString& versione) override;
     void ClidRicevuto(const QStringList& campi) override;
+    // VistaElenco (MessPhone and NumLabelAggiuntive above serve both).
+    void dispMex(const QString& testo) override;
+    void MostraElenco(const QString& testo) override;
+    void Avviso(const QString& testo) override;
 
 private:
     StatoTelefono& s_;
@@ -67,6 +86,7 @@ private:
     LogicaAnswer::Posti posti_;
     QPointer<Frm_Answer> rifiuto_;
     QPointer<Frm_Versioni> versioni_;
+    QPointer<PicAvvisaInternoPerPark> pannello_;
     // Context of the pop-ups' connections: a pop-up closed after this object is gone tells
     // no one.
     QObject contesto_;
