@@ -41,6 +41,7 @@ struct Conferme : ConfermeOperatore {
     void chiediConferma(const QString&, const QString&, std::function<void(bool)>) override {
         ++domande;
     }
+    void avvisa(const QString&, const QString&, std::function<void()>) override { ++domande; }
 };
 
 const std::array<const char*, 7> kSorgenti = {

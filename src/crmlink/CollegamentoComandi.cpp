@@ -567,26 +567,21 @@ void CollegamentoComandi::aggi(const ComandoUdp& c, bool loopback) {
         eseguiAggiornamento();
         return;
     }
-    // From another workstation the update only runs when the operator accepts it.
-    if (confermaAggiornamento_ || !conferme) {
-        minimess(QStringLiteral("AGGI: avviso di aggiornamento già aperto"));
+    // From another workstation the operator is only told that an update exists: nothing is
+    // run, and one notice at a time stays open.
+    minimess(QStringLiteral("AGGI: versione ") + offerta.left(32) +
+             QStringLiteral(" disponibile, avviso dall'host ") + Provenienza_IP);
+    if (confermaAggiornamento_ || !conferme)
         return;
-    }
     confermaAggiornamento_ = true;
     const QString testo = QStringLiteral("E' disponibile un aggiornamento di questo Programma. ") +
                           QStringLiteral("Vers.locale ") + propria +
                           QStringLiteral(" Vers.disponibile ") + offerta.left(32);
     QPointer<CollegamentoComandi> self(this);
-    conferme->chiediConferma(
-        QStringLiteral("ATTENZIONE - NOTIFICA IMPORTANTE"), testo, [self](bool si) {
-            if (!self)
-                return;
+    conferme->avvisa(QStringLiteral("ATTENZIONE - NOTIFICA IMPORTANTE"), testo, [self] {
+        if (self)
             self->confermaAggiornamento_ = false;
-            if (si)
-                self->eseguiAggiornamento();
-            else
-                self->minimess(QStringLiteral("AGGI: aggiornamento rifiutato dall'operatore"));
-        });
+    });
 }
 
 void CollegamentoComandi::eseguiAggiornamento() {

@@ -12,4 +12,7 @@ public:
     virtual ~ConfermeOperatore() = default;
     virtual void chiediConferma(const QString& titolo, const QString& testo,
                                 std::function<void(bool)> risposta) = 0;
+    // A notice with an OK button alone; `chiuso` runs when the operator closes it.
+    virtual void avvisa(const QString& titolo, const QString& testo,
+                        std::function<void()> chiuso) = 0;
 };

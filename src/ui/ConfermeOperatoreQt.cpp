@@ -15,3 +15,16 @@ void ConfermeOperatoreQt::chiediConferma(const QString& titolo, const QString& t
     });
     box->open();
 }
+
+void ConfermeOperatoreQt::avvisa(const QString& titolo, const QString& testo,
+                                 std::function<void()> chiuso) {
+    auto* box = new QMessageBox(QMessageBox::Information, titolo, testo, QMessageBox::Ok, parent_);
+    box->setTextFormat(Qt::PlainText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowFlag(Qt::WindowStaysOnTopHint);
+    QObject::connect(box, &QMessageBox::finished, box, [chiuso](int) {
+        if (chiuso)
+            chiuso();
+    });
+    box->open();
+}

@@ -10,6 +10,7 @@ public:
     explicit ConfermeOperatoreQt(QWidget* parent = nullptr) : parent_(parent) {}
     void chiediConferma(const QString& titolo, const QString& testo,
                         std::function<void(bool)> risposta) override;
+    void avvisa(const QString& titolo, const QString& testo, std::function<void()> chiuso) override;
 
 private:
     QWidget* parent_;

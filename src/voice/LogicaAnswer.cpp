@@ -22,8 +22,11 @@ Modo modo(const QString& tag, const QString& InternoPARK) {
 
 QString risposta(bool accettata, const QString& idMsg, const QString& interno,
                  const QString& nome) {
+    // A "|" in the operator's name would shift the fields the sender reads.
+    QString pulito = nome;
+    pulito.remove(QLatin1Char('|'));
     return (accettata ? QStringLiteral("ACKM:") : QStringLiteral("NACK:")) + idMsg +
-           QLatin1Char('|') + interno + QLatin1Char('|') + nome;
+           QLatin1Char('|') + interno + QLatin1Char('|') + pulito;
 }
 
 QString chiamante(const QString& sRemote, const QString& sRemoteName) {

@@ -17,7 +17,8 @@ enum class Modo { ChiamatePerse, Messaggio, Chiamata, NumeroOfferto };
 Modo modo(const QString& tag, const QString& InternoPARK);
 // The parking extension as a number (70 when the setting gives none).
 std::int32_t sogliaOfferta(const QString& InternoPARK);
-// "ACKM:" (accepted) or "NACK:" with the offer's message id, the own extension and name.
+// "ACKM:" (accepted) or "NACK:" with the offer's message id, the own extension and name (any
+// "|" taken out of the name).
 QString risposta(bool accettata, const QString& idMsg, const QString& interno, const QString& nome);
 // The caller line of an incoming call: the name, unless it reads "unknown" in any case.
 QString chiamante(const QString& sRemote, const QString& sRemoteName);

@@ -72,4 +72,14 @@ public:
                         std::function<void(bool)> risposta) override {
         domande.push_back({titolo, testo, std::move(risposta)});
     }
+    struct Avviso {
+        QString titolo;
+        QString testo;
+        std::function<void()> chiuso;
+    };
+    std::vector<Avviso> avvisi;
+    void avvisa(const QString& titolo, const QString& testo,
+                std::function<void()> chiuso) override {
+        avvisi.push_back({titolo, testo, std::move(chiuso)});
+    }
 };

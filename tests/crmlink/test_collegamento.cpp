@@ -234,30 +234,31 @@ TEST_F(Banco, InstanceWordsFromAnotherHost) {
                            "GestisciMessaggioIstanze(MESS:,*|204|Mario|ciao|*|123||,8)",
                            "InviaVersioneBroadcast(NOOP AGGI)"}));
 
-    // A newer version from another workstation: only a notice until the operator accepts.
+    // A newer version from another workstation: only a notice, one at a time; no question,
+    // no update, nothing to PQ71.
     azioni.chiamate.clear();
     invia("AGGI:*|204|Supervisor|18.3|*|||", kAltro);
     invia("AGGI:*|204|Supervisor|18.4|*|||", kAltro);
-    ASSERT_EQ(conferme.domande.size(), 1u);
-    EXPECT_EQ(conferme.domande[0].titolo, QStringLiteral("ATTENZIONE - NOTIFICA IMPORTANTE"));
-    EXPECT_TRUE(conferme.domande[0].testo.contains(
+    EXPECT_TRUE(conferme.domande.empty());
+    ASSERT_EQ(conferme.avvisi.size(), 1u);
+    EXPECT_EQ(conferme.avvisi[0].titolo, QStringLiteral("ATTENZIONE - NOTIFICA IMPORTANTE"));
+    EXPECT_TRUE(conferme.avvisi[0].testo.contains(
         QStringLiteral("Vers.locale 18.2 Vers.disponibile 18.3")));
+    EXPECT_TRUE(link->traccia().testo().contains(
+        QStringLiteral("AGGI: versione 18.4 disponibile, avviso dall'host 127.0.0.2")));
     EXPECT_TRUE(azioni.chiamate.isEmpty());
     // The link goes on working while the notice is open.
     invia("HANG:");
     EXPECT_EQ(azioni.chiamate, QStringList{"cmdHangUP_Click"});
     azioni.chiamate.clear();
-    conferme.domande[0].risposta(false);
-    EXPECT_TRUE(azioni.chiamate.isEmpty());
+    conferme.avvisi[0].chiuso();
 
     invia("AGGI:*|204|Supervisor|18.3|*|||", kAltro);
-    ASSERT_EQ(conferme.domande.size(), 2u);
-    conferme.domande[1].risposta(true);
-    EXPECT_EQ(azioni.chiamate,
-              (QStringList{"InviaVersioneBroadcast(ACK AGGI)", "AggiornamentoForzato"}));
-    ASSERT_TRUE(pq71.waitFor(1));
-    EXPECT_EQ(pq71.ricevuti().at(0).dati, QByteArrayLiteral("BRVX:\r\n"));
-    EXPECT_EQ(pq71.ricevuti().at(0).destinazione, kLocale);
+    ASSERT_EQ(conferme.avvisi.size(), 2u);
+    conferme.avvisi[1].chiuso();
+    EXPECT_TRUE(conferme.domande.empty());
+    EXPECT_TRUE(azioni.chiamate.isEmpty());
+    EXPECT_FALSE(pq71.waitFor(1, 200));
 }
 
 TEST_F(Banco, RefusalsAreRateLimitedAndShort) {

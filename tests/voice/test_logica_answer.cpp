@@ -31,6 +31,8 @@ TEST(LogicaAnswer, ReplyAndCallerLine) {
               "ACKM:42|201|Operatore Uno");
     EXPECT_EQ(LogicaAnswer::risposta(false, "42", "201", "Operatore Uno"),
               "NACK:42|201|Operatore Uno");
+    // A "|" in the name never shifts the fields the sender reads.
+    EXPECT_EQ(LogicaAnswer::risposta(true, "42", "201", "Rossi|Mario|"), "ACKM:42|201|RossiMario");
     EXPECT_EQ(LogicaAnswer::chiamante("3331234", "Rossi"), "Rossi");
     EXPECT_EQ(LogicaAnswer::chiamante("3331234", "UNKNOWN"), "3331234");
     EXPECT_EQ(LogicaAnswer::chiamante("3331234", "Unknow caller"), "3331234");
