@@ -343,6 +343,8 @@ void Applicazione::collegaMonitor() {
     };
     mon.trasferisci = [this](const QString& n) { servizi_->Trasferisci(n, s_.LineaCorrente); };
     mon.MessPhone = [this](const QString& t) { MessPhone(t, 0); };
+    mon.conferme = &conferme_;
+    mon.traccia = [this](const QString& t) { link_->minimess(t); };
     mon.tesseraPresa = [this](const QString& id, const QString& op) {
         s_.TxtNumeroDaChiamare = id;
         main_->mostraNumero(id);

@@ -46,6 +46,11 @@ Frm_Monitor_Asterisk& MonitorApp::finestra() {
             if (MessPhone)
                 MessPhone(t);
         };
+        f->conferme = conferme;
+        f->traccia = [this](const QString& t) {
+            if (traccia)
+                traccia(t);
+        };
         f->tesseraPresa = [this](const QString& id, const QString& op) {
             if (tesseraPresa)
                 tesseraPresa(id, op);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class ConfermeOperatore;
 class Frm_Main_Asterisk;
 class StatoTelefono;
 
@@ -49,6 +50,9 @@ public:
     std::function<void(const QString&)> MessPhone;
     std::function<void(const QString&, const QString&)> tesseraPresa;
     std::function<void(bool)> impostaToggle;
+    // The monitor's "azzeradb": the operator's confirmation, and the trace of who emptied it.
+    ConfermeOperatore* conferme = nullptr;
+    std::function<void(const QString&)> traccia;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;

@@ -1,5 +1,6 @@
 #include "ui/Frm_Monitor_Asterisk.h"
 
+#include "crmlink/ConfermeOperatore.h"
 #include "phone/StatoTelefono.h"
 #include "ui/TwipsFinestra.h"
 #include "ui/UserMonitor.h"
@@ -47,6 +48,7 @@ Frm_Monitor_Asterisk::Frm_Monitor_Asterisk(StatoTelefono& state, LettoreCtMonito
     connect(&lettore_, &LettoreCtMonitor::azzerato, this, [this](int righe) {
         if (righe < 0)
             return;
+        tracciaAzzeramento(QString::number(righe) + QStringLiteral(" righe cancellate"));
         TxtFind->setText(QStringLiteral("Azz. DB ") + QString::number(righe) +
                          QStringLiteral(" rek"));
         DumpDaDb();
@@ -281,7 +283,7 @@ void Frm_Monitor_Asterisk::TxtFind_Change(const QString& testo) {
     case GrigliaInterni::Ricerca::Azione::Nessuna:
         return;
     case GrigliaInterni::Ricerca::Azione::Azzera:
-        AzzeraDB();
+        chiediAzzeramento();
         return;
     case GrigliaInterni::Ricerca::Azione::Etichetta:
         break;
@@ -293,6 +295,37 @@ void Frm_Monitor_Asterisk::TxtFind_Change(const QString& testo) {
     if (r.trovato)
         IDTrovato = *r.trovato;
     richiediRidisegno();
+}
+
+void Frm_Monitor_Asterisk::tracciaAzzeramento(const QString& cosa) {
+    if (traccia)
+        traccia(QStringLiteral("CT_Monitor: azzeradb ") + cosa + QStringLiteral(" da ") +
+                state_.UtenteAttuale + QStringLiteral(" (") + state_.InternoLocale +
+                QLatin1Char(')'));
+}
+
+void Frm_Monitor_Asterisk::chiediAzzeramento() {
+    if (!state_.sito.messagingAllowDirectoryChanges || !conferme) {
+        tracciaAzzeramento(QStringLiteral("non abilitato"));
+        lblstato[1]->setText(QStringLiteral("azzeradb non abilitato"));
+        return;
+    }
+    if (confermaAzzeramento_)
+        return;
+    confermaAzzeramento_ = true;
+    std::weak_ptr<bool> vivo = vivo_;
+    conferme->chiediConferma(
+        QStringLiteral("CT_Monitor"),
+        QStringLiteral("Cancellare da CT_Monitor tutti gli interni per tutte le postazioni?"),
+        [this, vivo](bool si) {
+            if (vivo.expired())
+                return;
+            confermaAzzeramento_ = false;
+            if (!si)
+                return;
+            tracciaAzzeramento(QStringLiteral("confermato"));
+            AzzeraDB();
+        });
 }
 
 void Frm_Monitor_Asterisk::AzzeraDB() {

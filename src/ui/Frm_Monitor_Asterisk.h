@@ -10,8 +10,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
+class ConfermeOperatore;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -81,6 +83,10 @@ public:
     std::function<void(const QString&, const QString&)> tesseraPresa;
     // The close button: the main window's monitor toggle is cleared.
     std::function<void()> chiudiMonitor;
+    // "azzeradb" empties CT_Monitor for every station: granted by the site setting, asked of
+    // the operator here, and traced with who did it.
+    ConfermeOperatore* conferme = nullptr;
+    std::function<void(const QString&)> traccia;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
@@ -96,6 +102,8 @@ private:
     // The window's key preview; true when the key was taken.
     bool Form_KeyDown(QKeyEvent* k);
     void abilitaOper(bool si);
+    void chiediAzzeramento();
+    void tracciaAzzeramento(const QString& cosa);
     void richiediRidisegno();
     void letto(const QList<RigaCtMonitor>& righe);
     void posizionaLista();
@@ -121,4 +129,6 @@ private:
     int ridisegni_ = 0;
     // A pass's rows are applied only while it is the latest one asked for.
     bool passataInCorso_ = false;
+    bool confermaAzzeramento_ = false;
+    std::shared_ptr<bool> vivo_ = std::make_shared<bool>(true);
 };

@@ -1,4 +1,5 @@
 // The extension monitor window: its grid, repaints, timer, find box, commands and drops.
+#include "crmlink/ConfermeOperatore.h"
 #include "phone/StatoTelefono.h"
 #include "support/ManualClock.h"
 #include "support/TempProgramFolder.h"
@@ -24,6 +25,17 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+struct Conferme : ConfermeOperatore {
+    QStringList testi;
+    std::vector<std::function<void(bool)>> risposte;
+    void chiediConferma(const QString&, const QString& testo,
+                        std::function<void(bool)> risposta) override {
+        testi << testo;
+        risposte.push_back(std::move(risposta));
+    }
+    void avvisa(const QString&, const QString&, std::function<void()>) override {}
+};
 
 // A monitor window beside a stand-in main window, with its outside actions recorded.
 struct Monitor {
@@ -294,7 +306,31 @@ TEST(DbFrm_Monitor_Asterisk, DatabasePassFillsTilesListAndTheResetEmptiesTheTabl
     EXPECT_EQ(m.tessera(1)->tessera().Stato_Interno, "TALKING");
     EXPECT_EQ(m.tessera(2)->tessera().StatoLogin, "LOGGED_OUT");
 
+    // Emptying the shared table is refused without the site setting, then asked, and traced
+    // with who did it.
+    QStringList traccia;
+    Conferme conferme;
+    m.w->traccia = [&traccia](const QString& t) { traccia << t; };
+    m.s().UtenteAttuale = "A12";
+    m.s().InternoLocale = "204";
     m.c<QLineEdit>("TxtFind")->setText("AzzeraDB");
+    EXPECT_EQ(m.c<QLabel>("lblstato_1")->text(), "azzeradb non abilitato");
+    EXPECT_EQ(traccia, QStringList{"CT_Monitor: azzeradb non abilitato da A12 (204)"});
+    EXPECT_EQ(db.righe(R"(SELECT "Interno" FROM "CT_Monitor")").size(), 3);
+    m.s().sito.messagingAllowDirectoryChanges = true;
+    m.w->conferme = &conferme;
+    m.c<QLineEdit>("TxtFind")->clear();
+    m.c<QLineEdit>("TxtFind")->setText("AzzeraDB");
+    ASSERT_EQ(conferme.risposte.size(), 1u);
+    EXPECT_EQ(conferme.testi.at(0),
+              "Cancellare da CT_Monitor tutti gli interni per tutte le postazioni?");
+    conferme.risposte.at(0)(false);
+    QTest::qWait(100);
+    EXPECT_EQ(db.righe(R"(SELECT "Interno" FROM "CT_Monitor")").size(), 3);
+    m.c<QLineEdit>("TxtFind")->clear();
+    m.c<QLineEdit>("TxtFind")->setText("AzzeraDB");
+    ASSERT_EQ(conferme.risposte.size(), 2u);
+    conferme.risposte.at(1)(true);
     for (int i = 0; i < 250 && !m.c<QLineEdit>("TxtFind")->text().startsWith("Azz."); ++i)
         QTest::qWait(20);
     EXPECT_EQ(m.c<QLineEdit>("TxtFind")->text(), "Azz. DB 3 rek");
@@ -304,6 +340,9 @@ TEST(DbFrm_Monitor_Asterisk, DatabasePassFillsTilesListAndTheResetEmptiesTheTabl
         QTest::qWait(20);
     EXPECT_EQ(lista->count(), 0);
     EXPECT_EQ(m.w->griglia().tessera(1).StatoLogin, "LOGGED_OUT");
+    EXPECT_EQ(traccia, (QStringList{"CT_Monitor: azzeradb non abilitato da A12 (204)",
+                                    "CT_Monitor: azzeradb confermato da A12 (204)",
+                                    "CT_Monitor: azzeradb 3 righe cancellate da A12 (204)"}));
 }
 
 // A monitor of 40 tiles in several states under a real X display, saved for reviewers.
