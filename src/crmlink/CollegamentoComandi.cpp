@@ -143,7 +143,13 @@ void CollegamentoComandi::AvvisaBroadCast(const QString& msg) {
                  state_.BroadcastUDP + QLatin1Char('"'));
         return;
     }
-    invia(Cp1252::encode(msg), a, state_.PortaComandi);
+    const QByteArray dati = Cp1252::encode(msg);
+    if (state_.sito.broadcastPorts.isEmpty()) {
+        invia(dati, a, state_.PortaComandi);
+        return;
+    }
+    for (const quint16 porta : state_.sito.broadcastPorts)
+        invia(dati, a, porta);
 }
 
 bool CollegamentoComandi::gateModificabile() const {

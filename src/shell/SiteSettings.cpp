@@ -59,6 +59,12 @@ SiteSettings SiteSettings::load(const QString& path) {
     s.site192SpoolShare = text(content, "Site192", "SpoolShare");
     s.site192ManagerAccount = text(content, "Site192", "ManagerAccount");
     s.broadcastAddress = text(content, "Network", "Broadcast");
+    for (const QString& p : list(content, "Network", "BroadcastPorts")) {
+        const auto n = Conv::toLong(p);
+        if (n && *n > 0 && *n <= 65535 && s.broadcastPorts.size() < kPorteBroadcastMassime &&
+            !s.broadcastPorts.contains(static_cast<quint16>(*n)))
+            s.broadcastPorts << static_cast<quint16>(*n);
+    }
     s.commandLinkAllowGateSwitch =
         Conv::toBoolean(text(content, "CommandLink", "AllowGateSwitch")).value_or(false);
     s.commandLinkAllowShutdown =

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -33,8 +34,12 @@ struct SiteSettings {
     QString site192SpoolShare;
     QString site192ManagerAccount;
 
-    // Default destination of the operators' UDP broadcasts.
+    // Default destination of the operators' UDP broadcasts, and the ports they go to (none:
+    // the command port, where every instance of the site listens). Several instances on one
+    // machine each listen on a port of their own: the broadcasts then go to each listed port.
     QString broadcastAddress;
+    QList<quint16> broadcastPorts;
+    static constexpr int kPorteBroadcastMassime = 16;
 
     // Command link: whether the "DIAL:ALLIP" / "DIAL:NOIP" switch (and the window's check box)
     // may turn the localhost gate off and on, and whether "HALT:" and "BOOT:" may power the

@@ -412,6 +412,15 @@ TEST_F(Banco, BroadcastAndRepliesNameTheirOwnDestination) {
     EXPECT_EQ(istanze.ricevuti().size(), 2);
     EXPECT_TRUE(
         altro.traccia().testo().contains(QStringLiteral("indirizzo di broadcast non valido")));
+
+    // Instances sharing one machine listen on ports of their own: the broadcast goes to each.
+    Pq71Listener seconda;
+    stato().BroadcastUDP = QStringLiteral("127.0.0.1");
+    stato().sito.broadcastPorts = {istanze.port(), seconda.port()};
+    altro.AvvisaBroadCast(QStringLiteral("PING:*|204|Supervisor|Sei vivo?|*|||"));
+    ASSERT_TRUE(istanze.waitFor(3));
+    ASSERT_TRUE(seconda.waitFor(1));
+    EXPECT_EQ(seconda.ricevuti().at(0).dati, istanze.ricevuti().at(2).dati);
 }
 
 // Run in a second process by PortIsNotShared: tries every way of binding the port beside the

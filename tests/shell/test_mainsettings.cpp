@@ -228,4 +228,14 @@ TEST(SiteSettings, SiteCodeFromAddressPrefixes) {
     EXPECT_EQ(SiteSettings::load(tmp.map("missing.ini")).siteCodeForAddress("10.190.1.1"), 0);
 }
 
+TEST(SiteSettings, BroadcastPorts) {
+    TempProgramFolder tmp;
+    const QString path = tmp.write("site.ini", "[Network]\r\nBroadcast=127.0.0.1\r\n"
+                                               "BroadcastPorts=40001, 40002,x,0,70000,40001\r\n");
+    const SiteSettings site = SiteSettings::load(path);
+    EXPECT_EQ(site.broadcastAddress, "127.0.0.1");
+    EXPECT_EQ(site.broadcastPorts, (QList<quint16>{40001, 40002}));
+    EXPECT_TRUE(SiteSettings::load(tmp.map("missing.ini")).broadcastPorts.isEmpty());
+}
+
 } // namespace
