@@ -10,7 +10,8 @@
 
 Q_LOGGING_CATEGORY(lcProgramma, "brevoxtel.start")
 
-int eseguiProgramma(int argc, char** argv, FabbricaMotoreIax fabbricaMotore) {
+int eseguiProgramma(int argc, char** argv, FabbricaMotoreIax fabbricaMotore,
+                    const std::function<void(Applicazione&)>& avviato) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("brevoxtel"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
@@ -31,5 +32,7 @@ int eseguiProgramma(int argc, char** argv, FabbricaMotoreIax fabbricaMotore) {
     Applicazione programma(state, std::move(fabbricaMotore));
     if (const std::optional<int> fine = programma.avvia())
         return *fine;
+    if (avviato)
+        avviato(programma);
     return QApplication::exec();
 }

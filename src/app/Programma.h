@@ -4,5 +4,7 @@
 
 // The program as main() runs it: the application's names, the program folder prepared, the
 // program's own skin installed, the site settings read, the start-up, then the event loop until
-// the end. `fabbricaMotore` makes softphone mode's voice engine.
-int eseguiProgramma(int argc, char** argv, FabbricaMotoreIax fabbricaMotore);
+// the end. `fabbricaMotore` makes softphone mode's voice engine; `avviato`, when given, is
+// called once the start-up is over, before the event loop.
+int eseguiProgramma(int argc, char** argv, FabbricaMotoreIax fabbricaMotore,
+                    const std::function<void(Applicazione&)>& avviato = {});

@@ -1,0 +1,225 @@
+// Two real program processes on one machine, each with its own program folder and command port,
+// broadcasting on the loopback address: an operator message, a park notice refused and one
+// accepted, as their operators see them and byte for byte on the wire. Under a real X display
+// (BREVOXTEL_MESSAGGI_PROCESSI_SCREENSHOT names a folder) the screen is saved along the way.
+#include "ProgrammaDiProva.h"
+#include "support/PortaUdp.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostAddress>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUdpSocket>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+bool scrivi(const QString& file, const QByteArray& bytes) {
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// One operator's workstation: the program on its own folder and command port, driven through
+// the operator stand-in of the test build.
+struct Postazione {
+    QString home;
+    QString runtime;
+    quint16 porta = 0;
+    QProcess p;
+
+    ~Postazione() {
+        if (p.state() == QProcess::NotRunning)
+            return;
+        p.kill();
+        p.waitForFinished(5000);
+    }
+
+    bool prepara(const QString& base, const QString& interno, const QByteArray& sito) {
+        home = base + QStringLiteral("/home") + interno;
+        runtime = base + QStringLiteral("/run") + interno;
+        if (!QDir().mkpath(home) || !QDir().mkpath(runtime))
+            return false;
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QByteArray n = interno.toLatin1();
+        return scriviProfiloCompleto(home) &&
+               scrivi(home + "/Asterisk.ini",
+                      "[Asterisk]\r\nUsaTelefonoInterno=1\r\nUsaActiveX=1\r\nUsaDLL=0\r\n") &&
+               scrivi(home + "/profilo.ini", n + "\r\nsegreta\r\n\r\n127.0.0.1\r\n" + n +
+                                                 "\r\nOperatore\r\nGSM\r\n\r\n\r\n\r\n\r\n\r\n"
+                                                 "\r\n\r\n") &&
+               scrivi(home + "/site.ini", sito);
+    }
+
+    void avvia(const QString& utente, quint16 portaPq71, const QString& piattaforma) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("BREVOXTEL_HOME"), home);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("BREVOXTEL_PQ71_PORT"), QString::number(portaPq71));
+        env.insert(QStringLiteral("BREVOXTEL_PORT"), QString::number(porta));
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), piattaforma);
+        p.setProcessEnvironment(env);
+        p.setReadChannel(QProcess::StandardOutput);
+        p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p.start(QStringLiteral(BREVOXTEL_MESSAGGI_EXE), {utente + QStringLiteral("*PQ71ADO")});
+    }
+
+    // The lines the program writes up to `fine`; "TIMEOUT" last when it never came.
+    QStringList leggiFino(const QString& fine, int ms = 15000) {
+        QStringList out;
+        QElapsedTimer t;
+        t.start();
+        while (t.elapsed() < ms) {
+            while (p.canReadLine()) {
+                const QString l = QString::fromUtf8(p.readLine()).trimmed();
+                if (l == fine)
+                    return out;
+                out << l;
+            }
+            if (p.state() == QProcess::NotRunning)
+                break;
+            p.waitForReadyRead(50);
+        }
+        out << QStringLiteral("TIMEOUT");
+        return out;
+    }
+
+    QStringList ordina(const QString& riga) {
+        p.write(riga.toUtf8() + '\n');
+        return leggiFino(QStringLiteral("FATTO"));
+    }
+
+    // The pop-ups on show, asked again until one begins with `inizio` (or time runs out).
+    QStringList attendiPopup(const QString& inizio, int ms = 5000) {
+        QElapsedTimer t;
+        t.start();
+        QStringList popup;
+        do {
+            popup = ordina(QStringLiteral("popup"));
+            for (const QString& l : popup)
+                if (l.startsWith(QStringLiteral("POPUP ") + inizio))
+                    return popup;
+            QThread::msleep(50);
+        } while (t.elapsed() < ms);
+        return popup;
+    }
+
+    bool esci() {
+        QUdpSocket s;
+        s.writeDatagram("QUIT:\r\n", QHostAddress::LocalHost, porta);
+        return p.waitForFinished(10000);
+    }
+};
+
+// The broadcasts as the site's third listener receives them.
+struct Ascolto {
+    QUdpSocket s;
+    QList<QByteArray> ricevuti;
+
+    // The first datagram beginning with `inizio`, waiting up to `ms`.
+    QByteArray attendi(const QByteArray& inizio, int ms = 5000) {
+        QElapsedTimer t;
+        t.start();
+        qsizetype da = 0;
+        while (true) {
+            while (s.hasPendingDatagrams()) {
+                QByteArray d(static_cast<int>(s.pendingDatagramSize()), '\0');
+                s.readDatagram(d.data(), d.size());
+                ricevuti << d;
+            }
+            for (; da < ricevuti.size(); ++da)
+                if (ricevuti.at(da).startsWith(inizio))
+                    return ricevuti.takeAt(da);
+            if (t.elapsed() >= ms)
+                return {};
+            s.waitForReadyRead(50);
+        }
+    }
+};
+
+TEST(ProgrammaMessaggi, TwoProcessesExchangeAMessageAParkNoticeAndItsAnswers) {
+    const QString foto = qEnvironmentVariable("BREVOXTEL_MESSAGGI_PROCESSI_SCREENSHOT");
+    const bool schermo = !foto.isEmpty() && !qEnvironmentVariable("DISPLAY").isEmpty();
+    const QString piattaforma = schermo ? QStringLiteral("xcb") : QStringLiteral("offscreen");
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    Ascolto ascolto;
+    ASSERT_TRUE(ascolto.s.bind(QHostAddress::LocalHost, 0));
+    Postazione a, b;
+    a.porta = portaLibera();
+    do
+        b.porta = portaLibera();
+    while (b.porta == a.porta);
+    const QByteArray sito =
+        "[Network]\r\nBroadcast=127.0.0.1\r\nBroadcastPorts=" + QByteArray::number(a.porta) + "," +
+        QByteArray::number(b.porta) + "," + QByteArray::number(ascolto.s.localPort()) + "\r\n";
+    ASSERT_TRUE(a.prepara(dir.path(), QStringLiteral("201"), sito));
+    ASSERT_TRUE(b.prepara(dir.path(), QStringLiteral("202"), sito));
+    const quint16 pq71 = portaLibera();
+    a.avvia(QStringLiteral("USER:A12|Operatore Uno"), pq71, piattaforma);
+    b.avvia(QStringLiteral("USER:B34|Operatore Due"), pq71, piattaforma);
+    ASSERT_TRUE(a.p.waitForStarted(5000));
+    ASSERT_TRUE(b.p.waitForStarted(5000));
+    ASSERT_EQ(a.leggiFino(QStringLiteral("PRONTO"), 30000), QStringList());
+    ASSERT_EQ(b.leggiFino(QStringLiteral("PRONTO"), 30000), QStringList());
+
+    // A message from 201 to 202: one datagram, a pop-up on 202 only.
+    EXPECT_EQ(a.ordina(QStringLiteral("messaggio 202 Ciao dal 201")), QStringList());
+    EXPECT_EQ(ascolto.attendi("MESS:202|"),
+              QByteArray("MESS:202|201|Operatore Uno|Ciao dal 201|*|||"));
+    EXPECT_TRUE(b.attendiPopup(QStringLiteral("Msg da 201 Operatore Uno|Ciao dal 201|*|"))
+                    .contains(QStringLiteral("POPUP Msg da 201 Operatore Uno|Ciao dal 201|*|")));
+    if (schermo)
+        b.ordina(QStringLiteral("schermo ") + foto + QStringLiteral("/messaggio-ricevuto.png"));
+    EXPECT_EQ(a.ordina(QStringLiteral("popup")), QStringList());
+    b.ordina(QStringLiteral("rispondi 0"));
+
+    // A park notice about slot 701, refused: 201 shows the refusal naming the slot.
+    EXPECT_EQ(a.ordina(QStringLiteral("park 202 Chiamata in PARK su")), QStringList());
+    const QByteArray avviso = ascolto.attendi("MESS:202|");
+    const QList<QByteArray> campi = avviso.split('|');
+    ASSERT_EQ(campi.size(), 8) << avviso.constData();
+    const QByteArray id = campi.at(5);
+    EXPECT_EQ(avviso, "MESS:202|201|Operatore Uno|Chiamata in PARK su 701|701|" + id + "||");
+    EXPECT_GT(id.toLong(), 0);
+    EXPECT_TRUE(b.attendiPopup(QStringLiteral("Msg da 201"))
+                    .contains(QStringLiteral("POPUP Msg da 201 Operatore Uno|Chiamata in PARK su "
+                                             "701|701|") +
+                              QString::fromLatin1(id)));
+    if (schermo) {
+        a.ordina(QStringLiteral("pannello 202 Chiamata in PARK su"));
+        b.ordina(QStringLiteral("schermo ") + foto + QStringLiteral("/pannello-e-avviso.png"));
+        a.ordina(QStringLiteral("popup"));
+    }
+    b.ordina(QStringLiteral("rispondi 1"));
+    EXPECT_EQ(ascolto.attendi("NACK:"), "NACK:" + id + "|202|Operatore Due");
+    EXPECT_TRUE(a.attendiPopup(QStringLiteral("Rifiuto da 202 x 701"))
+                    .contains(QStringLiteral("POPUP Rifiuto da 202 x 701| |701|")));
+    if (schermo)
+        a.ordina(QStringLiteral("schermo ") + foto + QStringLiteral("/rifiuto-ricevuto.png"));
+    // Its accept picture takes the parked call back from the slot (and tells the others, with no
+    // identifier: nobody's notice).
+    a.ordina(QStringLiteral("rispondi 0"));
+    EXPECT_EQ(ascolto.attendi("ACKM:"), "ACKM:|201|Operatore Uno");
+
+    // A second notice, accepted: the answer carries the new identifier.
+    a.ordina(QStringLiteral("park 202 Chiamata in PARK su"));
+    const QByteArray secondo = ascolto.attendi("MESS:202|");
+    ASSERT_EQ(secondo.split('|').size(), 8) << secondo.constData();
+    const QByteArray id2 = secondo.split('|').at(5);
+    EXPECT_EQ(b.attendiPopup(QStringLiteral("Msg da 201")).size(), 1);
+    b.ordina(QStringLiteral("rispondi 0"));
+    EXPECT_EQ(ascolto.attendi("ACKM:"), "ACKM:" + id2 + "|202|Operatore Due");
+
+    EXPECT_TRUE(a.esci());
+    EXPECT_TRUE(b.esci());
+}
+
+} // namespace
