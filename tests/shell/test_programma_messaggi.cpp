@@ -176,8 +176,10 @@ TEST(ProgrammaMessaggi, TwoProcessesExchangeAMessageAParkNoticeAndItsAnswers) {
               QByteArray("MESS:202|201|Operatore Uno|Ciao dal 201|*|||"));
     EXPECT_TRUE(b.attendiPopup(QStringLiteral("Msg da 201 Operatore Uno|Ciao dal 201|*|"))
                     .contains(QStringLiteral("POPUP Msg da 201 Operatore Uno|Ciao dal 201|*|")));
-    if (schermo)
+    if (schermo) {
+        QThread::msleep(300);
         b.ordina(QStringLiteral("schermo ") + foto + QStringLiteral("/messaggio-ricevuto.png"));
+    }
     EXPECT_EQ(a.ordina(QStringLiteral("popup")), QStringList());
     b.ordina(QStringLiteral("rispondi 0"));
 
@@ -195,6 +197,7 @@ TEST(ProgrammaMessaggi, TwoProcessesExchangeAMessageAParkNoticeAndItsAnswers) {
                               QString::fromLatin1(id)));
     if (schermo) {
         a.ordina(QStringLiteral("pannello 202 Chiamata in PARK su"));
+        QThread::msleep(500); // the panel is mapped by the X server
         b.ordina(QStringLiteral("schermo ") + foto + QStringLiteral("/pannello-e-avviso.png"));
         a.ordina(QStringLiteral("popup"));
     }
@@ -202,8 +205,10 @@ TEST(ProgrammaMessaggi, TwoProcessesExchangeAMessageAParkNoticeAndItsAnswers) {
     EXPECT_EQ(ascolto.attendi("NACK:"), "NACK:" + id + "|202|Operatore Due");
     EXPECT_TRUE(a.attendiPopup(QStringLiteral("Rifiuto da 202 x 701"))
                     .contains(QStringLiteral("POPUP Rifiuto da 202 x 701| |701|")));
-    if (schermo)
+    if (schermo) {
+        QThread::msleep(300);
         a.ordina(QStringLiteral("schermo ") + foto + QStringLiteral("/rifiuto-ricevuto.png"));
+    }
     // Its accept picture takes the parked call back from the slot (and tells the others, with no
     // identifier: nobody's notice).
     a.ordina(QStringLiteral("rispondi 0"));
