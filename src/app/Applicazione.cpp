@@ -131,7 +131,8 @@ void Applicazione::creaMessaggi() {
             },
             [this] { return man_->telefono.tasti().NumLabelAggiuntive; },
             [this]() -> QWidget* { return telefono_.get(); },
-            [this](const QString& t) { dlg_.avviso(t); }});
+            [this](const QString& t) { dlg_.avviso(t); },
+            [this] { vortiq_->usaCarattereFisso(); }});
 }
 
 Applicazione::~Applicazione() {

@@ -112,6 +112,8 @@ void MessaggiApp::dispMex(const QString& testo) {
 }
 
 void MessaggiApp::MostraElenco(const QString& testo) {
+    if (tel_.CarattereFissoComandi)
+        tel_.CarattereFissoComandi();
     link_.CmdClear_Click();
     link_.minimess(testo);
 }

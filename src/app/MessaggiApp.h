@@ -35,6 +35,8 @@ public:
         std::function<QWidget*()> finestraTelefono;
         // A message box (OK only), not modal.
         std::function<void(const QString&)> Avviso;
+        // The command-link window's log box switched to a fixed-pitch font.
+        std::function<void()> CarattereFissoComandi;
     };
 
     // The three layouts of the message and park panel.

@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QFont>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
@@ -15,6 +16,12 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QVBoxLayout>
+
+void Frm_Vortiq::usaCarattereFisso() {
+    QFont f(QStringLiteral("Courier new"));
+    f.setStyleHint(QFont::Monospace);
+    Text1->setFont(f);
+}
 
 Frm_Vortiq::Frm_Vortiq(AppState& state, CollegamentoComandi& link, QWidget* parent)
     : QWidget(parent, Qt::Window), state_(state), link_(link) {

@@ -23,6 +23,8 @@ public:
     void Form_Load(const QWidget* mainWindow);
     // The main window's menu item: shows or hides the window.
     void mnuFrmVortiq_Click();
+    // The log box in a fixed-pitch font, for listings whose columns must line up.
+    void usaCarattereFisso();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
