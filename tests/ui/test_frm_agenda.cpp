@@ -3,6 +3,7 @@
 #include "support/TempProgramFolder.h"
 #include "ui/Frm_Chiamate_Agenda.h"
 #include "ui/Frm_Tasti_Rapidi.h"
+#include "ui/UserMonitor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -11,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -34,6 +36,7 @@ struct Agenda {
     QStringList chiamati;
     QStringList trasferiti;
     int led = 0;
+    QStringList sopra;
     std::unique_ptr<Frm_Chiamate_Agenda> w;
 
     explicit Agenda(const QByteArray& ini = "[Tapi]\r\nPrimoInterno=200\r\n") {
@@ -42,13 +45,15 @@ struct Agenda {
         tmp.write(QStringLiteral("chiamate.txt"), fixture("chiamate.txt"));
         tmp.write(QStringLiteral("agenda.txt"), fixture("agenda.txt"));
         w = std::make_unique<Frm_Chiamate_Agenda>(
-            s, Frm_Chiamate_Agenda::Azioni{[this](const QString& n) { chiamati << n; },
-                                           [this](const QString& n) {
-                                               trasferiti << n;
-                                               return true;
-                                           },
-                                           [this] { ++led; },
-                                           {}});
+            s, Frm_Chiamate_Agenda::Azioni{
+                   [this](const QString& n) { chiamati << n; },
+                   [this](const QString& n) {
+                       trasferiti << n;
+                       return true;
+                   },
+                   [this] { ++led; },
+                   {},
+                   [this](const QString& n, const QString& nome) { sopra << n + u'|' + nome; }});
         w->editor().avviso = [this](const QString& t) { avvisi << t; };
         w->editor().conferma = [this](const QString& t) {
             domande << t;
@@ -163,6 +168,8 @@ TEST(Frm_Tasti_Rapidi, KeyEditorAndPhonebookEntries) {
     // Key 0 (PrimoInterno missing: number 0) is empty: a click opens the editor for it, and
     // the row pointer of the edit above does not carry over.
     a.w->ImgSpeed_Click(0);
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_TRUE(e.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(e.RigaRubrica, 0);
     EXPECT_EQ(e.windowTitle(), QStringLiteral("Tasto rapido Num. 1"));
     EXPECT_EQ(e.Combo1[0]->count(), 5);
@@ -199,6 +206,49 @@ TEST(Frm_Tasti_Rapidi, KeyEditorAndPhonebookEntries) {
     ASSERT_TRUE(a.w->salvaRubrica());
     a.w->LeggiRubrica();
     EXPECT_EQ(a.w->lblquantiInRubrica->text(), QStringLiteral("Nominativi # 5"));
+}
+
+TEST(Frm_Chiamate_Agenda, ACallDroppedOnAKeyIsTransferredAndTheLabelsActAsTheKey) {
+    Agenda a;
+    a.w->Form_Activate();
+    ASSERT_EQ(a.w->quantiTasti(), 12);
+    // Drags of the program's controls, as the phone window and the monitor's tiles start them.
+    auto trascina = [](QWidget* su, const QByteArray& controllo, bool rilascia) {
+        QMimeData mime;
+        mime.setData(UserMonitor::kMimeControllo, controllo);
+        QDragEnterEvent entra(QPoint(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(su, &entra);
+        EXPECT_TRUE(entra.isAccepted());
+        if (!rilascia)
+            return;
+        QDropEvent cade(QPointF(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(su, &cade);
+    };
+    // Over a key: its name in red, the phone shows where the call would go.
+    trascina(a.w->ImgSpeed[3], "dispNum|", false);
+    EXPECT_TRUE(a.w->lblSpeedNome[3]->styleSheet().contains(QStringLiteral("red")));
+    EXPECT_EQ(a.sopra, QStringList({"203|Int 203"}));
+    trascina(a.w->lblSpeedNome[4], "dispNum|", false);
+    EXPECT_FALSE(a.w->lblSpeedNome[3]->styleSheet().contains(QStringLiteral("red")));
+    EXPECT_TRUE(a.w->lblSpeedNome[4]->styleSheet().contains(QStringLiteral("red")));
+
+    // The number display and a line key carry the call; a monitor's tile does not.
+    trascina(a.w->ImgSpeed[3], "dispNum|", true);
+    trascina(a.w->lblSpeedNome[4], "imgTasti_20|line_1", true);
+    trascina(a.w->ImgSpeed[5], "UserMonitor_3|", true);
+    EXPECT_EQ(a.trasferiti, QStringList({"203", "204"}));
+    EXPECT_TRUE(a.w->lblSpeedNome[4]->styleSheet().isEmpty());
+
+    // The hand pointer on the key and its labels; a click on a label is a click on the key.
+    EXPECT_EQ(a.w->ImgSpeed[0]->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(a.w->lblSpeedNumber[0]->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(a.w->lblSpeedNumber[2], Qt::LeftButton);
+    QTest::mouseClick(a.w->lblSpeedNome[6], Qt::LeftButton);
+    EXPECT_EQ(a.chiamati, QStringList({"202", "206"}));
+    QTest::mouseClick(a.w->lblSpeedNome[7], Qt::RightButton);
+    EXPECT_EQ(a.w->editor().IndiceTasto, 7);
+    EXPECT_EQ(a.w->editor().DatiAttuali, QStringLiteral("207,Int 207,Int 207,true,"));
+    a.w->editor().mnuu->hide();
 }
 
 // The four pages as images, for reviewers (not asserted); taken when
