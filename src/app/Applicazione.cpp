@@ -409,7 +409,12 @@ Frm_Chiamate_Agenda& Applicazione::agenda() {
             return std::make_unique<FonteRubricaMdb>(percorso);
         return std::make_unique<FonteRubricaTesto>(percorso);
     };
-    agenda_ = new Frm_Chiamate_Agenda(s_, {chiama, trasferisci, led, fonte, sopra}, main_.get());
+    auto focusTelefono = [this] {
+        if (s_.UsaTelefonoInterno && telefono_)
+            telefono_->activateWindow();
+    };
+    agenda_ = new Frm_Chiamate_Agenda(s_, {chiama, trasferisci, led, fonte, sopra, focusTelefono},
+                                      main_.get());
     agenda_->setWindowFlag(Qt::Window);
     main_->finestraAgenda = agenda_;
     agenda_->chiusa = [this] { main_->AgendaVisibile = false; };

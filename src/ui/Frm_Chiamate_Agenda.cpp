@@ -237,6 +237,12 @@ void Frm_Chiamate_Agenda::closeEvent(QCloseEvent* e) {
     QWidget::closeEvent(e);
 }
 
+void Frm_Chiamate_Agenda::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && inizializzato_)
+        Form_Activate();
+}
+
 bool Frm_Chiamate_Agenda::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::FocusOut && o == TxtAppunti)
         salvaNote();
@@ -386,6 +392,8 @@ void Frm_Chiamate_Agenda::LvCHIAMATE_DblClick(int index) {
     const QString numero = RegoleNumero::PulisciNumero(valore);
     if (!numero.isEmpty() && a_.chiama)
         a_.chiama(numero);
+    if (a_.focusTelefono)
+        a_.focusTelefono();
 }
 
 void Frm_Chiamate_Agenda::LvCHIAMATE_Destro(int index, const QPoint& dove) {
@@ -396,8 +404,11 @@ void Frm_Chiamate_Agenda::LvCHIAMATE_Destro(int index, const QPoint& dove) {
 }
 
 void Frm_Chiamate_Agenda::imgTasti_Click() {
-    if (lblPerChiamare->text().size() > 1 && a_.chiama)
-        a_.chiama(lblPerChiamare->text());
+    if (lblPerChiamare->text().size() <= 1 || !a_.chiama)
+        return;
+    a_.chiama(lblPerChiamare->text());
+    if (a_.focusTelefono)
+        a_.focusTelefono();
 }
 
 // --- phonebook page -------------------------------------------------------------------------

@@ -39,6 +39,9 @@ public:
         std::function<std::unique_ptr<FonteRubrica>(const QString& pathAgenda)> fonteRubrica;
         // A call dragged over a key: its number and name for the phone's displays.
         std::function<void(const QString& numero, const QString& nome)> sopra;
+        // After a call dialled from the call page: the phone window takes the focus (softphone
+        // mode).
+        std::function<void()> focusTelefono;
     };
 
     static constexpr int kPagine = 4;
@@ -114,6 +117,8 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     // Closing the window hides it; the notes being edited are saved.
     void closeEvent(QCloseEvent* e) override;
+    // Each later activation of the window runs Form_Activate (the docking runs the first).
+    void changeEvent(QEvent* e) override;
 
 private:
     void costruisciChiamate(QWidget* pagina);

@@ -37,6 +37,7 @@ struct Agenda {
     QStringList trasferiti;
     int led = 0;
     QStringList sopra;
+    int focus = 0;
     std::unique_ptr<Frm_Chiamate_Agenda> w;
 
     explicit Agenda(const QByteArray& ini = "[Tapi]\r\nPrimoInterno=200\r\n") {
@@ -53,7 +54,8 @@ struct Agenda {
                    },
                    [this] { ++led; },
                    {},
-                   [this](const QString& n, const QString& nome) { sopra << n + u'|' + nome; }});
+                   [this](const QString& n, const QString& nome) { sopra << n + u'|' + nome; },
+                   [this] { ++focus; }});
         w->editor().avviso = [this](const QString& t) { avvisi << t; };
         w->editor().conferma = [this](const QString& t) {
             domande << t;
@@ -95,6 +97,7 @@ TEST(Frm_Chiamate_Agenda, FirstActivationBuildsKeysAndPhonebookThenShowsTheCalls
     a.w->LvCHIAMATE[1]->setCurrentItem(a.w->LvCHIAMATE[1]->topLevelItem(0));
     a.w->LvCHIAMATE_Click(1);
     a.w->imgTasti_Click();
+    EXPECT_EQ(a.focus, 1);
     // A right click offers the call's number for a new phonebook entry.
     a.w->LvCHIAMATE_Destro(1, QPoint(5, 5));
     EXPECT_EQ(a.w->NumeroPerRUbrica, QStringLiteral("0612345678"));
