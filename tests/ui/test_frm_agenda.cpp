@@ -254,6 +254,56 @@ TEST(Frm_Chiamate_Agenda, ACallDroppedOnAKeyIsTransferredAndTheLabelsActAsTheKey
     a.w->editor().mnuu->hide();
 }
 
+TEST(Frm_Chiamate_Agenda, DockedBesideThePhoneWindowAndKeptOnTheScreen) {
+    Agenda a;
+    StatoTelefono& s = a.tmp.state();
+    // A borderless window as the skinned phone window is.
+    QWidget tel(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    tel.setGeometry(40, 60, 200, 300);
+    tel.show();
+    const int destra = tel.screen()->geometry().right() + 1;
+
+    s.ChiamatePerse = 3;
+    a.w->AgganciaAgenda(&tel);
+    EXPECT_TRUE(a.w->AgendaVisibile);
+    EXPECT_TRUE(a.w->isVisible());
+    EXPECT_EQ(a.w->paginaCorrente(), Frm_Chiamate_Agenda::PaginaChiamate);
+    EXPECT_EQ(s.ChiamatePerse, 0);
+    const int dentro = tel.frameGeometry().right() + 1 - a.w->frameGeometry().x();
+    EXPECT_GT(dentro, 0); // it overlaps the phone's right edge
+    EXPECT_EQ(a.w->frameGeometry().y(), tel.frameGeometry().y());
+    const int larghezza = a.w->frameGeometry().width();
+
+    // Minimised, the docking key brings it back instead of hiding it.
+    a.w->showMinimized();
+    ASSERT_TRUE(a.w->isMinimized());
+    a.w->AgganciaAgenda(&tel);
+    EXPECT_FALSE(a.w->isMinimized());
+    EXPECT_TRUE(a.w->AgendaVisibile);
+
+    // The docking key again hides it; shown again near the screen's right edge it is put flush
+    // with that edge and the phone moves left, the overlap kept.
+    a.w->AgganciaAgenda(&tel);
+    EXPECT_FALSE(a.w->AgendaVisibile);
+    EXPECT_FALSE(a.w->isVisible());
+    tel.move(destra - 250, 60);
+    a.w->AgganciaAgenda(&tel);
+    EXPECT_EQ(a.w->frameGeometry().right() + 1, destra);
+    EXPECT_EQ(a.w->frameGeometry().width(), larghezza);
+    EXPECT_EQ(tel.frameGeometry().right() + 1 - a.w->frameGeometry().x(), dentro);
+
+    // Shown already: the missed-call key does not move it, it shows the calls and clears the
+    // counter.
+    a.w->selezionaPagina(Frm_Chiamate_Agenda::PaginaRubrica);
+    const QPoint dove = a.w->pos();
+    s.ChiamatePerse = 2;
+    a.w->MostraAgenda(&tel);
+    EXPECT_EQ(a.w->pos(), dove);
+    EXPECT_EQ(a.w->paginaCorrente(), Frm_Chiamate_Agenda::PaginaChiamate);
+    EXPECT_EQ(s.ChiamatePerse, 0);
+    EXPECT_TRUE(a.w->AgendaVisibile);
+}
+
 // The four pages as images, for reviewers (not asserted); taken when
 // BREVOXTEL_AGENDA_SCREENSHOTS names a folder.
 TEST(Frm_Chiamate_Agenda, ScreenshotsOfTheFourPages) {
