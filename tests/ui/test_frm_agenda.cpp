@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -148,6 +149,10 @@ TEST(Frm_Tasti_Rapidi, KeyEditorAndPhonebookEntries) {
     a.w->Form_Activate();
     ASSERT_EQ(a.w->quantiTasti(), 6);
     Frm_Tasti_Rapidi& e = a.w->editor();
+    QStringList menu;
+    for (const QAction* m : e.findChild<QMenuBar*>()->actions())
+        menu << m->text();
+    EXPECT_EQ(menu, QStringList({"mnu", "mnuRubrica", "mnuRubrica"}));
 
     // Phonebook entry: edit the selected contact, then a new one cancelled.
     a.w->selezionaRiga(2); // Ferramenta
