@@ -49,6 +49,8 @@ public:
     std::function<void(const QString&)> MessPhone;
     std::function<void(const QString&, const QString&)> tesseraPresa;
     std::function<void(bool)> impostaToggle;
+    // Every extension state the monitor's feeds write (GrigliaInterni::statoInterno).
+    std::function<void(std::int64_t, int, const QString&, const QString&)> statoInterno;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
