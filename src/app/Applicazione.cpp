@@ -185,6 +185,16 @@ void Applicazione::collega() {
         agenda().AgganciaAgenda(main_.get());
         main_->AgendaVisibile = agenda_->AgendaVisibile;
     };
+    // The phone's right-arrow and missed-call keys dock the agenda beside the phone window; the
+    // phone's hide key takes the agenda and the monitor with it.
+    compagni_.agganciaAgenda = [this] { AgganciaAgenda(); };
+    compagni_.mostraAgenda = [this] { MostraAgenda(); };
+    compagni_.nascondiCompagni = [this] {
+        if (man_->peer.chkMonitor && main_->finestraMonitor)
+            main_->finestraMonitor->hide();
+        if (agenda_ && agenda_->AgendaVisibile)
+            agenda_->hide();
+    };
     m.mnu_registrazioni = [this] { registrazioni_->LeggiDirMonitor(false); };
     m.mnu_pwdxchman = [this] {
         if (!login_)
@@ -346,6 +356,21 @@ void Applicazione::collegaMonitor() {
     mon.MessPhone = [this](const QString& t) { MessPhone(t, 0); };
     mon.conferme = &conferme_;
     mon.traccia = [this](const QString& t) { link_->minimess(t); };
+    // While the agenda shows its speed keys, their lights follow every state the monitor's
+    // feeds write; a database pass also puts its time in the agenda's caption.
+    auto ledInVista = [this] {
+        return agenda_ && agenda_->AgendaVisibile &&
+               agenda_->paginaCorrente() == Frm_Chiamate_Agenda::PaginaTasti;
+    };
+    mon.statoInterno = [this, ledInVista](std::int64_t x, int k, const QString& nome,
+                                          const QString& tip) {
+        if (ledInVista())
+            agenda_->SettaColoreLedSpeed(x, k, nome, tip);
+    };
+    connect(&mon.lettore(), &LettoreCtMonitor::letto, this, [this, ledInVista] {
+        if (ledInVista())
+            agenda_->setWindowTitle(s_.clock->now().toString(QStringLiteral("hh:mm:ss")));
+    });
     mon.tesseraPresa = [this](const QString& id, const QString& op) {
         s_.TxtNumeroDaChiamare = id;
         main_->mostraNumero(id);
@@ -375,19 +400,13 @@ Frm_Chiamate_Agenda& Applicazione::agenda() {
         servizi_->Trasferisci(n, s_.LineaCorrente);
         return true;
     };
-    // The keys' lights follow the extension monitor's tiles.
-    auto led = [this] {
-        const Frm_Monitor_Asterisk* m = monitor_->finestraCaricata();
-        if (!m || !agenda_)
+    auto led = [this] { rinfrescaLedAgenda(); };
+    // A call dragged over a key: the phone's displays show where it would go.
+    auto sopra = [this](const QString& numero, const QString& nome) {
+        if (!s_.UsaTelefonoInterno)
             return;
-        const GrigliaInterni& g = m->griglia();
-        for (int i = 0; i < g.conta(); ++i) {
-            const TesseraInterno& t = g.tessera(i);
-            const auto x = Conv::toLong(t.id);
-            if (x)
-                agenda_->SettaColoreLedSpeed(*x, GrigliaInterni::RicavaColore(t.Stato_Interno),
-                                             t.Operatore, t.ToolTipText);
-        }
+        finestraTel_.setDispNum(numero);
+        finestraTel_.MessPhone(nome, -1);
     };
     // The database run mode reads the phonebook from the Access table AGENDA.
     auto fonte = [this](const QString& percorso) -> std::unique_ptr<FonteRubrica> {
@@ -395,7 +414,12 @@ Frm_Chiamate_Agenda& Applicazione::agenda() {
             return std::make_unique<FonteRubricaMdb>(percorso);
         return std::make_unique<FonteRubricaTesto>(percorso);
     };
-    agenda_ = new Frm_Chiamate_Agenda(s_, {chiama, trasferisci, led, fonte}, main_.get());
+    auto focusTelefono = [this] {
+        if (s_.UsaTelefonoInterno && telefono_)
+            telefono_->activateWindow();
+    };
+    agenda_ = new Frm_Chiamate_Agenda(s_, {chiama, trasferisci, led, fonte, sopra, focusTelefono},
+                                      main_.get());
     agenda_->setWindowFlag(Qt::Window);
     main_->finestraAgenda = agenda_;
     agenda_->chiusa = [this] { main_->AgendaVisibile = false; };
@@ -409,9 +433,61 @@ Frm_Chiamate_Agenda& Applicazione::agenda() {
     return *agenda_;
 }
 
-void Applicazione::MostraAgenda() {
-    agenda().MostraAgenda(main_.get());
+QWidget* Applicazione::accantoAgenda() {
+    if (s_.UsaTelefonoInterno && telefono_)
+        return telefono_.get();
+    return main_.get();
+}
+
+void Applicazione::AgganciaAgenda() {
+    agenda().AgganciaAgenda(accantoAgenda());
     main_->AgendaVisibile = agenda_->AgendaVisibile;
+}
+
+void Applicazione::MostraAgenda() {
+    agenda().MostraAgenda(accantoAgenda());
+    main_->AgendaVisibile = agenda_->AgendaVisibile;
+}
+
+void Applicazione::rinfrescaLedAgenda() {
+    if (!agenda_)
+        return;
+    auto dbAperto = [this] {
+        if (s_.SenzaDB || !s_.ConnPq71)
+            return false;
+        if (!s_.ConnPq71->aperta())
+            s_.ConnPq71->LeggiPq71Connstring();
+        return s_.ConnPq71->aperta();
+    };
+    if (man_->peer.chkMonitor) {
+        if (dbAperto())
+            monitor_->finestra().DumpDaDb();
+        return;
+    }
+    if (s_.ConnettiMonitorAsterisk) {
+        // The PBX feeds the monitor's tiles: their states as they stand now.
+        const Frm_Monitor_Asterisk* m = monitor_->finestraCaricata();
+        if (!m)
+            return;
+        const GrigliaInterni& g = m->griglia();
+        for (int i = 0; i < g.conta(); ++i) {
+            const TesseraInterno& t = g.tessera(i);
+            if (const auto x = Conv::toLong(t.id))
+                agenda_->SettaColoreLedSpeed(*x, GrigliaInterni::RicavaColore(t.Stato_Interno),
+                                             t.Operatore, t.ToolTipText);
+        }
+        return;
+    }
+    // No PBX feed: the monitor is switched on so that its database timer keeps the lights
+    // current, and it is kept out of sight.
+    if (dbAperto()) {
+        main_->impostaMonitor(true);
+        monitor_->finestra().DumpDaDb();
+    }
+    if (Frm_Monitor_Asterisk* m = monitor_->finestraCaricata()) {
+        m->hide();
+        m->MonitorVisibile = false;
+    }
 }
 
 void Applicazione::traccia(const QString& testo) {
@@ -607,7 +683,7 @@ void Applicazione::preparaSoftphone() {
     };
     tastiera_ = std::make_unique<TastieraTelefono>(
         s_, linee, *toni_, suoni_,
-        CollegamentiTastiera{&finestraTel_, nullptr, presenza_.get(), &saldo_, motoreIax_.get(),
+        CollegamentiTastiera{&finestraTel_, &compagni_, presenza_.get(), &saldo_, motoreIax_.get(),
                              voce_.get()});
     servizi_->tastiera = [this](std::int32_t k) { tastiera_->imgTasti_Click(k); };
 }

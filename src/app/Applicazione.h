@@ -12,6 +12,7 @@
 #include "ami/SpoolPredictive.h"
 #include "ami/TabellaLineeAmi.h"
 #include "app/AssemblaggioManager.h"
+#include "app/CompagniApp.h"
 #include "app/MessaggiApp.h"
 #include "app/MonitorApp.h"
 #include "app/ServiziApp.h"
@@ -142,9 +143,15 @@ private:
     void collega();
     void collegaChiamate();
     void collegaMonitor();
-    // The agenda window, made on first use; shown docked beside the main window.
+    // The agenda window, made on first use; shown docked beside the phone window in softphone
+    // mode, beside the main window otherwise.
     Frm_Chiamate_Agenda& agenda();
+    QWidget* accantoAgenda();
+    void AgganciaAgenda();
     void MostraAgenda();
+    // The speed keys' lights as the speed-key page opens: from the monitor's tiles, or from the
+    // database through the monitor opened unseen.
+    void rinfrescaLedAgenda();
     void comandoCmd3();
     void creaMessaggi();
     // Enables the dial and hang-up controls for the current AMI line.
@@ -206,6 +213,7 @@ private:
     QPointer<Frm_Chiamate_Agenda> agenda_;
     // Softphone mode.
     FabbricaMotoreIax fabbricaMotore_;
+    CompagniApp compagni_;
     ProfiloIax profiloIax_;
     std::unique_ptr<FinestraIaxApp> finestraIax_;
     std::unique_ptr<MotoreIax> motoreIax_;

@@ -59,6 +59,11 @@ Frm_Monitor_Asterisk& MonitorApp::finestra() {
             if (impostaToggle)
                 impostaToggle(false);
         };
+        f->griglia().statoInterno = [this](std::int64_t x, int k, const QString& nome,
+                                           const QString& tip) {
+            if (statoInterno)
+                statoInterno(x, k, nome, tip);
+        };
         connect(f, &QObject::destroyed, this, [this] { main_.finestraMonitor = nullptr; });
         finestra_ = f;
         main_.finestraMonitor = f;

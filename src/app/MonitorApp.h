@@ -53,6 +53,8 @@ public:
     // The monitor's "azzeradb": the operator's confirmation, and the trace of who emptied it.
     ConfermeOperatore* conferme = nullptr;
     std::function<void(const QString&)> traccia;
+    // Every extension state the monitor's feeds write (GrigliaInterni::statoInterno).
+    std::function<void(std::int64_t, int, const QString&, const QString&)> statoInterno;
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;

@@ -168,6 +168,10 @@ void GrigliaInterni::DumpMonitor(const QString& adesso) {
                         e.NumeroPrecedente + u' ' + e.NomePrecedente + bar + e.Motivo + bar +
                         e.Canale + bar + QString::number(e.Connesso) + bar +
                         QString::number(e.Icona) + bar + e.IndirizzoIP;
+        if (statoInterno) {
+            if (const auto x = numeroId(t.id); x && *x != 0)
+                statoInterno(*x, RicavaColore(t.Stato_Interno), t.Operatore, t.ToolTipText);
+        }
     }
 }
 
@@ -258,6 +262,12 @@ QStringList GrigliaInterni::DumpDaDb(const QList<RigaCtMonitor>& righe) {
             }
             t.Timbro = RiepilogoRiga(r);
             t.ToolTipText = t.Timbro;
+        }
+        if (statoInterno) {
+            QString linea = r.statoLinea;
+            QString descrizione = r.Descrizione;
+            statoInterno(*X, RicavaColore(TogliNull(linea)), TogliNull(descrizione),
+                         RiepilogoRiga(r));
         }
         QString log = r.statolog;
         log = TogliNull(log);

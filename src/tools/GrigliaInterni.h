@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -96,6 +97,11 @@ public:
     bool cambiate() const { return !cambiate_.isEmpty(); }
 
     ImpostazioniMonitor impostazioni;
+
+    // Told of every extension state that either feed writes: the extension, the state's colour
+    // index, the operator and the tooltip (the agenda's speed-key lights follow it). A row of
+    // CT_Monitor is told even when no tile shows its extension.
+    std::function<void(std::int64_t, int, const QString&, const QString&)> statoInterno;
 
 private:
     TesseraInterno& scrivi(int i);

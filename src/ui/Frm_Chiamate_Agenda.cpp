@@ -8,8 +8,11 @@
 #include "tools/NoteAgenda.h"
 #include "ui/Frm_Tasti_Rapidi.h"
 #include "ui/TwipsFinestra.h"
+#include "ui/UserMonitor.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -45,6 +48,15 @@ void coloraLed(QLabel* led, int colore) {
     led->setStyleSheet(
         QStringLiteral("background:%1; border:1px solid #333; border-radius:5px;").arg(c.name()));
 }
+
+// A speed key's picture: normal, with the pointer over it, pressed.
+const QString kStileTasto = QStringLiteral(
+    "QToolButton { border: 1px solid #5a6b7c; border-radius: 6px;"
+    " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fbfcfd, stop:1 #c4cfda); }"
+    "QToolButton:hover { border-color: #2f6db5;"
+    " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #eef6ff, stop:1 #9cc3ec); }"
+    "QToolButton:pressed { border-color: #1d4f8a;"
+    " background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #7fa6d0, stop:1 #d5e4f3); }");
 
 QTreeWidget* lista(QWidget* parent, const QString& n, const QStringList& colonne) {
     auto* l = nome(new QTreeWidget(parent), n);
@@ -225,9 +237,17 @@ void Frm_Chiamate_Agenda::closeEvent(QCloseEvent* e) {
     QWidget::closeEvent(e);
 }
 
+void Frm_Chiamate_Agenda::changeEvent(QEvent* e) {
+    QWidget::changeEvent(e);
+    if (e->type() == QEvent::ActivationChange && isActiveWindow() && inizializzato_)
+        Form_Activate();
+}
+
 bool Frm_Chiamate_Agenda::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::FocusOut && o == TxtAppunti)
         salvaNote();
+    if (eventoTasto(o, e))
+        return true;
     if (e->type() == QEvent::KeyPress) {
         auto* k = static_cast<QKeyEvent*>(e);
         if (o == TxtCercaInRubrica) {
@@ -372,6 +392,8 @@ void Frm_Chiamate_Agenda::LvCHIAMATE_DblClick(int index) {
     const QString numero = RegoleNumero::PulisciNumero(valore);
     if (!numero.isEmpty() && a_.chiama)
         a_.chiama(numero);
+    if (a_.focusTelefono)
+        a_.focusTelefono();
 }
 
 void Frm_Chiamate_Agenda::LvCHIAMATE_Destro(int index, const QPoint& dove) {
@@ -382,8 +404,11 @@ void Frm_Chiamate_Agenda::LvCHIAMATE_Destro(int index, const QPoint& dove) {
 }
 
 void Frm_Chiamate_Agenda::imgTasti_Click() {
-    if (lblPerChiamare->text().size() > 1 && a_.chiama)
-        a_.chiama(lblPerChiamare->text());
+    if (lblPerChiamare->text().size() <= 1 || !a_.chiama)
+        return;
+    a_.chiama(lblPerChiamare->text());
+    if (a_.focusTelefono)
+        a_.focusTelefono();
 }
 
 // --- phonebook page -------------------------------------------------------------------------
@@ -617,6 +642,8 @@ void Frm_Chiamate_Agenda::DumpInterni() {
         auto* alto = new QHBoxLayout;
         auto* tasto = nome(new QToolButton(cella), QStringLiteral("ImgSpeed_%1").arg(i));
         tasto->setFixedSize(48, 36);
+        tasto->setStyleSheet(kStileTasto);
+        tasto->setCursor(Qt::PointingHandCursor);
         tasto->setContextMenuPolicy(Qt::CustomContextMenu);
         tasto->setAcceptDrops(true);
         tasto->installEventFilter(this);
@@ -630,6 +657,13 @@ void Frm_Chiamate_Agenda::DumpInterni() {
         auto* numero = nome(new QLabel(cella), QStringLiteral("lblSpeedNumber_%1").arg(i));
         numero->setFont(QFont(QStringLiteral("Verdana"), 8));
         numero->setText(QString::number(i));
+        // The labels act as the key: the hand pointer, the clicks, and the name label takes a
+        // dropped call.
+        for (QLabel* l : {nomeTasto, numero}) {
+            l->setCursor(Qt::PointingHandCursor);
+            l->installEventFilter(this);
+        }
+        nomeTasto->setAcceptDrops(true);
         v->addLayout(alto);
         v->addWidget(nomeTasto);
         v->addWidget(numero);
@@ -700,6 +734,12 @@ void Frm_Chiamate_Agenda::ImgSpeed_Click(int indice) {
     if (Conv::numericValue(numero) == 0) {
         Frm_Tasti_Rapidi& e = editor();
         e.apriTasto(indice);
+        // The editor stays over the agenda, which gives up staying on top meanwhile.
+        if (windowFlags().testFlag(Qt::WindowStaysOnTopHint)) {
+            setWindowFlag(Qt::WindowStaysOnTopHint, false);
+            show();
+        }
+        e.setWindowFlag(Qt::WindowStaysOnTopHint, true);
         e.show();
         e.raise();
         return;
@@ -715,8 +755,79 @@ void Frm_Chiamate_Agenda::ImgSpeed_Destro(int indice, const QPoint& dove) {
     e.mnuu->popup(dove);
 }
 
-void Frm_Chiamate_Agenda::sDragDrop(int indice) {
+bool Frm_Chiamate_Agenda::eventoTasto(QObject* o, QEvent* e) {
+    auto trova = [o](const auto& elenco) {
+        for (int k = 0; k < elenco.size(); ++k)
+            if (elenco[k] == o)
+                return k;
+        return -1;
+    };
+    int i = trova(ImgSpeed);
+    const bool tasto = i >= 0;
+    bool nome = false;
+    if (i < 0)
+        nome = (i = trova(lblSpeedNome)) >= 0;
+    if (i < 0 && (i = trova(lblSpeedNumber)) < 0)
+        return false;
+    switch (e->type()) {
+    case QEvent::MouseButtonPress: {
+        if (tasto)
+            return false; // the key's own click and context menu
+        auto* m = static_cast<QMouseEvent*>(e);
+        if (m->button() == Qt::RightButton)
+            ImgSpeed_Destro(i, m->globalPosition().toPoint());
+        else if (m->button() == Qt::LeftButton)
+            ImgSpeed_Click(i);
+        return true;
+    }
+    case QEvent::DragEnter:
+        if (!tasto && !nome)
+            return false;
+        static_cast<QDragEnterEvent*>(e)->acceptProposedAction();
+        Over(i);
+        return true;
+    case QEvent::DragMove:
+        if (!tasto && !nome)
+            return false;
+        static_cast<QDragMoveEvent*>(e)->acceptProposedAction();
+        return true;
+    case QEvent::DragLeave:
+        RipristinaColore();
+        return false;
+    case QEvent::Drop: {
+        if (!tasto && !nome)
+            return false;
+        auto* d = static_cast<QDropEvent*>(e);
+        QString controllo, tag;
+        UserMonitor::controlloTrascinato(d->mimeData(), d->source(), controllo, tag);
+        d->acceptProposedAction();
+        RipristinaColore();
+        sDragDrop(i, controllo, tag);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+void Frm_Chiamate_Agenda::RipristinaColore() {
+    for (QLabel* l : lblSpeedNome)
+        l->setStyleSheet(QString());
+}
+
+void Frm_Chiamate_Agenda::Over(int indice) {
+    if (indice < 0 || indice >= quantiTasti())
+        return;
+    RipristinaColore();
+    lblSpeedNome[indice]->setStyleSheet(QStringLiteral("color: red;"));
+    if (a_.sopra)
+        a_.sopra(lblSpeedNumber[indice]->text(), lblSpeedNome[indice]->text());
+}
+
+void Frm_Chiamate_Agenda::sDragDrop(int indice, const QString& nomeControllo, const QString& tag) {
     if (indice < 0 || indice >= quantiTasti() || !a_.trasferisci)
+        return;
+    if (nomeControllo.toLower() != QLatin1String("dispnum") && !tag.contains(QLatin1String("line")))
         return;
     a_.trasferisci(lblSpeedNumber[indice]->text());
 }

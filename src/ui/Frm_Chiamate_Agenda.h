@@ -37,6 +37,11 @@ public:
         std::function<void()> rinfrescaLed;
         // The phonebook source; empty: agenda.txt beside the program.
         std::function<std::unique_ptr<FonteRubrica>(const QString& pathAgenda)> fonteRubrica;
+        // A call dragged over a key: its number and name for the phone's displays.
+        std::function<void(const QString& numero, const QString& nome)> sopra;
+        // After a call dialled from the call page: the phone window takes the focus (softphone
+        // mode).
+        std::function<void()> focusTelefono;
     };
 
     static constexpr int kPagine = 4;
@@ -97,7 +102,11 @@ public:
     void SettaTip(int indice, const QString& tip, const QString& nome);
     void ImgSpeed_Click(int indice);
     void ImgSpeed_Destro(int indice, const QPoint& dove);
-    void sDragDrop(int indice);
+    // A drop on a key: only the phone's number display or a line key carries the call.
+    void sDragDrop(int indice, const QString& nomeControllo, const QString& tag);
+    // A drag over a key: its name in red, the others black.
+    void Over(int indice);
+    void RipristinaColore();
     TastiRapidi& tasti() { return tasti_; }
     int quantiTasti() const { return static_cast<int>(ImgSpeed.size()); }
 
@@ -108,6 +117,8 @@ protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     // Closing the window hides it; the notes being edited are saved.
     void closeEvent(QCloseEvent* e) override;
+    // Each later activation of the window runs Form_Activate (the docking runs the first).
+    void changeEvent(QEvent* e) override;
 
 private:
     void costruisciChiamate(QWidget* pagina);
@@ -116,6 +127,8 @@ private:
     void costruisciTasti(QWidget* pagina);
     void SSTab1_Click(int lasciata);
     QString datoSelezionato(int lista, int colonna) const;
+    // The mouse and a dragged call on a speed key, its name or its number; true when taken.
+    bool eventoTasto(QObject* o, QEvent* e);
 
     AppState& s_;
     Azioni a_;

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTreeWidget>
@@ -101,6 +102,12 @@ Frm_Tasti_Rapidi::Frm_Tasti_Rapidi(Frm_Chiamate_Agenda& agenda, QWidget* parent)
     mnuRubrica2 = new QMenu(QStringLiteral("mnuRubrica"), this);
     mnuRubrica2->addAction(QStringLiteral("Modifica"), this, [this] { ModRubrica_Click(); });
     mnuRubrica2->addAction(QStringLiteral("Cancella"), this, [this] { Canc_Click(); });
+    auto* barra = new QMenuBar(this);
+    barra->setObjectName(QStringLiteral("barraMenu"));
+    barra->addMenu(mnuu);
+    barra->addMenu(mnuRubrica1);
+    barra->addMenu(mnuRubrica2);
+    h->setMenuBar(barra);
 }
 
 void Frm_Tasti_Rapidi::Form_Load() {

@@ -206,6 +206,44 @@ TEST_F(Griglia, ATileFromThePbxKeepsItsLineStateForOneDatabasePass) {
     EXPECT_EQ(t(1).Stato_Interno, "IDLE");
 }
 
+TEST_F(Griglia, EveryStateWrittenIsToldWithItsColourOperatorAndTooltip) {
+    ASSERT_TRUE(g.CaricaGraficaInterni({}, 0));
+    struct Stato {
+        std::int64_t interno;
+        int colore;
+        QString nome, tip;
+    };
+    QList<Stato> detti;
+    g.statoInterno = [&](std::int64_t x, int k, const QString& nome, const QString& tip) {
+        detti.append({x, k, nome, tip});
+    };
+    s.TabellaInterni[0].Interno = "3001";
+    s.TabellaInterni[0].StatoTesto = "Link";
+    s.TabellaInterni[1].Interno = "9999"; // no tile: the PBX feed writes no tile, tells nothing
+    s.TabellaInterni[1].StatoTesto = "UP";
+    g.DumpMonitor("ora");
+    ASSERT_EQ(detti.size(), 1);
+    EXPECT_EQ(detti[0].interno, 3001);
+    EXPECT_EQ(detti[0].colore, 2);
+    EXPECT_EQ(detti[0].tip, t(1).ToolTipText);
+
+    // The database feed tells the row's own line state, also for a row without a tile (and a
+    // tile that keeps the PBX's state for this pass); a row without an extension is skipped.
+    detti.clear();
+    const RigaCtMonitor r = riga("3001", QString("Rossi") + QChar(0), "LOGGED_IN", "IDLE");
+    g.DumpDaDb({r, riga("4000", "Senza tessera", "LOGGED_IN", "IN USE"),
+                riga("0", "Zero", "LOGGED_IN", "IDLE")});
+    ASSERT_EQ(detti.size(), 2);
+    EXPECT_EQ(t(1).Stato_Interno, "TALKING");
+    EXPECT_EQ(detti[0].interno, 3001);
+    EXPECT_EQ(detti[0].colore, 1);
+    EXPECT_EQ(detti[0].nome, "Rossi");
+    EXPECT_EQ(detti[0].tip, GrigliaInterni::RiepilogoRiga(r));
+    EXPECT_EQ(detti[1].interno, 4000);
+    EXPECT_EQ(detti[1].colore, 3);
+    EXPECT_EQ(detti[1].nome, "Senza tessera");
+}
+
 TEST_F(Griglia, SiteSettingsOffsetTheTilesAndLimitTheRows) {
     tmp.write("site.ini", "[Monitor]\r\nTileOffset19000=101\r\nExtensionRange192=1001-9999\r\n"
                           "SlowDay=15/02\r\nSlowIntervalMs=30000\r\n");

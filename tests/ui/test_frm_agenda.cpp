@@ -3,6 +3,7 @@
 #include "support/TempProgramFolder.h"
 #include "ui/Frm_Chiamate_Agenda.h"
 #include "ui/Frm_Tasti_Rapidi.h"
+#include "ui/UserMonitor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -11,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -34,6 +37,8 @@ struct Agenda {
     QStringList chiamati;
     QStringList trasferiti;
     int led = 0;
+    QStringList sopra;
+    int focus = 0;
     std::unique_ptr<Frm_Chiamate_Agenda> w;
 
     explicit Agenda(const QByteArray& ini = "[Tapi]\r\nPrimoInterno=200\r\n") {
@@ -42,13 +47,16 @@ struct Agenda {
         tmp.write(QStringLiteral("chiamate.txt"), fixture("chiamate.txt"));
         tmp.write(QStringLiteral("agenda.txt"), fixture("agenda.txt"));
         w = std::make_unique<Frm_Chiamate_Agenda>(
-            s, Frm_Chiamate_Agenda::Azioni{[this](const QString& n) { chiamati << n; },
-                                           [this](const QString& n) {
-                                               trasferiti << n;
-                                               return true;
-                                           },
-                                           [this] { ++led; },
-                                           {}});
+            s, Frm_Chiamate_Agenda::Azioni{
+                   [this](const QString& n) { chiamati << n; },
+                   [this](const QString& n) {
+                       trasferiti << n;
+                       return true;
+                   },
+                   [this] { ++led; },
+                   {},
+                   [this](const QString& n, const QString& nome) { sopra << n + u'|' + nome; },
+                   [this] { ++focus; }});
         w->editor().avviso = [this](const QString& t) { avvisi << t; };
         w->editor().conferma = [this](const QString& t) {
             domande << t;
@@ -90,6 +98,7 @@ TEST(Frm_Chiamate_Agenda, FirstActivationBuildsKeysAndPhonebookThenShowsTheCalls
     a.w->LvCHIAMATE[1]->setCurrentItem(a.w->LvCHIAMATE[1]->topLevelItem(0));
     a.w->LvCHIAMATE_Click(1);
     a.w->imgTasti_Click();
+    EXPECT_EQ(a.focus, 1);
     // A right click offers the call's number for a new phonebook entry.
     a.w->LvCHIAMATE_Destro(1, QPoint(5, 5));
     EXPECT_EQ(a.w->NumeroPerRUbrica, QStringLiteral("0612345678"));
@@ -140,6 +149,10 @@ TEST(Frm_Tasti_Rapidi, KeyEditorAndPhonebookEntries) {
     a.w->Form_Activate();
     ASSERT_EQ(a.w->quantiTasti(), 6);
     Frm_Tasti_Rapidi& e = a.w->editor();
+    QStringList menu;
+    for (const QAction* m : e.findChild<QMenuBar*>()->actions())
+        menu << m->text();
+    EXPECT_EQ(menu, QStringList({"mnu", "mnuRubrica", "mnuRubrica"}));
 
     // Phonebook entry: edit the selected contact, then a new one cancelled.
     a.w->selezionaRiga(2); // Ferramenta
@@ -163,6 +176,8 @@ TEST(Frm_Tasti_Rapidi, KeyEditorAndPhonebookEntries) {
     // Key 0 (PrimoInterno missing: number 0) is empty: a click opens the editor for it, and
     // the row pointer of the edit above does not carry over.
     a.w->ImgSpeed_Click(0);
+    EXPECT_TRUE(e.isVisible());
+    EXPECT_TRUE(e.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(e.RigaRubrica, 0);
     EXPECT_EQ(e.windowTitle(), QStringLiteral("Tasto rapido Num. 1"));
     EXPECT_EQ(e.Combo1[0]->count(), 5);
@@ -199,6 +214,99 @@ TEST(Frm_Tasti_Rapidi, KeyEditorAndPhonebookEntries) {
     ASSERT_TRUE(a.w->salvaRubrica());
     a.w->LeggiRubrica();
     EXPECT_EQ(a.w->lblquantiInRubrica->text(), QStringLiteral("Nominativi # 5"));
+}
+
+TEST(Frm_Chiamate_Agenda, ACallDroppedOnAKeyIsTransferredAndTheLabelsActAsTheKey) {
+    Agenda a;
+    a.w->Form_Activate();
+    ASSERT_EQ(a.w->quantiTasti(), 12);
+    // Drags of the program's controls, as the phone window and the monitor's tiles start them.
+    auto trascina = [](QWidget* su, const QByteArray& controllo, bool rilascia) {
+        QMimeData mime;
+        mime.setData(UserMonitor::kMimeControllo, controllo);
+        QDragEnterEvent entra(QPoint(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(su, &entra);
+        EXPECT_TRUE(entra.isAccepted());
+        if (!rilascia)
+            return;
+        QDropEvent cade(QPointF(2, 2), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(su, &cade);
+    };
+    // Over a key: its name in red, the phone shows where the call would go.
+    trascina(a.w->ImgSpeed[3], "dispNum|", false);
+    EXPECT_TRUE(a.w->lblSpeedNome[3]->styleSheet().contains(QStringLiteral("red")));
+    EXPECT_EQ(a.sopra, QStringList({"203|Int 203"}));
+    trascina(a.w->lblSpeedNome[4], "dispNum|", false);
+    EXPECT_FALSE(a.w->lblSpeedNome[3]->styleSheet().contains(QStringLiteral("red")));
+    EXPECT_TRUE(a.w->lblSpeedNome[4]->styleSheet().contains(QStringLiteral("red")));
+
+    // The number display and a line key carry the call; a monitor's tile does not.
+    trascina(a.w->ImgSpeed[3], "dispNum|", true);
+    trascina(a.w->lblSpeedNome[4], "imgTasti_20|line_1", true);
+    trascina(a.w->ImgSpeed[5], "UserMonitor_3|", true);
+    EXPECT_EQ(a.trasferiti, QStringList({"203", "204"}));
+    EXPECT_TRUE(a.w->lblSpeedNome[4]->styleSheet().isEmpty());
+
+    // The hand pointer on the key and its labels; a click on a label is a click on the key.
+    EXPECT_EQ(a.w->ImgSpeed[0]->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_EQ(a.w->lblSpeedNumber[0]->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mouseClick(a.w->lblSpeedNumber[2], Qt::LeftButton);
+    QTest::mouseClick(a.w->lblSpeedNome[6], Qt::LeftButton);
+    EXPECT_EQ(a.chiamati, QStringList({"202", "206"}));
+    QTest::mouseClick(a.w->lblSpeedNome[7], Qt::RightButton);
+    EXPECT_EQ(a.w->editor().IndiceTasto, 7);
+    EXPECT_EQ(a.w->editor().DatiAttuali, QStringLiteral("207,Int 207,Int 207,true,"));
+    a.w->editor().mnuu->hide();
+}
+
+TEST(Frm_Chiamate_Agenda, DockedBesideThePhoneWindowAndKeptOnTheScreen) {
+    Agenda a;
+    StatoTelefono& s = a.tmp.state();
+    // A borderless window as the skinned phone window is.
+    QWidget tel(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    tel.setGeometry(40, 60, 200, 300);
+    tel.show();
+    const int destra = tel.screen()->geometry().right() + 1;
+
+    s.ChiamatePerse = 3;
+    a.w->AgganciaAgenda(&tel);
+    EXPECT_TRUE(a.w->AgendaVisibile);
+    EXPECT_TRUE(a.w->isVisible());
+    EXPECT_EQ(a.w->paginaCorrente(), Frm_Chiamate_Agenda::PaginaChiamate);
+    EXPECT_EQ(s.ChiamatePerse, 0);
+    const int dentro = tel.frameGeometry().right() + 1 - a.w->frameGeometry().x();
+    EXPECT_GT(dentro, 0); // it overlaps the phone's right edge
+    EXPECT_EQ(a.w->frameGeometry().y(), tel.frameGeometry().y());
+    const int larghezza = a.w->frameGeometry().width();
+
+    // Minimised, the docking key brings it back instead of hiding it.
+    a.w->showMinimized();
+    ASSERT_TRUE(a.w->isMinimized());
+    a.w->AgganciaAgenda(&tel);
+    EXPECT_FALSE(a.w->isMinimized());
+    EXPECT_TRUE(a.w->AgendaVisibile);
+
+    // The docking key again hides it; shown again near the screen's right edge it is put flush
+    // with that edge and the phone moves left, the overlap kept.
+    a.w->AgganciaAgenda(&tel);
+    EXPECT_FALSE(a.w->AgendaVisibile);
+    EXPECT_FALSE(a.w->isVisible());
+    tel.move(destra - 250, 60);
+    a.w->AgganciaAgenda(&tel);
+    EXPECT_EQ(a.w->frameGeometry().right() + 1, destra);
+    EXPECT_EQ(a.w->frameGeometry().width(), larghezza);
+    EXPECT_EQ(tel.frameGeometry().right() + 1 - a.w->frameGeometry().x(), dentro);
+
+    // Shown already: the missed-call key does not move it, it shows the calls and clears the
+    // counter.
+    a.w->selezionaPagina(Frm_Chiamate_Agenda::PaginaRubrica);
+    const QPoint dove = a.w->pos();
+    s.ChiamatePerse = 2;
+    a.w->MostraAgenda(&tel);
+    EXPECT_EQ(a.w->pos(), dove);
+    EXPECT_EQ(a.w->paginaCorrente(), Frm_Chiamate_Agenda::PaginaChiamate);
+    EXPECT_EQ(s.ChiamatePerse, 0);
+    EXPECT_TRUE(a.w->AgendaVisibile);
 }
 
 // The four pages as images, for reviewers (not asserted); taken when

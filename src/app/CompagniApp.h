@@ -1,0 +1,30 @@
+#pragma once
+
+#include "phone/CompagniTelefono.h"
+
+#include <functional>
+
+// The windows that the phone's keys and timers reach, as the program wires them; a hook left
+// empty does nothing.
+class CompagniApp : public CompagniTelefono {
+public:
+    std::function<void()> mostraAgenda;
+    std::function<void()> agganciaAgenda;
+    std::function<void()> nascondiCompagni;
+    std::function<void()> lavora;
+    std::function<void()> chiudiCoda;
+    std::function<void()> mostraLogin;
+
+    void MostraAgenda() override { esegui(mostraAgenda); }
+    void AgganciaAgenda() override { esegui(agganciaAgenda); }
+    void NascondiCompagni() override { esegui(nascondiCompagni); }
+    void Lavora() override { esegui(lavora); }
+    void ChiudiCoda() override { esegui(chiudiCoda); }
+    void MostraLogin() override { esegui(mostraLogin); }
+
+private:
+    static void esegui(const std::function<void()>& f) {
+        if (f)
+            f();
+    }
+};
