@@ -677,10 +677,18 @@ void Applicazione::apriTelefono() {
     telefono_ = std::make_unique<Frm_Solo_Telefono>(s_, &dlg_);
     const QString preferita =
         PreferenzaSkin::LeggeSkinPreferita(s_.percorso(QStringLiteral("skinpref.ini")));
+    // The operator's skin, else the site's, else (no skin configured at all) the program's own.
+    QString cartella;
+    if (!preferita.isEmpty())
+        cartella = s_.percorso(QStringLiteral("skins\\") + preferita);
+    else if (s_.PathIni.isEmpty() || LeggiIni(s_.PathIni, QStringLiteral("Asterisk"),
+                                              QStringLiteral("SkinTelefonoInterno"), QString())
+                                         .trimmed()
+                                         .isEmpty())
+        cartella = s_.percorso(QStringLiteral("skins\\") +
+                               QLatin1String(CaricatoreSkin::kSkinPredefinita));
     bool aggiorna = false;
-    telefono_->CaricaSkin(preferita.isEmpty() ? QString()
-                                              : s_.percorso(QStringLiteral("skins\\") + preferita),
-                          aggiorna);
+    telefono_->CaricaSkin(cartella, aggiorna);
     telefono_->skin().applicaA(man_->telefono.tasti());
     connect(telefono_.get(), &Frm_Solo_Telefono::imgTasti_Click, this,
             [this](std::int32_t k) { tastiera_->imgTasti_Click(k); });
