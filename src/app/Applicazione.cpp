@@ -26,6 +26,8 @@
 #include "ui/frm_Login.h"
 
 #include "phonewindow/AvvioSoftphone.h"
+#include "phonewindow/ScorrimentoMonitor.h"
+#include "ui/Frm_Monitor_Asterisk.h"
 
 #include <QAction>
 #include <QApplication>
@@ -742,6 +744,10 @@ void Applicazione::apriTelefono() {
             listaCoda_.chiudi();
     };
     telefonoSkin_->azioni().Versioni = [this] { messaggi_->mostraVersioni(); };
+    telefonoSkin_->azioni().ApriMonitor = [this] { apriMonitorTelefono(); };
+    telefonoSkin_->azioni().monitorVisibile = [this] {
+        return monitor_->finestraCaricata() && monitor_->finestraCaricata()->MonitorVisibile;
+    };
     telefonoSkin_->azioni().PannelloMessaggi = [this] { messaggi_->mostraPannello(); };
     telefonoSkin_->azioni().ChiSono = [this] { InviaVersioneBroadcast(QStringLiteral("USER")); };
     finestraTel_.vista = telefonoSkin_.get();
@@ -910,6 +916,60 @@ void Applicazione::menuTelefono() {
     });
     menu->addAction(QStringLiteral("Termina"), this, [this] { mnuEsci_Click(); });
     menu->popup(QCursor::pos());
+}
+
+void Applicazione::apriMonitorTelefono() {
+    // Positions in twips (15 per pixel), as the slide's rules count them.
+    Frm_Monitor_Asterisk& m = monitor_->finestra();
+    const std::int32_t topTelefono = telefono_->y() * 15;
+    if (m.MonitorVisibile && m.isVisible()) {
+        m.MonitorVisibile = false;
+        posizioniMonitor_ = ScorrimentoMonitor::chiusura(m.y() * 15, m.height() * 15, topTelefono);
+        aperturaMonitor_ = false;
+    } else {
+        if (!s_.ConnettiMonitorAsterisk) {
+            m.impostaIntervallo(s_.TimerDB);
+            s_.ConnettiMonitorAsterisk = true;
+            cmdConnetti_Click();
+        }
+        if (monitor_->impostaToggle)
+            monitor_->impostaToggle(true);
+        if (!m.MonitorVisibile || !m.isVisible())
+            monitor_->chkMonitor_Click(true);
+        m.MonitorVisibile = true;
+        // It overlaps the phone's left edge by 100 twips.
+        m.move(telefono_->x() - m.width() + 100 / 15, 0);
+        const ScorrimentoMonitor::Apertura a =
+            ScorrimentoMonitor::apertura(topTelefono, s_.QuantiInterni);
+        posizioniMonitor_ = ScorrimentoMonitor::posizioni(0, a.topFinale, a.passo);
+        aperturaMonitor_ = true;
+    }
+    // A request during a slide starts the new one from where the monitor is.
+    if (!scorrimentoMonitor_.isActive()) {
+        scorrimentoMonitor_.setInterval(10);
+        disconnect(&scorrimentoMonitor_, nullptr, this, nullptr);
+        connect(&scorrimentoMonitor_, &QTimer::timeout, this, [this] { passoMonitor(); });
+        scorrimentoMonitor_.start();
+    }
+}
+
+void Applicazione::passoMonitor() {
+    Frm_Monitor_Asterisk* m = monitor_->finestraCaricata();
+    if (!m || posizioniMonitor_.isEmpty()) {
+        scorrimentoMonitor_.stop();
+        return;
+    }
+    m->move(m->x(), posizioniMonitor_.takeFirst() / 15);
+    if (!posizioniMonitor_.isEmpty())
+        return;
+    scorrimentoMonitor_.stop();
+    if (aperturaMonitor_ && m->x() < 0) {
+        // Near the screen's left edge the phone moves right of the monitor.
+        m->move(0, m->y());
+        telefono_->move(m->frameGeometry().width(), telefono_->y());
+    }
+    if (auto* find = m->findChild<QLineEdit*>(QStringLiteral("TxtFind")))
+        find->setFocus();
 }
 
 void Applicazione::mnuCodaTelefono_Click() {

@@ -170,6 +170,10 @@ private:
     void mnuSkinLetti_Click(const QString& nome);
     void mnuexitTelefono_Click();
     void mnuVisualizzaRegistrazioni_Click(std::int32_t index);
+    // The extension monitor beside the phone: slides down to its dock, or up out of sight, one
+    // position per tick of scorrimentoMonitor_.
+    void apriMonitorTelefono();
+    void passoMonitor();
 
     StatoTelefono& s_;
     std::unique_ptr<Frm_Main_Asterisk> main_;
@@ -233,6 +237,9 @@ private:
     bool noCheckPrefissiTelefono_ = false;
     std::unique_ptr<VistaCoda> vistaCoda_;
     QTimer TimerCoda;
+    QTimer scorrimentoMonitor_;
+    QList<std::int32_t> posizioniMonitor_;
+    bool aperturaMonitor_ = false;
     QTimer timer1_;
     bool chiusuraInCorso_ = false;
     // Operator messaging (gone before the command link and the phone it uses).
