@@ -880,25 +880,14 @@ void Applicazione::menuTelefono() {
         skin->addAction(nome, this, [this, nome] { mnuSkinLetti_Click(nome); });
     menu->addSeparator();
     menu->addAction(QStringLiteral("Esci"), this, [this] { mnuexitTelefono_Click(); });
+    // The engine switches: one engine at most, the one switched off is stopped.
     menu->addAction(QStringLiteral("Usa ActiveX"), this, [this] {
-        if (s_.UsaActiveX) {
-            MessPhone(QStringLiteral("ActiveX Disabilitato Istanza ") +
-                          QString::number(voce_ ? voce_->RegisterReply() : 0),
-                      0);
-            s_.UsaActiveX = false;
-        } else {
-            s_.UsaActiveX = true;
-            IniziaIAX();
-        }
+        if (voce_ && !senzaProfiloIax_)
+            voce_->mnuUseActiveX_Click();
     });
     menu->addAction(QStringLiteral("Usa DLL"), this, [this] {
-        if (s_.UsaDLL) {
-            telefonoSkin_->MessPhone(QStringLiteral("Dll Disabilitato Istanza "), 0);
-            s_.UsaDLL = false;
-        } else {
-            s_.UsaDLL = true;
-            IniziaIAX();
-        }
+        if (voce_ && !senzaProfiloIax_)
+            voce_->mnuUsaDll_Click();
     });
     menu->addAction(QStringLiteral("About"), this, [this] {
         const QString v = PresenzaOperatore::versione();
@@ -1029,13 +1018,14 @@ void Applicazione::mnuSkinLetti_Click(const QString& nome) {
 }
 
 void Applicazione::mnuexitTelefono_Click() {
-    if (main_->isVisible()) {
-        chiudiTelefono();
-        telefono_->hide();
-        return;
-    }
+    // The phone window's unload: its position kept, the engine stopped.
+    const bool mainVisibile = main_->isVisible();
     chiudiTelefono();
     telefono_->hide();
+    if (voce_)
+        voce_->ChiudiMotore();
+    if (mainVisibile)
+        return;
     s_.UsaTelefonoInterno = false;
     main_->show();
     SettaFileListCodaOutGoing();
@@ -1044,7 +1034,8 @@ void Applicazione::mnuexitTelefono_Click() {
 void Applicazione::mnuVisualizzaRegistrazioni_Click(std::int32_t index) {
     TimerCoda.stop();
     if (index == 0) {
-        registrazioni_->LeggiDirMonitor(false);
+        // Half a second for the PBX to close the recording just stopped, without waiting here.
+        QTimer::singleShot(500, this, [this] { registrazioni_->LeggiDirMonitor(false); });
         return;
     }
     // The copies ask for the day's access code (the day of the month times the installation's

@@ -3,8 +3,9 @@
 //
 // It also plays the operator at the phone window: a file "operatore.txt" appearing in the
 // program folder (BREVOXTEL_HOME) is read and removed, and each of its lines acts on the
-// window: "tasti <text>" types the text ("\r" is Enter, "\e" is Esc), "clic <index>" clicks
-// the key of that index with the left button.
+// window: "tasti <text>" types the text ("\r" is Enter, "\e" is Esc), "clic <index or tag>"
+// clicks that key with the left button, "voce <caption>" picks the item of that caption in the
+// popup menu on screen (submenus included).
 #include "app/Programma.h"
 #include "shell/Clock.h"
 #include "support/ScriptedVoiceEngine.h"
@@ -13,6 +14,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QMenu>
 #include <QTest>
 #include <QTimer>
 
@@ -39,6 +41,22 @@ void digita(Frm_Solo_Telefono& w, const QString& testo) {
     }
 }
 
+// Triggers the action `testo` of the popup menu shown, and closes the menu.
+void scegli(const QString& testo) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* menu = qobject_cast<QMenu*>(w);
+        if (!menu || !menu->isVisible() || menu->parent() == nullptr)
+            continue;
+        for (QAction* a : menu->findChildren<QAction*>()) {
+            if (a->text() == testo && !a->menu()) {
+                menu->close();
+                a->trigger();
+                return;
+            }
+        }
+    }
+}
+
 void operatore() {
     const QString file = qEnvironmentVariable("BREVOXTEL_HOME") + QStringLiteral("/operatore.txt");
     Frm_Solo_Telefono* w = finestraTelefono();
@@ -54,9 +72,18 @@ void operatore() {
         const QString riga = QString::fromUtf8(r).trimmed();
         if (riga.startsWith(QStringLiteral("tasti ")))
             digita(*w, riga.mid(6));
-        else if (riga.startsWith(QStringLiteral("clic ")))
-            if (TastoSkin* k = w->tasto(riga.mid(5).toInt()))
+        else if (riga.startsWith(QStringLiteral("clic "))) {
+            const QString chi = riga.mid(5);
+            bool numero = false;
+            std::int32_t i = chi.toInt(&numero);
+            for (std::size_t k = 0; !numero && k < w->skin().tasti.size(); ++k)
+                if (w->skin().tasti[k].tag == chi)
+                    i = static_cast<std::int32_t>(k), numero = true;
+            if (TastoSkin* k = numero ? w->tasto(i) : nullptr)
                 QTest::mouseClick(k, Qt::LeftButton, {}, k->rect().center());
+        } else if (riga.startsWith(QStringLiteral("voce "))) {
+            scegli(riga.mid(5));
+        }
     }
 }
 

@@ -306,4 +306,32 @@ TEST_F(Softphone, CallDrivenFromTheKeyboard) {
     senzaPassword();
 }
 
+TEST_F(Softphone, PopupMenuOfTheMenuKeyChoosesTheSkinAndEndsTheProgram) {
+    const QString pref = home + "/skinpref.ini";
+    auto contenuto = [&] {
+        QFile f(pref);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("-");
+    };
+    // A skin of the "skins" folder: written as the preference and loaded at once.
+    ASSERT_TRUE(operatore("clic cmd_popupmenu\nvoce Orvalis\n"));
+    ASSERT_TRUE(attendiEventi([&] { return contenuto() == "Orvalis\r\n"; }, 5000))
+        << contenuto().constData();
+    // "Default": no preference any more.
+    ASSERT_TRUE(operatore("clic cmd_popupmenu\nvoce Default\n"));
+    ASSERT_TRUE(attendiEventi([&] { return contenuto() == "\r\n"; }, 5000))
+        << contenuto().constData();
+    // "Termina" ends the program as its main window's exit does.
+    ASSERT_TRUE(operatore("clic cmd_popupmenu\nvoce Termina\n"));
+    ASSERT_TRUE(p.waitForFinished(10000));
+    EXPECT_EQ(p.exitCode(), 0);
+    // The phone window's position is kept for the next start.
+    QFile pref2(home + "/pref_locali.ini");
+    ASSERT_TRUE(pref2.open(QIODevice::ReadOnly));
+    const QByteArray locali = pref2.readAll();
+    EXPECT_TRUE(locali.contains("[posizione]")) << locali.constData();
+    EXPECT_TRUE(locali.contains("top=")) << locali.constData();
+    EXPECT_TRUE(locali.contains("left=")) << locali.constData();
+    senzaPassword();
+}
+
 } // namespace
