@@ -8,6 +8,7 @@
 #include "phone/ToniTelefono.h"
 #include "phonewindow/PreferenzaSkin.h"
 #include "shell/Conv.h"
+#include "shell/Cp1252.h"
 #include "shell/DatabasePq71.h"
 #include "shell/IniFile.h"
 #include "shell/MainSettings.h"
@@ -749,7 +750,33 @@ void Applicazione::apriTelefono() {
         return monitor_->finestraCaricata() && monitor_->finestraCaricata()->MonitorVisibile;
     };
     telefonoSkin_->azioni().PannelloMessaggi = [this] { messaggi_->mostraPannello(); };
-    telefonoSkin_->azioni().ChiSono = [this] { InviaVersioneBroadcast(QStringLiteral("USER")); };
+    // "whoi": the operator's identity to PQ71.
+    telefonoSkin_->azioni().ChiSono = [this] {
+        link_->inviaAPq71(Cp1252::encode(QStringLiteral("WHOI:") + s_.DescrizioneUtente +
+                                         QStringLiteral("\r\n")));
+    };
+    // "versione": this version published to every station through the main settings file.
+    telefonoSkin_->azioni().PubblicaVersione = [this] {
+        const QStringList v = PresenzaOperatore::versione().split(QLatin1Char('.'));
+        dlg_.avviso(QStringLiteral("Vers.") + PresenzaOperatore::versione());
+        if (s_.PathIni.isEmpty() || v.size() < 2)
+            return;
+        QFile ini(s_.PathIni);
+        const QFileDevice::Permissions prima = ini.permissions();
+        ini.setPermissions(prima | QFileDevice::WriteOwner);
+        ScriviIni(s_.PathIni, QStringLiteral("Asterisk"), QStringLiteral("Versione"), v[0]);
+        ScriviIni(s_.PathIni, QStringLiteral("Asterisk"), QStringLiteral("Revisione"), v[1]);
+        ini.setPermissions(prima & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser |
+                                     QFileDevice::WriteGroup | QFileDevice::WriteOther));
+    };
+    telefonoSkin_->azioni().Limiti = [this] {
+        if (!limiti_) {
+            limiti_ = new Frm_Limiti_Telefonici(s_, main_.get());
+            limiti_->setAttribute(Qt::WA_DeleteOnClose);
+            limiti_->setWindowFlag(Qt::Window);
+        }
+        limiti_->show();
+    };
     finestraTel_.vista = telefonoSkin_.get();
     finestraTel_.setDispNum(QStringLiteral("benvenuto"));
     telefono_->show();

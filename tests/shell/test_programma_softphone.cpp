@@ -302,6 +302,11 @@ TEST_F(Softphone, CallDrivenFromTheKeyboard) {
     EXPECT_EQ(stat(prima).at(2), QByteArray("STAT:1|in attesa\r\n"));
     EXPECT_TRUE(attendiEventi([&] { return presenze(QStringLiteral("hangup")) == 1; }, 5000));
     EXPECT_EQ(stat(prima).size(), 3);
+
+    // A word typed into the display: "whoi" tells PQ71 who the operator is.
+    ASSERT_TRUE(operatore("tasti \\e\ntasti whoi\n"));
+    EXPECT_TRUE(attendiEventi([&] { return pq71.dati().contains("WHOI:Operatore Uno\r\n"); },
+                              5000));
     EXPECT_TRUE(senzaOriginate());
     senzaPassword();
 }
