@@ -766,8 +766,8 @@ void Applicazione::apriTelefono() {
         ini.setPermissions(prima | QFileDevice::WriteOwner);
         ScriviIni(s_.PathIni, QStringLiteral("Asterisk"), QStringLiteral("Versione"), v[0]);
         ScriviIni(s_.PathIni, QStringLiteral("Asterisk"), QStringLiteral("Revisione"), v[1]);
-        ini.setPermissions(prima & ~(QFileDevice::WriteOwner | QFileDevice::WriteUser |
-                                     QFileDevice::WriteGroup | QFileDevice::WriteOther));
+        // Back as it was (read-only where the site keeps it so).
+        ini.setPermissions(prima);
     };
     telefonoSkin_->azioni().Limiti = [this] {
         if (!limiti_) {
@@ -824,6 +824,7 @@ void Applicazione::caricaTelefono() {
                                  n - 1);
         telefonoSkin_->MessPhone(QStringLiteral("Brevoxtel - telefono IAX2"), n);
     }
+    telefonoSkin_->CheckMissedCall();
 
     // The position saved by the last unload, when it lies on the screen.
     const auto posizione = [this](const char* chiave) {

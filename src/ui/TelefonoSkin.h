@@ -92,7 +92,8 @@ public:
     std::int32_t valoreSliderMic() const override { return sliderMic_; }
     void setValoreSliderMic(std::int32_t v) override { sliderMic_ = v; }
     void NascondiTasto(std::int32_t) override {}
-    void CheckMissedCall() override {}
+    // The missed-call key shows while calls were missed.
+    void CheckMissedCall() override;
     void CopiaNegliAppunti(const QString& testo) override;
     bool PannelloParkVisibile() const override { return pannelloPark_; }
     void VisualizzaPicAvvisaInternoPerPark() override { pannelloPark_ = true; }
