@@ -746,6 +746,16 @@ void Applicazione::apriTelefono() {
     };
     telefonoSkin_->azioni().Versioni = [this] { messaggi_->mostraVersioni(); };
     telefonoSkin_->azioni().ApriMonitor = [this] { apriMonitorTelefono(); };
+    // F1 and the menu's "Help": the help window, on top of every window.
+    telefonoSkin_->azioni().Aiuto = [this] {
+        if (!help_) {
+            help_ = new Frm_Help(s_, dlg_, main_.get());
+            help_->setAttribute(Qt::WA_DeleteOnClose);
+            help_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        }
+        help_->show();
+        help_->raise();
+    };
     telefonoSkin_->azioni().monitorVisibile = [this] {
         return monitor_->finestraCaricata() && monitor_->finestraCaricata()->MonitorVisibile;
     };
@@ -924,13 +934,7 @@ void Applicazione::menuTelefono() {
                                      QString::number(s_.NumOperatoriCollegati),
                                  2);
     });
-    menu->addAction(QStringLiteral("Help"), this, [this] {
-        if (!help_) {
-            help_ = new Frm_Help(s_, dlg_, main_.get());
-            help_->setAttribute(Qt::WA_DeleteOnClose);
-        }
-        help_->show();
-    });
+    menu->addAction(QStringLiteral("Help"), this, [this] { telefonoSkin_->azioni().Aiuto(); });
     menu->addAction(QStringLiteral("Termina"), this, [this] { mnuEsci_Click(); });
     menu->popup(QCursor::pos());
 }
