@@ -5,7 +5,7 @@
 // program folder (BREVOXTEL_HOME) is read and removed, and each of its lines acts on the
 // window: "tasti <text>" types the text ("\r" is Enter, "\e" is Esc), "clic <index or tag>"
 // clicks that key with the left button, "voce <caption>" picks the item of that caption in the
-// popup menu on screen (submenus included).
+// popup menu on screen (submenus included), "tasto <name>" presses a named key ("F7").
 #include "app/Programma.h"
 #include "shell/Clock.h"
 #include "support/ScriptedVoiceEngine.h"
@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QKeySequence>
 #include <QMenu>
 #include <QTest>
 #include <QTimer>
@@ -81,6 +82,10 @@ void operatore() {
                     i = static_cast<std::int32_t>(k), numero = true;
             if (TastoSkin* k = numero ? w->tasto(i) : nullptr)
                 QTest::mouseClick(k, Qt::LeftButton, {}, k->rect().center());
+        } else if (riga.startsWith(QStringLiteral("tasto "))) {
+            const QKeySequence k = QKeySequence::fromString(riga.mid(6));
+            if (!k.isEmpty())
+                QTest::keyClick(w, k[0].key());
         } else if (riga.startsWith(QStringLiteral("voce "))) {
             scegli(riga.mid(5));
         }
