@@ -282,8 +282,9 @@ TEST_F(SoftphoneSenzaBudget, ExternalNumbersStopBeforeTheAnnouncementExtensionsG
     // The external number was never announced nor dialled.
     EXPECT_EQ(presenze(QStringLiteral("dial ")), presenze(QStringLiteral("dial 202")));
     QFile chiamate(home + "/chiamate.txt");
-    if (chiamate.open(QIODevice::ReadOnly)) // written on a thread of its own
+    if (chiamate.open(QIODevice::ReadOnly)) { // written on a thread of its own
         EXPECT_FALSE(chiamate.readAll().contains("698765432"));
+    }
     EXPECT_TRUE(senzaOriginate());
     senzaPassword();
 }
@@ -305,8 +306,8 @@ TEST_F(Softphone, CallDrivenFromTheKeyboard) {
 
     // A word typed into the display: "whoi" tells PQ71 who the operator is.
     ASSERT_TRUE(operatore("tasti \\e\ntasti whoi\n"));
-    EXPECT_TRUE(attendiEventi([&] { return pq71.dati().contains("WHOI:Operatore Uno\r\n"); },
-                              5000));
+    EXPECT_TRUE(
+        attendiEventi([&] { return pq71.dati().contains("WHOI:Operatore Uno\r\n"); }, 5000));
     EXPECT_TRUE(senzaOriginate());
     senzaPassword();
 }
