@@ -79,6 +79,9 @@ bash scripts/screenshot.sh "$BUILD_DIR" "$BUILD_DIR/artifacts/main-window.png" \
 # The program's own skin in the skinned phone window, shaped by the X server.
 bash scripts/screenshot-skin.sh "$BUILD_DIR" "$BUILD_DIR/artifacts/skin-default.png" \
   || echo "screenshot: skin not taken" >&2
+# The program in softphone mode with its own phone window.
+bash scripts/screenshot-telefono.sh "$BUILD_DIR" "$BUILD_DIR/artifacts/telefono.png" \
+  || echo "screenshot: phone window not taken" >&2
 # An extension monitor of 40 tiles in several states.
 bash scripts/screenshot-monitor.sh "$BUILD_DIR" "$BUILD_DIR/artifacts/monitor-40.png" \
   || echo "screenshot: monitor not taken" >&2

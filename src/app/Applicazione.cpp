@@ -8,6 +8,7 @@
 #include "phone/ToniTelefono.h"
 #include "phonewindow/PreferenzaSkin.h"
 #include "shell/Conv.h"
+#include "shell/Cp1252.h"
 #include "shell/DatabasePq71.h"
 #include "shell/IniFile.h"
 #include "shell/MainSettings.h"
@@ -25,19 +26,30 @@
 #include "ui/TelefonoSkin.h"
 #include "ui/frm_Login.h"
 
+#include "phonewindow/AvvioSoftphone.h"
+#include "phonewindow/ScorrimentoMonitor.h"
+#include "ui/Frm_Monitor_Asterisk.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
+#include <QDate>
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QLocale>
 #include <QLoggingCategory>
+#include <QMenu>
+#include <QMessageBox>
 #include <QNetworkInterface>
 #include <QPushButton>
+#include <QScreen>
 #include <QTime>
 #include <QUrl>
 
@@ -749,10 +761,18 @@ void Applicazione::apriTelefono() {
     telefono_ = std::make_unique<Frm_Solo_Telefono>(s_, &dlg_);
     const QString preferita =
         PreferenzaSkin::LeggeSkinPreferita(s_.percorso(QStringLiteral("skinpref.ini")));
+    // The operator's skin, else the site's, else (no skin configured at all) the program's own.
+    QString cartella;
+    if (!preferita.isEmpty())
+        cartella = s_.percorso(QStringLiteral("skins\\") + preferita);
+    else if (s_.PathIni.isEmpty() || LeggiIni(s_.PathIni, QStringLiteral("Asterisk"),
+                                              QStringLiteral("SkinTelefonoInterno"), QString())
+                                         .trimmed()
+                                         .isEmpty())
+        cartella = s_.percorso(QStringLiteral("skins\\") +
+                               QLatin1String(CaricatoreSkin::kSkinPredefinita));
     bool aggiorna = false;
-    telefono_->CaricaSkin(preferita.isEmpty() ? QString()
-                                              : s_.percorso(QStringLiteral("skins\\") + preferita),
-                          aggiorna);
+    telefono_->CaricaSkin(cartella, aggiorna);
     telefono_->skin().applicaA(man_->telefono.tasti());
     connect(telefono_.get(), &Frm_Solo_Telefono::imgTasti_Click, this,
             [this](std::int32_t k) { tastiera_->imgTasti_Click(k); });
@@ -797,9 +817,364 @@ void Applicazione::apriTelefono() {
     telefonoSkin_ =
         std::make_unique<TelefonoSkin>(*telefono_, s_, ParoleDisplay(main_->parole), std::move(a));
     finestraTel_.vista = telefonoSkin_.get();
+    telefonoSkin_->azioni().MostraMenu = [this] { menuTelefono(); };
+    telefonoSkin_->azioni().mnuCoda_Click = [this] { mnuCodaTelefono_Click(); };
+    telefonoSkin_->azioni().LeggiDirMonitor = [this](bool opz, std::int32_t index) {
+        if (opz)
+            mnuVisualizzaRegistrazioni_Click(index);
+        else
+            listaCoda_.chiudi();
+    };
+    telefonoSkin_->azioni().Versioni = [this] { messaggi_->mostraVersioni(); };
+    telefonoSkin_->azioni().ApriMonitor = [this] { apriMonitorTelefono(); };
+    // F1 and the menu's "Help": the help window, on top of every window.
+    telefonoSkin_->azioni().Aiuto = [this] {
+        if (!help_) {
+            help_ = new Frm_Help(s_, dlg_, main_.get());
+            help_->setAttribute(Qt::WA_DeleteOnClose);
+            help_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+        }
+        help_->show();
+        help_->raise();
+    };
+    telefonoSkin_->azioni().monitorVisibile = [this] {
+        return monitor_->finestraCaricata() && monitor_->finestraCaricata()->MonitorVisibile;
+    };
+    telefonoSkin_->azioni().PannelloMessaggi = [this] { messaggi_->mostraPannello(); };
+    // "whoi": the operator's identity to PQ71.
+    telefonoSkin_->azioni().ChiSono = [this] {
+        link_->inviaAPq71(Cp1252::encode(QStringLiteral("WHOI:") + s_.DescrizioneUtente +
+                                         QStringLiteral("\r\n")));
+    };
+    // "versione": this version published to every station through the main settings file.
+    telefonoSkin_->azioni().PubblicaVersione = [this] {
+        const QStringList v = PresenzaOperatore::versione().split(QLatin1Char('.'));
+        dlg_.avviso(QStringLiteral("Vers.") + PresenzaOperatore::versione());
+        if (s_.PathIni.isEmpty() || v.size() < 2)
+            return;
+        QFile ini(s_.PathIni);
+        const QFileDevice::Permissions prima = ini.permissions();
+        ini.setPermissions(prima | QFileDevice::WriteOwner);
+        ScriviIni(s_.PathIni, QStringLiteral("Asterisk"), QStringLiteral("Versione"), v[0]);
+        ScriviIni(s_.PathIni, QStringLiteral("Asterisk"), QStringLiteral("Revisione"), v[1]);
+        // Back as it was (read-only where the site keeps it so).
+        ini.setPermissions(prima);
+    };
+    telefonoSkin_->azioni().Limiti = [this] {
+        if (!limiti_) {
+            limiti_ = new Frm_Limiti_Telefonici(s_, main_.get());
+            limiti_->setAttribute(Qt::WA_DeleteOnClose);
+            limiti_->setWindowFlag(Qt::Window);
+        }
+        limiti_->show();
+    };
+    finestraTel_.vista = telefonoSkin_.get();
     finestraTel_.setDispNum(QStringLiteral("benvenuto"));
     telefono_->show();
-    MessPhone(QStringLiteral("Pronto"), 0);
+    caricaTelefono();
+}
+
+void Applicazione::caricaTelefono() {
+    const AvvioSoftphone avvio =
+        s_.PathIni.isEmpty()
+            ? AvvioSoftphone()
+            : AvvioSoftphone::leggi(s_.PathIni, s_.InternoLocale, indirizzoLocale());
+    tastiera_->TastoConf = avvio.TastoConf;
+    s_.ChiamataManualeNonPermessa = avvio.ChiamataManualeNonPermessa;
+    s_.AutoRecord = avvio.AutoRecord;
+
+    // A newer published version: the operator is asked without the start-up waiting; "Si"
+    // runs the forced update.
+    const QStringList v = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
+    const std::int32_t versione = v.size() > 1 ? v[1].toInt() : 0;
+    const std::int32_t revisione = v.size() > 2 ? v[2].toInt() : 0;
+    if (avvio.aggiornamentoDisponibile(versione, revisione)) {
+        auto* box = new QMessageBox(
+            QMessageBox::Critical, AvvioSoftphone::titoloAggiornamento(),
+            avvio.testoAggiornamento(versione, revisione, QApplication::applicationName()),
+            QMessageBox::Yes | QMessageBox::No, telefono_.get());
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        connect(box, &QMessageBox::finished, this, [this](int r) {
+            if (r == QMessageBox::Yes)
+                AggiornamentoForzato();
+        });
+        box->open();
+    }
+
+    // First texts, then the version line and the about line.
+    const std::int32_t n = telefono_->skin().NumLabelAggiuntive;
+    for (std::int32_t i = 1; i <= n; ++i)
+        telefonoSkin_->MessPhone(QString(), i);
+    telefonoSkin_->MessPhone(QString(), -1);
+    telefonoSkin_->MessPhone(QStringLiteral("Pronto"), 0);
+    if (n > 0) {
+        telefonoSkin_->MessPhone(QApplication::applicationName() + QStringLiteral(" Vers.") +
+                                     QString::number(versione) + QLatin1Char('.') +
+                                     QString::number(revisione) + QStringLiteral(" uc=") +
+                                     QString::number(s_.NumOperatoriCollegati),
+                                 n - 1);
+        telefonoSkin_->MessPhone(QStringLiteral("Brevoxtel - telefono IAX2"), n);
+    }
+    telefonoSkin_->CheckMissedCall();
+
+    // The position saved by the last unload, when it lies on the screen.
+    const auto posizione = [this](const char* chiave) {
+        return Conv::numericValue(LeggiIni(s_.PathPrefLocali, QStringLiteral("posizione"),
+                                           QLatin1String(chiave), QStringLiteral("0")));
+    };
+    if (const QScreen* schermo = telefono_->screen()) {
+        const QRect r = schermo->geometry();
+        const double top = posizione("top") / 15.0;
+        const double left = posizione("left") / 15.0;
+        QPoint p = telefono_->pos();
+        if (AvvioSoftphone::posizioneValida(top, r.height()))
+            p.setY(static_cast<int>(top));
+        if (AvvioSoftphone::posizioneValida(left, r.width()))
+            p.setX(static_cast<int>(left));
+        telefono_->move(p);
+    }
+
+    InviaVersioneBroadcast(QStringLiteral("login"));
+    finestraTel_.Mess(s_.RigaComando);
+    finestraTel_.Mess(QStringLiteral("ut=") + s_.UtenteAttuale + QLatin1Char(' ') +
+                      s_.DescrizioneUtente);
+    if (s_.ChiamataManualeNonPermessa)
+        finestraTel_.SettaDispNumGrassetto(false);
+
+    // The fifth and sixth line keys' tooltips.
+    TastiTelefono& tasti = man_->telefono.tasti();
+    const std::int32_t prima = tasti.PrimaImgLinee();
+    if (prima > 0) {
+        tasti.setTooltip(prima + 4, QStringLiteral("Attiva/Disattiva Prefisso"));
+        tasti.setTooltip(prima + 5, QStringLiteral("Copia il Numero Visualizzato"));
+    }
+}
+
+void Applicazione::chiudiTelefono() {
+    if (!telefono_ || !telefono_->isVisible())
+        return;
+    const QPoint p = telefono_->pos();
+    ScriviIni(s_.PathPrefLocali, QStringLiteral("posizione"), QStringLiteral("top"),
+              QString::number(p.y() * 15));
+    ScriviIni(s_.PathPrefLocali, QStringLiteral("posizione"), QStringLiteral("left"),
+              QString::number(p.x() * 15));
+}
+
+void Applicazione::menuTelefono() {
+    auto* menu = new QMenu(telefono_.get());
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    const bool senzaCartella = s_.DirMonitor.isEmpty();
+    QAction* a = menu->addAction(QStringLiteral("Visualizza Registrazioni Orig"), this,
+                                 [this] { mnuVisualizzaRegistrazioni_Click(0); });
+    a->setEnabled(!senzaCartella);
+    a = menu->addAction(QStringLiteral("Visualizza Registrazioni Copiate"), this,
+                        [this] { mnuVisualizzaRegistrazioni_Click(1); });
+    a->setEnabled(!senzaCartella);
+    menu->addAction(QStringLiteral("Interrompi Ring in uscita"), this,
+                    [this] { toni_->mnuStopRingout_Click(); });
+    QMenu* opz = menu->addMenu(QStringLiteral("Opzioni"));
+    a = opz->addAction(QStringLiteral("Evita Controllo Prefissi"), this,
+                       [this] { tastiera_->mnuNoCheckPrefissi = !tastiera_->mnuNoCheckPrefissi; });
+    a->setCheckable(true);
+    a->setChecked(tastiera_->mnuNoCheckPrefissi);
+    a = opz->addAction(QStringLiteral("Nascondi Tasti DTMF"), this,
+                       [this] { s_.NascondiTastiDTMF = !s_.NascondiTastiDTMF; });
+    a->setCheckable(true);
+    a->setChecked(s_.NascondiTastiDTMF);
+    opz->addAction(QStringLiteral("Edita Risponditore automatico"), this,
+                   [this] { mnuRispAuto_Click(); });
+    menu->addAction(QStringLiteral("Visualizza Coda"), this, [this] { mnuCodaTelefono_Click(); });
+    menu->addAction(QStringLiteral("Invia Msg ai telefoni"), this,
+                    [this] { messaggi_->mostraPannello(); });
+    menu->addAction(QStringLiteral("Opzioni"));
+    menu->addAction(QStringLiteral("IAX Setup"), this, [this] { mnuIAXSetup_Click(); });
+    QMenu* skin = menu->addMenu(QStringLiteral("Skin"));
+    skin->addAction(QStringLiteral("Aggiorna Skin Corrente"), this, [this] {
+        bool aggiorna = true;
+        telefono_->CaricaSkin(QString(), aggiorna);
+        telefono_->skin().applicaA(man_->telefono.tasti());
+    });
+    skin->addAction(QStringLiteral("Default"), this, [this] { mnuSkinLetti_Click(QString()); });
+    for (const QString& nome : PreferenzaSkin::ElencoSkin(s_.percorso(QStringLiteral("skins"))))
+        skin->addAction(nome, this, [this, nome] { mnuSkinLetti_Click(nome); });
+    menu->addSeparator();
+    menu->addAction(QStringLiteral("Esci"), this, [this] { mnuexitTelefono_Click(); });
+    // The engine switches: one engine at most, the one switched off is stopped.
+    menu->addAction(QStringLiteral("Usa ActiveX"), this, [this] {
+        if (voce_ && !senzaProfiloIax_)
+            voce_->mnuUseActiveX_Click();
+    });
+    menu->addAction(QStringLiteral("Usa DLL"), this, [this] {
+        if (voce_ && !senzaProfiloIax_)
+            voce_->mnuUsaDll_Click();
+    });
+    menu->addAction(QStringLiteral("About"), this, [this] {
+        const QString v = PresenzaOperatore::versione();
+        telefonoSkin_->MessPhone(QStringLiteral("Brevoxtel - telefono IAX2"), 0);
+        telefonoSkin_->MessPhone(QStringLiteral("Vers.") + v + QStringLiteral(" UC=") +
+                                     QString::number(s_.NumOperatoriCollegati),
+                                 2);
+    });
+    menu->addAction(QStringLiteral("Help"), this, [this] { telefonoSkin_->azioni().Aiuto(); });
+    menu->addAction(QStringLiteral("Termina"), this, [this] { mnuEsci_Click(); });
+    menu->popup(QCursor::pos());
+}
+
+void Applicazione::apriMonitorTelefono() {
+    // Positions in twips (15 per pixel), as the slide's rules count them.
+    Frm_Monitor_Asterisk& m = monitor_->finestra();
+    const std::int32_t topTelefono = telefono_->y() * 15;
+    if (m.MonitorVisibile && m.isVisible()) {
+        m.MonitorVisibile = false;
+        posizioniMonitor_ = ScorrimentoMonitor::chiusura(m.y() * 15, m.height() * 15, topTelefono);
+        aperturaMonitor_ = false;
+    } else {
+        if (!s_.ConnettiMonitorAsterisk) {
+            m.impostaIntervallo(s_.TimerDB);
+            s_.ConnettiMonitorAsterisk = true;
+            cmdConnetti_Click();
+        }
+        if (monitor_->impostaToggle)
+            monitor_->impostaToggle(true);
+        if (!m.MonitorVisibile || !m.isVisible())
+            monitor_->chkMonitor_Click(true);
+        m.MonitorVisibile = true;
+        // It overlaps the phone's left edge by 100 twips.
+        m.move(telefono_->x() - m.width() + 100 / 15, 0);
+        const ScorrimentoMonitor::Apertura a =
+            ScorrimentoMonitor::apertura(topTelefono, s_.QuantiInterni);
+        posizioniMonitor_ = ScorrimentoMonitor::posizioni(0, a.topFinale, a.passo);
+        aperturaMonitor_ = true;
+    }
+    // A request during a slide starts the new one from where the monitor is.
+    if (!scorrimentoMonitor_.isActive()) {
+        scorrimentoMonitor_.setInterval(10);
+        disconnect(&scorrimentoMonitor_, nullptr, this, nullptr);
+        connect(&scorrimentoMonitor_, &QTimer::timeout, this, [this] { passoMonitor(); });
+        scorrimentoMonitor_.start();
+    }
+}
+
+void Applicazione::passoMonitor() {
+    Frm_Monitor_Asterisk* m = monitor_->finestraCaricata();
+    if (!m || posizioniMonitor_.isEmpty()) {
+        scorrimentoMonitor_.stop();
+        return;
+    }
+    m->move(m->x(), posizioniMonitor_.takeFirst() / 15);
+    if (!posizioniMonitor_.isEmpty())
+        return;
+    scorrimentoMonitor_.stop();
+    if (aperturaMonitor_ && m->x() < 0) {
+        // Near the screen's left edge the phone moves right of the monitor.
+        m->move(0, m->y());
+        telefono_->move(m->frameGeometry().width(), telefono_->y());
+    }
+    if (auto* find = m->findChild<QLineEdit*>(QStringLiteral("TxtFind")))
+        find->setFocus();
+}
+
+void Applicazione::mnuCodaTelefono_Click() {
+    if (s_.TxtCoda.isEmpty())
+        return;
+    if (TimerCoda.isActive()) {
+        TimerCoda.stop();
+        listaCoda_.chiudi();
+        return;
+    }
+    if (!vistaCoda_) {
+        vistaCoda_ = std::make_unique<VistaCoda>(s_, listaCoda_);
+        connect(&TimerCoda, &QTimer::timeout, this, [this] { vistaCoda_->Lavora(); });
+    }
+    if (!vistaCoda_->preparaPathShareServer())
+        return;
+    TimerCoda.start(2000);
+    listaCoda_.mostra();
+}
+
+void Applicazione::mnuRispAuto_Click() {
+    // The routes file in the editor of the desktop (a program with the file as its argument,
+    // never a shell line); the rules are read again when the operator closes the notice.
+    const QString file = s_.percorso(QStringLiteral("RotteAutomatiche.ini"));
+    if (!QFileInfo::exists(file)) {
+        QFile nuovo(file);
+        if (!nuovo.open(QIODevice::WriteOnly))
+            traccia(QStringLiteral("RotteAutomatiche.ini non creato: ") + nuovo.errorString());
+    }
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
+        dlg_.avviso(QStringLiteral("Impossibile aprire ") + file);
+    auto* box = new QMessageBox(QMessageBox::Information, QApplication::applicationName(),
+                                QStringLiteral("premere un tasto per rileggere le rotte del "
+                                               "Autorisponditore"),
+                                QMessageBox::Ok, telefono_.get());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    connect(box, &QMessageBox::finished, this, [this, file] {
+        const int oltre = rotte_.LeggiRispAuto(file);
+        if (oltre > 0)
+            traccia(
+                QStringLiteral("RotteAutomatiche: %1 rotte oltre il massimo ignorate").arg(oltre));
+    });
+    box->open();
+}
+
+void Applicazione::mnuSkinLetti_Click(const QString& nome) {
+    const QString file = s_.percorso(QStringLiteral("skinpref.ini"));
+    if (!PreferenzaSkin::ScriviSkinPreferita(file, nome)) {
+        traccia(QStringLiteral("skinpref.ini non scritto: ") + nome);
+        return;
+    }
+    if (nome.isEmpty())
+        return;
+    bool aggiorna = false;
+    telefono_->CaricaSkin(s_.percorso(QStringLiteral("skins\\") + nome), aggiorna);
+    telefono_->skin().applicaA(man_->telefono.tasti());
+}
+
+void Applicazione::mnuexitTelefono_Click() {
+    // The phone window's unload: its position kept, the engine stopped.
+    const bool mainVisibile = main_->isVisible();
+    chiudiTelefono();
+    telefono_->hide();
+    if (voce_)
+        voce_->ChiudiMotore();
+    if (mainVisibile)
+        return;
+    s_.UsaTelefonoInterno = false;
+    main_->show();
+    SettaFileListCodaOutGoing();
+}
+
+void Applicazione::mnuVisualizzaRegistrazioni_Click(std::int32_t index) {
+    TimerCoda.stop();
+    if (index == 0) {
+        // Half a second for the PBX to close the recording just stopped, without waiting here.
+        QTimer::singleShot(500, this, [this] { registrazioni_->LeggiDirMonitor(false); });
+        return;
+    }
+    // The copies ask for the day's access code (the day of the month times the installation's
+    // factor), without the program waiting. Without a factor the copies stay closed.
+    const qint64 fattore = s_.PathIni.isEmpty()
+                               ? 0
+                               : LeggiIni(s_.PathIni, QStringLiteral("Asterisk"),
+                                          QStringLiteral("FattoreCodiceCopie"), QStringLiteral("0"))
+                                     .trimmed()
+                                     .toLongLong();
+    if (fattore <= 0) {
+        traccia(QStringLiteral("Registrazioni copiate: FattoreCodiceCopie non impostato"));
+        return;
+    }
+    auto* d = new QInputDialog(telefono_.get());
+    d->setAttribute(Qt::WA_DeleteOnClose);
+    d->setLabelText(QStringLiteral("Password"));
+    d->setTextEchoMode(QLineEdit::Password);
+    connect(d, &QInputDialog::textValueSelected, this, [this, fattore](const QString& t) {
+        const long long codice = PreferenzaSkin::CodiceCopie(QDate::currentDate().day(), fattore);
+        if (static_cast<long long>(Conv::numericValue(t)) != codice)
+            return;
+        dlg_.avviso(QStringLiteral("OK"));
+        registrazioni_->LeggiDirMonitor(true);
+    });
+    d->open();
 }
 
 void Applicazione::IniziaIAX() {
@@ -875,6 +1250,7 @@ void Applicazione::chiudi(int codice) {
     if (chiusuraInCorso_)
         return;
     chiusuraInCorso_ = true;
+    chiudiTelefono();
     timer1_.start();
     saldo_.scaricaInSospeso(2000);
     Spegnimento::Passi p;

@@ -36,6 +36,7 @@
 #include "shell/Suoni.h"
 #include "tools/BrowserRegistrazioni.h"
 #include "tools/ListaCoda.h"
+#include "tools/VistaCoda.h"
 #include "ui/ConfermeOperatoreQt.h"
 #include "ui/DialoghiQt.h"
 #include "ui/Frm_Coda.h"
@@ -167,6 +168,21 @@ private:
     Frm_Config_IAX& configIax();
     // Opens the skinned phone window of softphone mode, once.
     void apriTelefono();
+    // The phone window's start-up once its skin is on screen: settings, version check,
+    // first texts, saved position, presence, trace lines; and what its unload keeps.
+    void caricaTelefono();
+    void chiudiTelefono();
+    // The phone window's popup menu (the skin's menu key) and its items.
+    void menuTelefono();
+    void mnuCodaTelefono_Click();
+    void mnuRispAuto_Click();
+    void mnuSkinLetti_Click(const QString& nome);
+    void mnuexitTelefono_Click();
+    void mnuVisualizzaRegistrazioni_Click(std::int32_t index);
+    // The extension monitor beside the phone: slides down to its dock, or up out of sight, one
+    // position per tick of scorrimentoMonitor_.
+    void apriMonitorTelefono();
+    void passoMonitor();
 
     StatoTelefono& s_;
     std::unique_ptr<Frm_Main_Asterisk> main_;
@@ -227,6 +243,13 @@ private:
     std::unique_ptr<Frm_Solo_Telefono> telefono_;
     std::unique_ptr<TelefonoSkin> telefonoSkin_;
     bool senzaProfiloIax_ = false;
+    // The phone window's options: the dial rules skipped, the queue view running.
+    bool noCheckPrefissiTelefono_ = false;
+    std::unique_ptr<VistaCoda> vistaCoda_;
+    QTimer TimerCoda;
+    QTimer scorrimentoMonitor_;
+    QList<std::int32_t> posizioniMonitor_;
+    bool aperturaMonitor_ = false;
     QTimer timer1_;
     bool chiusuraInCorso_ = false;
     // Operator messaging (gone before the command link and the phone it uses).

@@ -88,8 +88,13 @@ bool CollegamentoComandi::ascolta() {
     // and take the datagrams meant for the program.
     const auto modo = QAbstractSocket::DontShareAddress;
     bool ok = WS_IN->bind(QHostAddress::Any, state_.PortaComandi, modo);
-    if (!ok)
+    if (!ok) {
+        // A socket whose bind failed fails every later bind too: the IPv4 try (the port is
+        // taken on an IPv6 address only) needs a new socket.
+        delete WS_IN;
+        WS_IN = new QUdpSocket(this);
         ok = WS_IN->bind(QHostAddress::AnyIPv4, state_.PortaComandi, modo);
+    }
     if (!ok) {
         minimess(QStringLiteral("WS_IN: porta ") + QString::number(state_.PortaComandi) +
                  QStringLiteral(" non disponibile: ") + WS_IN->errorString());

@@ -120,6 +120,20 @@ void TelefonoSkin::CopiaNegliAppunti(const QString& testo) {
         c->setText(testo);
 }
 
+void TelefonoSkin::CheckMissedCall() {
+    FinestraSkin& skin = w_.skin();
+    const std::int32_t k = skin.cTastoMissedCall;
+    if (k == 0 || !skin.esisteTasto(k))
+        return;
+    ControlloSkin& t = skin.tasti[static_cast<std::size_t>(k)];
+    const bool visibile = s_.ChiamatePerse != 0;
+    if (t.visibile == visibile)
+        return;
+    t.visibile = visibile;
+    skin.segnaCambiato(k);
+    w_.aggiornaTasti();
+}
+
 void TelefonoSkin::NascondiTelefono() {
     w_.hide();
 }

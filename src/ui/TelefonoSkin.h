@@ -49,6 +49,11 @@ struct AzioniTelefonoSkin {
     std::function<StatoPronto()> statoPronto;
     std::function<QString()> residuo;
     std::function<void()> pronto;
+    // The skin's menu key and queue key.
+    std::function<void()> MostraMenu;
+    std::function<void()> mnuCoda_Click;
+    // The recordings list (own recordings, or the copies).
+    std::function<void(bool, std::int32_t)> LeggiDirMonitor;
 };
 
 // The skinned phone window as the lines and the keypad see it: its labels, number display,
@@ -69,7 +74,10 @@ public:
     void AbilitaIconaHangUp() override {}
     void DisabilitaIconaHangup() override {}
     void SettaIconaNORecord() override;
-    void LeggiDirMonitor(bool, std::int32_t) override {}
+    void LeggiDirMonitor(bool opz, std::int32_t index) override {
+        if (a_.LeggiDirMonitor)
+            a_.LeggiDirMonitor(opz, index);
+    }
     QString dispNum() const override;
     void SettaDispNumGrassetto(bool grassetto) override;
     void SettaCaptionAzione(const QString&) override {}
@@ -84,17 +92,24 @@ public:
     std::int32_t valoreSliderMic() const override { return sliderMic_; }
     void setValoreSliderMic(std::int32_t v) override { sliderMic_ = v; }
     void NascondiTasto(std::int32_t) override {}
-    void CheckMissedCall() override {}
+    // The missed-call key shows while calls were missed.
+    void CheckMissedCall() override;
     void CopiaNegliAppunti(const QString& testo) override;
     bool PannelloParkVisibile() const override { return pannelloPark_; }
     void VisualizzaPicAvvisaInternoPerPark() override { pannelloPark_ = true; }
     void VisualizzaScegliCasellaPark() override { pannelloPark_ = true; }
     void NascondiPannelloPark() override { pannelloPark_ = false; }
     void InvertiListDebug() override { listDebugVisibile_ = !listDebugVisibile_; }
-    void MostraMenu() override {}
+    void MostraMenu() override {
+        if (a_.MostraMenu)
+            a_.MostraMenu();
+    }
     void NascondiTelefono() override;
     void ApriMonitor() override;
-    void mnuCoda_Click() override {}
+    void mnuCoda_Click() override {
+        if (a_.mnuCoda_Click)
+            a_.mnuCoda_Click();
+    }
 
     // A key reaching the window; true when it was taken.
     bool tasto(QKeyEvent* e);

@@ -9,7 +9,8 @@
 #include <QUdpSocket>
 
 void avviaProgramma(QProcess& p, const QString& home, const QString& runtime, quint16 portaPq71,
-                    quint16 portaComandi, const QString& eseguibile) {
+                    quint16 portaComandi, const QString& eseguibile,
+                    QProcess::ProcessChannelMode modo) {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("BREVOXTEL_HOME"), home);
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
@@ -17,7 +18,7 @@ void avviaProgramma(QProcess& p, const QString& home, const QString& runtime, qu
     env.insert(QStringLiteral("BREVOXTEL_PORT"), QString::number(portaComandi));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     p.setProcessEnvironment(env);
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    p.setProcessChannelMode(modo);
     p.start(eseguibile.isEmpty() ? QStringLiteral(BREVOXTEL_EXE) : eseguibile,
             {QStringLiteral("USER:A12|Operatore Uno*PQ71ADO")});
 }

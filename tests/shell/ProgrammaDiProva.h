@@ -10,8 +10,10 @@
 // temporary program folder `home`, with its runtime folder `runtime` and its ports pointed at
 // PQ71's listener and at a free command port, without a display. Output goes to the test's.
 // `eseguibile` empty: the program itself.
+// `modo`: where the program's output goes (the test's own by default).
 void avviaProgramma(QProcess& p, const QString& home, const QString& runtime, quint16 portaPq71,
-                    quint16 portaComandi, const QString& eseguibile = QString());
+                    quint16 portaComandi, const QString& eseguibile = QString(),
+                    QProcess::ProcessChannelMode modo = QProcess::ForwardedErrorChannel);
 
 // A complete operator profile (Brevox.ini, 13 lines) for the manager at 127.0.0.1:`portaAmi`
 // with the own channel SIP/201: the start-up asks nothing. True when written.

@@ -3,6 +3,7 @@
 #include "phonewindow/SkinPredefinita.h"
 #include "support/TempProgramFolder.h"
 #include "ui/Frm_Solo_Telefono.h"
+#include "ui/TastoSkin.h"
 #include "ui/TelefonoSkin.h"
 
 #include <QTest>
@@ -194,3 +195,16 @@ TEST(TelefonoSkin, ReadyScreenWithEngineState) {
 }
 
 } // namespace
+
+TEST(TelefonoSkin, MissedCallKeyShowsWhileCallsWereMissed) {
+    TelefonoProva p;
+    const std::int32_t k = p.w.skin().cTastoMissedCall;
+    if (k == 0)
+        GTEST_SKIP() << "the default skin has no missed-call key";
+    p.w.show();
+    for (const auto& [perse, visibile] : {std::pair{0, false}, {3, true}, {0, false}}) {
+        p.s().ChiamatePerse = perse;
+        p.t->CheckMissedCall();
+        EXPECT_EQ(p.w.tasto(k)->isVisible(), visibile) << perse;
+    }
+}
