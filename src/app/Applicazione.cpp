@@ -841,6 +841,22 @@ void Applicazione::apriTelefono() {
         return monitor_->finestraCaricata() && monitor_->finestraCaricata()->MonitorVisibile;
     };
     telefonoSkin_->azioni().PannelloMessaggi = [this] { messaggi_->mostraPannello(); };
+    telefonoSkin_->azioni().PannelloPark = [this](bool avviso) {
+        messaggi_->mostraPannello(avviso ? MessaggiApp::Pannello::AvvisoPark
+                                         : MessaggiApp::Pannello::SceltaCasella);
+    };
+    telefonoSkin_->azioni().pannelloParkVisibile = [this] {
+        return messaggi_->pannello() && messaggi_->pannello()->isVisible();
+    };
+    telefonoSkin_->azioni().nascondiPannelloPark = [this] {
+        if (messaggi_->pannello())
+            messaggi_->pannello()->hide();
+    };
+    // Enter on a name in the number display: the operators' directory.
+    telefonoSkin_->azioni().CercaOperatore = [this](const QString& testo) {
+        return messaggi_->elenco.CercaOperatore(testo);
+    };
+    telefonoSkin_->azioni().FinestraMotore = [this] { mostraFinestraMotore(); };
     // "whoi": the operator's identity to PQ71.
     telefonoSkin_->azioni().ChiSono = [this] {
         link_->inviaAPq71(Cp1252::encode(QStringLiteral("WHOI:") + s_.DescrizioneUtente +
@@ -870,8 +886,35 @@ void Applicazione::apriTelefono() {
     };
     finestraTel_.vista = telefonoSkin_.get();
     finestraTel_.setDispNum(QStringLiteral("benvenuto"));
+    main_->finestraTelefono = telefono_.get();
     telefono_->show();
     caricaTelefono();
+}
+
+// The voice engine's own window: its last call state, registration, status and messages, below
+// the phone window. It only shows; the engine works the same with it closed.
+void Applicazione::mostraFinestraMotore() {
+    if (!finestraMotore_) {
+        finestraMotore_ = new QLabel(main_.get());
+        finestraMotore_->setWindowFlags(Qt::Tool);
+        finestraMotore_->setAttribute(Qt::WA_DeleteOnClose);
+        finestraMotore_->setWindowTitle(QStringLiteral("IAX"));
+        finestraMotore_->setTextFormat(Qt::PlainText);
+        finestraMotore_->setMargin(6);
+    }
+    const auto lbl = [this](const QString& (MotoreVoce::*f)() const) {
+        return voce_ ? (voce_.get()->*f)() : QString();
+    };
+    finestraMotore_->setText(
+        QStringList{serviziVoce_ && serviziVoce_->lbl_state ? serviziVoce_->lbl_state() : QString(),
+                    lbl(&MotoreVoce::lbl_register), lbl(&MotoreVoce::lbl_statemsg),
+                    lbl(&MotoreVoce::lbl_messages)}
+            .join(u'\n'));
+    finestraMotore_->adjustSize();
+    if (telefono_)
+        finestraMotore_->move(telefono_->frameGeometry().bottomLeft() + QPoint(0, 1));
+    finestraMotore_->show();
+    finestraMotore_->raise();
 }
 
 void Applicazione::caricaTelefono() {

@@ -54,6 +54,7 @@
 #include <memory>
 
 class Frm_Chiamate_Agenda;
+class QLabel;
 class Frm_Config_IAX;
 class Frm_Help;
 class TastieraTelefono;
@@ -168,6 +169,7 @@ private:
     Frm_Config_IAX& configIax();
     // Opens the skinned phone window of softphone mode, once.
     void apriTelefono();
+    void mostraFinestraMotore();
     // The phone window's start-up once its skin is on screen: settings, version check,
     // first texts, saved position, presence, trace lines; and what its unload keeps.
     void caricaTelefono();
@@ -226,6 +228,7 @@ private:
     QPointer<PannelloConfig> pannello_;
     QPointer<Frm_Help> help_;
     QPointer<Frm_Limiti_Telefonici> limiti_;
+    QPointer<QLabel> finestraMotore_;
     QPointer<Frm_Chiamate_Agenda> agenda_;
     // Softphone mode.
     FabbricaMotoreIax fabbricaMotore_;

@@ -3,10 +3,13 @@
 #include "phone/StatoTelefono.h"
 #include "shell/DialoghiUtente.h"
 #include "ui/TastoSkin.h"
+#include "ui/UserMonitor.h"
 
+#include <QDrag>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QProgressBar>
@@ -262,8 +265,21 @@ void Frm_Solo_Telefono::keyPressEvent(QKeyEvent* e) {
 void Frm_Solo_Telefono::tastoPremuto(std::int32_t i, Qt::MouseButton b) {
     const auto azione = puntatore_.imgTasti_MouseDown(i, pulsante(b));
     aggiornaTasti();
-    if (azione == PuntatoreTasti::Azione::TrascinaChiamata)
-        emit trascinaChiamata(i);
+    if (azione != PuntatoreTasti::Azione::TrascinaChiamata)
+        return;
+    emit trascinaChiamata(i);
+    // The current call travels to whatever takes it (an extension of the monitor, a speed key)
+    // as the key's name and tag.
+    TastoSkin* t = tasto(i);
+    if (!t)
+        return;
+    auto* mime = new QMimeData;
+    mime->setData(
+        UserMonitor::kMimeControllo,
+        (QStringLiteral("imgTasti|") + skin_.tasti[static_cast<std::size_t>(i)].tag).toUtf8());
+    auto* drag = new QDrag(t);
+    drag->setMimeData(mime);
+    drag->exec(Qt::CopyAction);
 }
 
 void Frm_Solo_Telefono::tastoMosso(std::int32_t i, Qt::MouseButtons b) {

@@ -28,6 +28,11 @@ struct AzioniTelefonoSkin {
     std::function<QString(const QString&)> CercaOperatore;
     std::function<void()> Aiuto;
     std::function<void()> PannelloMessaggi;
+    // The park panel: the notice to an operator (true) or the choice of a parking slot (false);
+    // whether it shows, and hiding it.
+    std::function<void(bool)> PannelloPark;
+    std::function<bool()> pannelloParkVisibile;
+    std::function<void()> nascondiPannelloPark;
     std::function<void()> ApriMonitor;
     std::function<bool()> monitorVisibile;
     // The IAX server's host, and the system's browser for an address.
@@ -95,16 +100,27 @@ public:
     // The missed-call key shows while calls were missed.
     void CheckMissedCall() override;
     void CopiaNegliAppunti(const QString& testo) override;
-    bool PannelloParkVisibile() const override { return pannelloPark_; }
-    void VisualizzaPicAvvisaInternoPerPark() override { pannelloPark_ = true; }
-    void VisualizzaScegliCasellaPark() override { pannelloPark_ = true; }
-    void NascondiPannelloPark() override { pannelloPark_ = false; }
+    bool PannelloParkVisibile() const override {
+        return a_.pannelloParkVisibile ? a_.pannelloParkVisibile() : pannelloPark_;
+    }
+    void VisualizzaPicAvvisaInternoPerPark() override { mostraPannelloPark(true); }
+    void VisualizzaScegliCasellaPark() override { mostraPannelloPark(false); }
+    void NascondiPannelloPark() override {
+        pannelloPark_ = false;
+        if (a_.nascondiPannelloPark)
+            a_.nascondiPannelloPark();
+    }
     void InvertiListDebug() override { listDebugVisibile_ = !listDebugVisibile_; }
     void MostraMenu() override {
         if (a_.MostraMenu)
             a_.MostraMenu();
     }
     void NascondiTelefono() override;
+    void mostraPannelloPark(bool avviso) {
+        pannelloPark_ = true;
+        if (a_.PannelloPark)
+            a_.PannelloPark(avviso);
+    }
     void ApriMonitor() override;
     void mnuCoda_Click() override {
         if (a_.mnuCoda_Click)
