@@ -146,7 +146,7 @@ void TelefonoSkin::ApriMonitor() {
 bool TelefonoSkin::tasto(QKeyEvent* e) {
     StatoTastiFinestra st;
     st.listDebugVisibile = listDebugVisibile_;
-    st.pannelloVisibile = pannelloPark_;
+    st.pannelloVisibile = PannelloParkVisibile();
     st.saltaInvio = SaltaInvio;
     st.dispNum = dispNum();
     st.LineaCorrente = s_.LineaCorrente;
@@ -210,7 +210,7 @@ bool TelefonoSkin::tasto(QKeyEvent* e) {
         listDebugVisibile_ = false;
         break;
     case Azione::NascondiPannello:
-        pannelloPark_ = false;
+        NascondiPannelloPark();
         break;
     case Azione::Hangup:
         setDispNum(QString());

@@ -140,6 +140,31 @@ TEST(TelefonoSkin, EscClosesOneThingAtATime) {
     EXPECT_EQ(p.eventi, QStringList{"hangup"});
 }
 
+// The park panel is a window of its own: the phone opens it in the layout asked, and what the
+// phone believes follows the window, also when the operator closes it there.
+TEST(TelefonoSkin, ParkPanelFollowsItsWindow) {
+    TelefonoProva p;
+    QWidget pannello;
+    QStringList aperture;
+    p.t->azioni().PannelloPark = [&](bool avviso) {
+        aperture << (avviso ? QStringLiteral("avviso") : QStringLiteral("casella"));
+        pannello.show();
+    };
+    p.t->azioni().pannelloParkVisibile = [&] { return pannello.isVisible(); };
+    p.t->azioni().nascondiPannelloPark = [&] { pannello.hide(); };
+
+    p.t->VisualizzaScegliCasellaPark();
+    EXPECT_TRUE(p.t->PannelloParkVisibile());
+    pannello.close();
+    EXPECT_FALSE(p.t->PannelloParkVisibile());
+    p.t->VisualizzaPicAvvisaInternoPerPark();
+    EXPECT_EQ(aperture, (QStringList{"casella", "avviso"}));
+    // Esc closes the panel first, and the call is left alone.
+    QTest::keyClick(&p.w, Qt::Key_Escape);
+    EXPECT_FALSE(pannello.isVisible());
+    EXPECT_FALSE(p.eventi.contains(QStringLiteral("hangup")));
+}
+
 TEST(TelefonoSkin, LabelsTraceAndVoicemail) {
     TelefonoProva p;
     const std::int32_t n = p.w.skin().NumLabelAggiuntive;
