@@ -6,25 +6,7 @@ set -euo pipefail
 build=${1:-build}
 out=${2:-$build/artifacts/main-window.png}
 mkdir -p "$(dirname "$out")"
-work=$(mktemp -d /tmp/brevoxtel-shot.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-mkdir -p "$work/home" "$work/run"
-chmod 700 "$work/run"
-printf '127.0.0.1\r\n 5038 \r\nbrevox\r\n\r\nSIP/201\r\n201\r\nfrom-internal\r\n\r\n 0 \r\n 0 \r\nFalse\r\nFalse\r\n\r\n' \
-  > "$work/home/Brevox.ini"
-port=$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-pq71=$(python3 -c 'import socket; s=socket.socket(socket.AF_INET, socket.SOCK_DGRAM); s.bind(("127.0.0.1",0)); print(s.getsockname()[1])')
-export BREVOXTEL_HOME="$work/home" XDG_RUNTIME_DIR="$work/run" BREVOXTEL_PORT="$port" \
-       BREVOXTEL_PQ71_PORT="$pq71" QT_QPA_PLATFORM=xcb
-xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
-  "$0" "USER:A12|Operatore Uno*PQ71ADO" >/dev/null 2>&1 &
-  pid=$!
-  sleep 3
-  printf "SHOW:" > /dev/udp/127.0.0.1/'"$port"' || true
-  sleep 1
-  import -window root "$1"
-  printf "QUIT:" > /dev/udp/127.0.0.1/'"$port"' || true
-  for _ in $(seq 1 50); do kill -0 $pid 2>/dev/null || exit 0; sleep 0.1; done
-  kill $pid 2>/dev/null || true
-' "$build/src/app/brevoxtel" "$out"
-echo "screenshot: $out"
+source "$(dirname "$0")/programma-xvfb.sh"
+prepara_cartella
+export port
+scatta "$build/src/app/brevoxtel" "$out" 1280x800 3 'printf "SHOW:" > /dev/udp/127.0.0.1/$port || true' 1
