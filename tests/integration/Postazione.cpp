@@ -86,6 +86,26 @@ bool Postazione::configura(quint16 portaAmi, const QString& utente, const QStrin
     return true;
 }
 
+bool Postazione::configuraSoftphone(quint16 portaIax, const QString& utente,
+                                    const QString& password) {
+    const QByteArray ini = "[Asterisk]\r\nConnettiMonitorAsterisk=0\r\nUsaTelefonoInterno=1\r\n"
+                           "UsaActiveX=1\r\nUsaDLL=0\r\n[datiserver]\r\nconnstring=" +
+                           db_->connstring().toLatin1() + "\r\n";
+    // Fourteen lines: user, password, (unused), host, caller number and name, codec, devices
+    // and switches left to their defaults.
+    const QByteArray profilo = utente.toLatin1() + "\r\n" + password.toLatin1() +
+                               "\r\n\r\n127.0.0.1:" + QByteArray::number(portaIax) + "\r\n" +
+                               utente.toLatin1() +
+                               "\r\nOperatore Uno\r\nRaw mu-law (G.711)\r\n"
+                               "\r\n\r\n\r\n\r\n\r\n\r\n\r\n";
+    if (!scrivi(home() + QStringLiteral("/Asterisk.ini"), ini) ||
+        !scrivi(home() + QStringLiteral("/profilo.ini"), profilo)) {
+        errore_ = QStringLiteral("settings files not written");
+        return false;
+    }
+    return true;
+}
+
 bool Postazione::avvia() {
     portaComandi_ = portaUdpLibera();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();

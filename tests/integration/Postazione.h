@@ -31,6 +31,9 @@ public:
     // caller id, the dialplan context) and Asterisk.ini (manager link at start-up, database).
     bool configura(quint16 portaAmi, const QString& utente, const QString& segreto,
                    const QString& canale, const QString& context);
+    // Turns the workstation to softphone mode: the program's own IAX2 engine registers as
+    // `utente` with `password` at 127.0.0.1:`portaIax` (profilo.ini, mu-law).
+    bool configuraSoftphone(quint16 portaIax, const QString& utente, const QString& password);
     // Starts the program and waits until its command port is bound.
     bool avvia();
     // One datagram from 127.0.0.1 to the command port.

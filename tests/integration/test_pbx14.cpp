@@ -363,4 +363,63 @@ TEST_F(Pbx14, ManagerLinkLogsInAgainAfterThePbxRestarts) {
     ASSERT_TRUE(postazione->esci()) << postazione->errore().toStdString();
 }
 
+// Softphone mode against the same PBX: the program's own IAX2 engine registers as 201 (the
+// PBX has only 202 as a phone), and PQ71's "DIAL:" is carried on the program's own line into the
+// echo of 600, connected, and ended by "HANG:"; the manager is never asked to dial.
+class Pbx14Softphone : public Pbx14 {
+protected:
+    void SetUp() override {
+        if (PbxReale::launcher().isEmpty())
+            GTEST_SKIP() << "no PBX bundle at " PBX_BUNDLE
+                            ": the integration tests against the real PBX are skipped";
+        pbx = std::make_unique<PbxReale>(QStringLiteral("202"));
+        ASSERT_TRUE(pbx->avvia()) << pbx->errore().toStdString();
+        postazione = std::make_unique<Postazione>();
+        ASSERT_TRUE(postazione->errore().isEmpty()) << postazione->errore().toStdString();
+    }
+};
+
+TEST_F(Pbx14Softphone, DialFromPq71IsCarriedByTheProgramsOwnEngine) {
+    relay = std::make_unique<RelayAmi>(pbx->portaAmi());
+    ASSERT_TRUE(relay->ok());
+    ASSERT_TRUE(postazione->configura(relay->porta(), pbx->valore(QStringLiteral("ami_user")),
+                                      pbx->valore(QStringLiteral("ami_secret")),
+                                      QStringLiteral("IAX2/201"),
+                                      pbx->valore(QStringLiteral("context"))));
+    ASSERT_TRUE(postazione->configuraSoftphone(pbx->valore(QStringLiteral("iax_port")).toUShort(),
+                                               QStringLiteral("201"), QStringLiteral("pw201")))
+        << postazione->errore().toStdString();
+    ASSERT_TRUE(postazione->avvia()) << postazione->errore().toStdString();
+    // Registered from this machine.
+    ASSERT_TRUE(attendi(
+        [&] {
+            const QString r = pbx->cli(QStringLiteral("iax2 show peers"));
+            return r.contains(QStringLiteral("201")) && r.contains(QStringLiteral("127.0.0.1"));
+        },
+        kRispostaMs))
+        << pbx->cli(QStringLiteral("iax2 show peers")).toStdString();
+    postazione->pq71().settle(300);
+    postazione->pq71().clear();
+
+    ASSERT_TRUE(postazione->comando("DIAL:600|CAMP7|4711\r\n"));
+    ASSERT_TRUE(attendi([&] { return postazione->avvisi().contains(kConnesso); }, kRispostaMs))
+        << testo(postazione->avvisi()).toStdString();
+    const QString canali = pbx->cli(QStringLiteral("core show channels"));
+    EXPECT_TRUE(canali.contains(QStringLiteral("IAX2/201")) &&
+                canali.contains(QStringLiteral("Echo")))
+        << canali.toStdString();
+
+    ASSERT_TRUE(postazione->comando("HANG:\r\n"));
+    ASSERT_TRUE(attendi([&] { return postazione->avvisi().contains(kAttesa); }, kAvvisoMs))
+        << testo(postazione->avvisi()).toStdString();
+    EXPECT_TRUE(attendi(
+        [&] {
+            return pbx->cli(QStringLiteral("core show channels"))
+                .contains(QStringLiteral("0 active channels"));
+        },
+        kAvvisoMs));
+    EXPECT_LT(trova(relay->azioni(), {"Action: Originate"}), 0)
+        << testo(relay->azioni()).toStdString();
+    ASSERT_TRUE(postazione->esci()) << postazione->errore().toStdString();
+}
 } // namespace
