@@ -983,6 +983,7 @@ void Applicazione::caricaTelefono() {
                       s_.DescrizioneUtente);
     if (s_.ChiamataManualeNonPermessa)
         finestraTel_.SettaDispNumGrassetto(false);
+    main_->abilitaVociSoftphone(s_.ChiamataManualeNonPermessa, !s_.DirMonitor.isEmpty());
 
     // The fifth and sixth line keys' tooltips.
     TastiTelefono& tasti = man_->telefono.tasti();
@@ -1020,8 +1021,10 @@ void Applicazione::menuTelefono() {
                        [this] { tastiera_->mnuNoCheckPrefissi = !tastiera_->mnuNoCheckPrefissi; });
     a->setCheckable(true);
     a->setChecked(tastiera_->mnuNoCheckPrefissi);
-    a = opz->addAction(QStringLiteral("Nascondi Tasti DTMF"), this,
-                       [this] { s_.NascondiTastiDTMF = !s_.NascondiTastiDTMF; });
+    a = opz->addAction(QStringLiteral("Nascondi Tasti DTMF"), this, [this] {
+        s_.NascondiTastiDTMF = !s_.NascondiTastiDTMF;
+        main_->aggiornaNascondiDTMF();
+    });
     a->setCheckable(true);
     a->setChecked(s_.NascondiTastiDTMF);
     opz->addAction(QStringLiteral("Edita Risponditore automatico"), this,
@@ -1113,8 +1116,7 @@ void Applicazione::passoMonitor() {
         m->move(0, m->y());
         telefono_->move(m->frameGeometry().width(), telefono_->y());
     }
-    if (auto* find = m->findChild<QLineEdit*>(QStringLiteral("TxtFind")))
-        find->setFocus();
+    m->prontoPerRicerca();
 }
 
 void Applicazione::mnuCodaTelefono_Click() {

@@ -334,8 +334,8 @@ void Frm_Main_Asterisk::costruisciMenu() {
         chkMonitor_Click();
     });
     mnuNascondiDTMF = voce("mnuNascondiDTMF", QStringLiteral("Nascondi Tasti DTMF"), [this] {
-        NascondiTastiDTMF = !NascondiTastiDTMF;
-        mnuNascondiDTMF->setChecked(NascondiTastiDTMF);
+        state_.NascondiTastiDTMF = !state_.NascondiTastiDTMF;
+        aggiornaNascondiDTMF();
     });
     mnuNascondiDTMF->setCheckable(true);
     mnuIconizza =
@@ -895,4 +895,13 @@ bool Frm_Main_Asterisk::noCheckPrefissi() const {
 }
 bool Frm_Main_Asterisk::debugAttivo() const {
     return mnuDebug->isChecked();
+}
+
+void Frm_Main_Asterisk::abilitaVociSoftphone(bool passwordChiamataManuale, bool registrazioni) {
+    mnu_pwdxchmanAction->setEnabled(passwordChiamataManuale);
+    mnu_registrazioniAction->setEnabled(registrazioni);
+}
+
+void Frm_Main_Asterisk::aggiornaNascondiDTMF() {
+    mnuNascondiDTMF->setChecked(state_.NascondiTastiDTMF);
 }

@@ -115,10 +115,15 @@ public:
 
     bool VisualizzazioneMini = false;
     bool FlagAutenticato = false;
-    bool NascondiTastiDTMF = false;
     bool AgendaVisibile = false;
     ParoleNascoste parole;
     AzioniChiamataMain* azioniChiamata = nullptr;
+
+    // The softphone's load: the manual-call password item is disabled when manual calls are
+    // allowed, the recordings item when there is no recordings folder.
+    void abilitaVociSoftphone(bool passwordChiamataManuale, bool registrazioni);
+    // The hidden-digits option changed elsewhere (the phone's menu): the check mark follows.
+    void aggiornaNascondiDTMF();
 
     // Companion windows: the phone window (softphone mode), the monitor and the agenda.
     QWidget* finestraTelefono = nullptr;

@@ -510,3 +510,8 @@ void Frm_Monitor_Asterisk::posizionaLista() {
     const int top = tessere_.empty() ? 0 : tessere_.front()->y();
     List->setGeometry(0, top, width(), std::max(0, height() - top));
 }
+
+void Frm_Monitor_Asterisk::prontoPerRicerca() {
+    TxtFind->setFocus();
+    lblstato[1]->setText(QStringLiteral("Cerca oper."));
+}

@@ -88,6 +88,9 @@ public:
     ConfermeOperatore* conferme = nullptr;
     std::function<void(const QString&)> traccia;
 
+    // Slid in beside the phone: the find box takes the focus and the state label says so.
+    void prontoPerRicerca();
+
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;

@@ -6,6 +6,7 @@
 #include "ui/ListaTraccia.h"
 
 #include <QAbstractButton>
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -46,6 +47,32 @@ TEST(FinestraPrincipale, NetworkTextIsNeverRichText) {
     doc.setHtml(Frm_Main_Asterisk::suggerimento(nome));
     EXPECT_EQ(doc.toPlainText(), nome);
     EXPECT_TRUE(Frm_Main_Asterisk::suggerimento(QString()).isEmpty());
+}
+
+// The hidden-digits option is one for the whole program: the main window's item sets what the
+// keypad reads, and its check mark follows a change made from the phone's menu. The softphone's
+// load disables the manual-call password and the recordings items as it is told.
+TEST(FinestraPrincipale, SoftphoneItemsFollowTheProgramsState) {
+    TempProgramFolder tmp;
+    Frm_Main_Asterisk w(tmp.state());
+    auto* dtmf = w.findChild<QAction*>(QStringLiteral("mnuNascondiDTMF"));
+    ASSERT_NE(dtmf, nullptr);
+    dtmf->trigger();
+    EXPECT_TRUE(tmp.state().NascondiTastiDTMF);
+    EXPECT_TRUE(dtmf->isChecked());
+    tmp.state().NascondiTastiDTMF = false;
+    w.aggiornaNascondiDTMF();
+    EXPECT_FALSE(dtmf->isChecked());
+
+    auto* pwd = w.findChild<QAction*>(QStringLiteral("mnu_pwdxchman"));
+    auto* reg = w.findChild<QAction*>(QStringLiteral("mnu_registrazioni"));
+    ASSERT_TRUE(pwd && reg);
+    w.abilitaVociSoftphone(false, true);
+    EXPECT_FALSE(pwd->isEnabled());
+    EXPECT_TRUE(reg->isEnabled());
+    w.abilitaVociSoftphone(true, false);
+    EXPECT_TRUE(pwd->isEnabled());
+    EXPECT_FALSE(reg->isEnabled());
 }
 
 // The word "debug" in the dial field starts the debug log: it is emptied, then every manager
