@@ -37,10 +37,18 @@ struct DbLettoreCtMonitor : ::testing::Test {
         QSignalSpy letto(&l, &LettoreCtMonitor::letto);
         QSignalSpy fallito(&l, &LettoreCtMonitor::fallito);
         EXPECT_TRUE(l.leggi());
-        // One read at a time: a second one while it runs is skipped.
-        EXPECT_FALSE(l.leggi());
+        // One read at a time: a second one asked while the first runs is skipped, one asked
+        // after it ends runs (on a quick database the first may be over already). Either way
+        // each read started gives one answer.
+        const int avviate = 1 + (l.leggi() ? 1 : 0);
         EXPECT_TRUE(attendi(letto))
             << (fallito.isEmpty() ? std::string() : fallito.first().at(1).toString().toStdString());
+        QElapsedTimer t;
+        t.start();
+        while (letto.size() + fallito.size() < avviate && t.elapsed() < 10000)
+            QTest::qWait(10);
+        QTest::qWait(50);
+        EXPECT_EQ(letto.size() + fallito.size(), avviate);
         EXPECT_FALSE(l.occupato());
         return letto.isEmpty() ? QList<RigaCtMonitor>()
                                : letto.first().first().value<QList<RigaCtMonitor>>();
