@@ -984,6 +984,7 @@ void Applicazione::caricaTelefono() {
     if (s_.ChiamataManualeNonPermessa)
         finestraTel_.SettaDispNumGrassetto(false);
     main_->abilitaVociSoftphone(s_.ChiamataManualeNonPermessa, !s_.DirMonitor.isEmpty());
+    messaggi_->impostaCaselle(AvvioSoftphone::captionPark(s_.InternoPARK));
 
     // The fifth and sixth line keys' tooltips.
     TastiTelefono& tasti = man_->telefono.tasti();

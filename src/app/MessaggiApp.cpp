@@ -130,6 +130,7 @@ void MessaggiApp::mostraPannello(Pannello layout) {
         pannello_->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
         pannello_->setWindowTitle(QStringLiteral("Msg x"));
         pannello_->chiama = [this](const QString& numero) { ChiamaNumero(numero); };
+        pannello_->impostaCaselle(caselle_);
     }
     PicAvvisaInternoPerPark& p = *pannello_;
     switch (layout) {
@@ -151,6 +152,12 @@ void MessaggiApp::mostraPannello(Pannello layout) {
     p.show();
     p.raise();
     p.activateWindow();
+}
+
+void MessaggiApp::impostaCaselle(const QStringList& caselle) {
+    caselle_ = caselle;
+    if (pannello_)
+        pannello_->impostaCaselle(caselle_);
 }
 
 void MessaggiApp::mostraVersioni() {

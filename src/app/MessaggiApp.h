@@ -59,6 +59,8 @@ public:
     // choice of a park slot.
     void mostraPannello(Pannello layout = Pannello::Messaggio);
     PicAvvisaInternoPerPark* pannello() const { return pannello_; }
+    // The park-slot buttons' captions, kept for a panel made later.
+    void impostaCaselle(const QStringList& caselle);
 
     // VistaMessaggi.
     void ApriMessaggio(const MessaggioRicevuto& m) override;
@@ -89,6 +91,7 @@ private:
     QPointer<Frm_Answer> rifiuto_;
     QPointer<Frm_Versioni> versioni_;
     QPointer<PicAvvisaInternoPerPark> pannello_;
+    QStringList caselle_;
     // Context of the pop-ups' connections: a pop-up closed after this object is gone tells
     // no one.
     QObject contesto_;

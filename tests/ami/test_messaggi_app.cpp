@@ -4,6 +4,7 @@
 #include "ami/AzioniFinestra.h"
 #include "app/MessaggiApp.h"
 #include "crmlink/CollegamentoComandi.h"
+#include "phonewindow/AvvioSoftphone.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestDatabase.h"
 
@@ -44,6 +45,8 @@ TEST(MessaggiApp, PanelOpensInItsThreeLayoutsOverThePhone) {
     m.st.SenzaDB = true;
     m.telefono.show();
     EXPECT_EQ(m.app->pannello(), nullptr);
+    // The phone's load gives the slots before any panel exists.
+    m.app->impostaCaselle(AvvioSoftphone::captionPark(QStringLiteral("70")));
     m.app->mostraPannello();
     PicAvvisaInternoPerPark* p = m.app->pannello();
     ASSERT_NE(p, nullptr);
@@ -64,8 +67,9 @@ TEST(MessaggiApp, PanelOpensInItsThreeLayoutsOverThePhone) {
     EXPECT_FALSE(p->TxtMessaggioPer->isVisibleTo(p));
     EXPECT_EQ(p->Label1->text(), "Cliccare su un pulsante");
     m.st.UsaActiveX = true;
+    EXPECT_EQ(p->cmdNumInternoPark[7]->text(), "78");
     p->cmdNumInternoPark[2]->click();
-    EXPECT_EQ(m.chiamati, QStringList{"703"});
+    EXPECT_EQ(m.chiamati, QStringList{"73"});
     EXPECT_FALSE(p->isVisible());
 }
 
