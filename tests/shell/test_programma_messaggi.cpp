@@ -50,7 +50,8 @@ struct Postazione {
         const QByteArray n = interno.toLatin1();
         return scriviProfiloCompleto(home) &&
                scrivi(home + "/Asterisk.ini",
-                      "[Asterisk]\r\nUsaTelefonoInterno=1\r\nUsaActiveX=1\r\nUsaDLL=0\r\n") &&
+                      "[Asterisk]\r\nUsaTelefonoInterno=1\r\nUsaActiveX=1\r\nUsaDLL=0\r\n"
+                      "InternoPARK=700\r\n") &&
                scrivi(home + "/profilo.ini", n + "\r\nsegreta\r\n\r\n127.0.0.1\r\n" + n +
                                                  "\r\nOperatore\r\nGSM\r\n\r\n\r\n\r\n\r\n\r\n"
                                                  "\r\n\r\n") &&
@@ -183,7 +184,8 @@ TEST(ProgrammaMessaggi, TwoProcessesExchangeAMessageAParkNoticeAndItsAnswers) {
     EXPECT_EQ(a.ordina(QStringLiteral("popup")), QStringList());
     b.ordina(QStringLiteral("rispondi 0"));
 
-    // A park notice about slot 701, refused: 201 shows the refusal naming the slot.
+    // A park notice about slot 701 (the first of parking extension 700), refused: 201 shows the
+    // refusal naming the slot.
     EXPECT_EQ(a.ordina(QStringLiteral("park 202 Chiamata in PARK su")), QStringList());
     const QByteArray avviso = ascolto.attendi("MESS:202|");
     const QList<QByteArray> campi = avviso.split('|');
