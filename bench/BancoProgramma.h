@@ -163,7 +163,8 @@ public:
                 coda_.pop_front();
                 if (d.dati.startsWith(prefisso))
                     return d;
-                altri_.push_back(d.dati);
+                if (altri_.quanti++ == 0)
+                    altri_.primo = d.dati;
             }
             if (stop || Orologio::now() >= limite)
                 return std::nullopt;
@@ -175,10 +176,16 @@ public:
     void svuota() {
         std::lock_guard<std::mutex> g(m_);
         coda_.clear();
-        altri_.clear();
+        altri_ = {};
     }
 
-    std::vector<QByteArray> altri() {
+    // The datagrams passed over while waiting, counted (the first one kept), so that the
+    // benchmark's own memory does not grow with the calls.
+    struct Altri {
+        int quanti = 0;
+        QByteArray primo;
+    };
+    Altri altri() {
         std::lock_guard<std::mutex> g(m_);
         return altri_;
     }
@@ -208,7 +215,7 @@ private:
     std::mutex m_;
     std::condition_variable cv_;
     std::deque<Datagramma> coda_;
-    std::vector<QByteArray> altri_;
+    Altri altri_;
 };
 
 inline double percentile(std::vector<double> v, double p) {

@@ -408,6 +408,7 @@ void BM_ProgrammaSoftphone(benchmark::State& state) {
     }
 
     // PQ71 closes the program; its logout notice is the last one.
+    const Pq71Finto::Altri altri = pq71.altri();
     std::string chiusura;
     pq71.svuota();
     pq71.comando("QUIT:\r\n", portaComandi);
@@ -466,10 +467,9 @@ void BM_ProgrammaSoftphone(benchmark::State& state) {
         state.counters[p + "objects"] = f.contenuto.oggetti;
     }
     state.counters["calls"] = fatte;
-    const std::vector<QByteArray> altri = pq71.altri();
-    if (!altri.empty()) {
-        std::fprintf(stderr, "%zu other datagrams to PQ71's port, first: %s\n", altri.size(),
-                     altri.front().trimmed().constData());
+    if (altri.quanti > 0) {
+        std::fprintf(stderr, "%d other datagrams to PQ71's port during the calls, first: %s\n",
+                     altri.quanti, altri.primo.trimmed().constData());
     }
 
     if (!errore.empty()) {
