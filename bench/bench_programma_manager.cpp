@@ -22,6 +22,7 @@
 // $BREVOXTEL_BENCH_RUMORE makes the PBX send E state changes a second of other extensions'
 // channels all the while (default 0). The soak run: --chiamate=600 --pausa_ms=333 --rumore=2000
 // (a DIAL about every second for ten minutes under 2,000 events a second).
+#include "BancoProgramma.h"
 #include "ami/CopioniAmi.h"
 #include "app/Applicazione.h"
 #include "phone/StatoTelefono.h"
@@ -73,83 +74,7 @@
 
 namespace {
 
-using Orologio = std::chrono::steady_clock;
-using Istante = Orologio::time_point;
-using std::chrono::milliseconds;
-
-// Every wait of the drive is bounded by this; a timeout stops the run with a message.
-constexpr milliseconds kAttesa{60000};
-// Calls in each reporting window.
-constexpr int kFinestra = 100;
-
-double ms(Istante da, Istante a) {
-    return std::chrono::duration<double, std::milli>(a - da).count();
-}
-
-// --- sockets on 127.0.0.1 ---
-
-sockaddr_in indirizzoLocale(quint16 porta) {
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(porta);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    return a;
-}
-
-int socketLocale(int tipo, quint16 porta) {
-    const int fd = ::socket(AF_INET, tipo | SOCK_CLOEXEC, 0);
-    if (fd < 0)
-        return -1;
-    const int uno = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &uno, sizeof uno);
-    sockaddr_in a = indirizzoLocale(porta);
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
-
-quint16 portaDi(int fd) {
-    sockaddr_in a{};
-    socklen_t n = sizeof a;
-    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) != 0)
-        return 0;
-    return ntohs(a.sin_port);
-}
-
-// A UDP port that nobody holds right now, for the program's command link.
-quint16 portaUdpLibera() {
-    const int fd = socketLocale(SOCK_DGRAM, 0);
-    if (fd < 0)
-        return 0;
-    const quint16 p = portaDi(fd);
-    ::close(fd);
-    return p;
-}
-
-bool scriviTutto(int fd, const QByteArray& dati) {
-    qsizetype fatto = 0;
-    while (fatto < dati.size()) {
-        const ssize_t n = ::send(fd, dati.constData() + fatto,
-                                 static_cast<size_t>(dati.size() - fatto), MSG_NOSIGNAL);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        fatto += n;
-    }
-    return true;
-}
-
-double rssMB() {
-    std::ifstream f("/proc/self/status");
-    std::string riga;
-    while (std::getline(f, riga))
-        if (riga.rfind("VmRSS:", 0) == 0)
-            return std::stod(riga.substr(6)) / 1024.0;
-    return 0;
-}
+using namespace banco;
 
 QByteArray fixture(const char* nome) {
     QFile f(QStringLiteral(BREVOXTEL_PBX_FIXTURES "/") + QLatin1String(nome));
@@ -378,110 +303,6 @@ private:
     int contati_ = 0;
 };
 
-// --- PQ71: the notices' port, read on its own thread, and the commands it sends ---
-
-class Pq71Finto {
-public:
-    struct Datagramma {
-        QByteArray dati;
-        Istante arrivo;
-    };
-
-    ~Pq71Finto() { ferma(); }
-
-    bool avvia() {
-        fd_ = socketLocale(SOCK_DGRAM, 0);
-        invio_ = socketLocale(SOCK_DGRAM, 0);
-        if (fd_ < 0 || invio_ < 0)
-            return false;
-        porta_ = portaDi(fd_);
-        filo_ = std::thread([this] { esegui(); });
-        return true;
-    }
-
-    void ferma() {
-        fermo_ = true;
-        if (filo_.joinable())
-            filo_.join();
-        for (int* fd : {&fd_, &invio_})
-            if (*fd >= 0) {
-                ::close(*fd);
-                *fd = -1;
-            }
-    }
-
-    quint16 porta() const { return porta_; }
-
-    // A command to the program's port, from 127.0.0.1; the instant it left.
-    std::optional<Istante> comando(const QByteArray& dati, quint16 portaProgramma) {
-        sockaddr_in a = indirizzoLocale(portaProgramma);
-        const Istante t = Orologio::now();
-        const ssize_t n = ::sendto(invio_, dati.constData(), static_cast<size_t>(dati.size()), 0,
-                                   reinterpret_cast<sockaddr*>(&a), sizeof a);
-        if (n != dati.size())
-            return std::nullopt;
-        return t;
-    }
-
-    // The next datagram that starts with `prefisso`; those before it are kept aside.
-    std::optional<Datagramma> attendi(const QByteArray& prefisso, const std::atomic<bool>& stop,
-                                      milliseconds attesa = kAttesa) {
-        std::unique_lock<std::mutex> g(m_);
-        const Istante limite = Orologio::now() + attesa;
-        while (true) {
-            while (!coda_.empty()) {
-                Datagramma d = std::move(coda_.front());
-                coda_.pop_front();
-                if (d.dati.startsWith(prefisso))
-                    return d;
-                altri_.push_back(d.dati);
-            }
-            if (stop || Orologio::now() >= limite)
-                return std::nullopt;
-            cv_.wait_until(g, std::min(limite, Orologio::now() + milliseconds(50)));
-        }
-    }
-
-    // Drops what arrived so far (the start-up's notices).
-    void svuota() {
-        std::lock_guard<std::mutex> g(m_);
-        coda_.clear();
-        altri_.clear();
-    }
-
-    std::vector<QByteArray> altri() {
-        std::lock_guard<std::mutex> g(m_);
-        return altri_;
-    }
-
-private:
-    void esegui() {
-        char buf[65536];
-        while (!fermo_) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, 50) <= 0)
-                continue;
-            const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
-            const Istante t = Orologio::now();
-            if (n < 0)
-                continue;
-            std::lock_guard<std::mutex> g(m_);
-            coda_.push_back({QByteArray(buf, n), t});
-            cv_.notify_all();
-        }
-    }
-
-    int fd_ = -1;
-    int invio_ = -1;
-    quint16 porta_ = 0;
-    std::thread filo_;
-    std::atomic<bool> fermo_{false};
-    std::mutex m_;
-    std::condition_variable cv_;
-    std::deque<Datagramma> coda_;
-    std::vector<QByteArray> altri_;
-};
-
 // --- the run ---
 
 struct Misura {
@@ -499,14 +320,6 @@ struct Finestra {
     double eventiAlSecondo = 0;
     double rss = 0;
 };
-
-double percentile(std::vector<double> v, double p) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    const auto rango = static_cast<size_t>(std::max(1.0, std::ceil(p * double(v.size()))));
-    return v[std::min(rango, v.size()) - 1];
-}
 
 Finestra finestra(const std::vector<Misura>& m, int fine, double rss) {
     Finestra f;
@@ -548,19 +361,6 @@ struct Opzioni {
     int rumore = 0;
 };
 Opzioni opzioni;
-
-void scriviFile(const QString& percorso, const QByteArray& dati) {
-    QFile f(percorso);
-    if (f.open(QIODevice::WriteOnly))
-        f.write(dati);
-}
-
-// Pumps the program's events for `ms` milliseconds.
-void pompa(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
 
 void BM_ProgrammaManager(benchmark::State& state) {
     const int chiamate = static_cast<int>(state.range(0));
@@ -793,6 +593,7 @@ void BM_ProgrammaManager(benchmark::State& state) {
         rss[static_cast<int>(misure.size())] = rssMB();
 
     // PQ71 closes the program; its logout notice is the last one.
+    const Pq71Finto::Altri altri = pq71.altri();
     std::string chiusura;
     pq71.svuota();
     pq71.comando("QUIT:\r\n", portaComandi);
@@ -845,10 +646,9 @@ void BM_ProgrammaManager(benchmark::State& state) {
         state.counters[p + "rss_MB"] = f.rss;
     }
     state.counters["calls"] = fatte;
-    const std::vector<QByteArray> altri = pq71.altri();
-    if (!altri.empty()) {
-        std::fprintf(stderr, "%zu other datagrams to PQ71's port, first: %s\n", altri.size(),
-                     altri.front().trimmed().constData());
+    if (altri.quanti > 0) {
+        std::fprintf(stderr, "%d other datagrams to PQ71's port during the calls, first: %s\n",
+                     altri.quanti, altri.primo.trimmed().constData());
     }
 
     if (!errore.empty()) {

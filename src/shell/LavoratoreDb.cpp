@@ -13,6 +13,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -105,6 +106,9 @@ struct LavoratoreDb::Nucleo {
     bool scritturaInCorso = false;
     bool chiusura = false;
     Impostazioni correnti;
+    // A wake-up of the worker posted and not yet run: at most one, however many requests come
+    // while the worker drains the queues, so that its event queue does not grow with them.
+    std::atomic<bool> svegliaInCoda{false};
 
     // The trace, while the facade lives.
     std::mutex mt;
@@ -519,8 +523,7 @@ void LavoratoreDb::leggi(QObject* contesto, Lavoro lavoro, std::function<void(bo
     }
     if (scartata)
         Nucleo::rispondi(*scartata, false);
-    QMetaObject::invokeMethod(
-        esecutore_, [e = esecutore_] { e->elabora(); }, Qt::QueuedConnection);
+    sveglia();
 }
 
 void LavoratoreDb::scrivi(const QString& descrizione, Lavoro lavoro, QObject* contesto,
@@ -551,8 +554,20 @@ void LavoratoreDb::scrivi(const QString& descrizione, Lavoro lavoro, QObject* co
         n_->traccia(QStringLiteral("Database: coda piena, %1 scartato").arg(scartata->descrizione));
         Nucleo::rispondi(*scartata, false);
     }
+    sveglia();
+}
+
+void LavoratoreDb::sveglia() {
+    // The wake-up waiting finds this request too: it is taken off before the queues are read.
+    if (n_->svegliaInCoda.exchange(true))
+        return;
     QMetaObject::invokeMethod(
-        esecutore_, [e = esecutore_] { e->elabora(); }, Qt::QueuedConnection);
+        esecutore_,
+        [e = esecutore_, n = n_] {
+            n->svegliaInCoda.store(false);
+            e->elabora();
+        },
+        Qt::QueuedConnection);
 }
 
 std::size_t LavoratoreDb::scrittureInAttesa() const {

@@ -114,6 +114,8 @@ private:
     friend class ContestoDb;
     struct Nucleo;
     class Esecutore;
+    // Posts a wake-up to the worker unless one is waiting already.
+    void sveglia();
     std::function<Impostazioni()> impostazioni_;
     std::shared_ptr<Nucleo> n_;
     std::thread sorvegliante_;

@@ -9,6 +9,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <future>
+
 namespace {
 
 class LavoratoreDbTest : public ::testing::Test {
@@ -121,6 +124,55 @@ TEST_F(LavoratoreDbTest, LookupsAreAnsweredWhileTheDatabaseIsHeldAndRecordsWaitF
     EXPECT_EQ(scritte(), QStringList{"atteso"});
     QTest::qWait(20);
     EXPECT_FALSE(tracce.filter("abbandonata").isEmpty()) << tracce.join('\n').toStdString();
+}
+
+// Requests that come while the worker is busy are all served, and one that comes once the worker is
+// idle again is served too: the worker is woken once for many requests, never left asleep with one
+// waiting.
+TEST_F(LavoratoreDbTest, RequestsMadeWhileTheWorkerIsBusyAreAllServed) {
+    std::promise<void> apri;
+    std::shared_future<void> aperto = apri.get_future().share();
+    std::atomic<bool> entrato{false};
+    lav->scrivi("tenuto", [&entrato, aperto](ContestoDb&) {
+        entrato = true;
+        aperto.wait_for(std::chrono::seconds(5));
+        return true;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return entrato.load(); }, 3000));
+
+    QObject contesto;
+    int risposte = 0, riuscite = 0;
+    auto conta = [&] {
+        lav->leggi(
+            &contesto,
+            [](ContestoDb& ctx) {
+                QSqlQuery q(ctx.db());
+                return ctx.prepara(q, "SELECT COUNT(*) FROM voci") && ctx.esegui(q);
+            },
+            [&](bool ok) {
+                ++risposte;
+                riuscite += ok ? 1 : 0;
+            });
+    };
+    QStringList attese;
+    for (int i = 0; i < 200; ++i) {
+        attese << QStringLiteral("qui %1").arg(i);
+        scrivi(attese.back());
+        if (i % 40 == 0)
+            conta();
+    }
+    apri.set_value();
+    ASSERT_TRUE(lav->attendiScritture(10000)) << lav->scrittureInAttesa();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return risposte == 5; }, 3000)) << risposte;
+    EXPECT_EQ(riuscite, 5);
+    EXPECT_EQ(scritte(), attese);
+
+    // The worker idle again: one more record is written.
+    QTest::qWait(20);
+    scrivi("dopo");
+    ASSERT_TRUE(lav->attendiScritture(5000));
+    EXPECT_EQ(scritte().size(), 201);
+    EXPECT_EQ(scritte().back(), "dopo");
 }
 
 } // namespace

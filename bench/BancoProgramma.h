@@ -1,0 +1,242 @@
+// What the whole-program benchmarks share: the clock, sockets on 127.0.0.1, the resident
+// memory, percentiles, PQ71 on its own thread, and pumping the program's events.
+#pragma once
+
+#include <QByteArray>
+#include <QEventLoop>
+#include <QFile>
+#include <QString>
+#include <QTimer>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <deque>
+#include <fstream>
+#include <mutex>
+#include <netinet/in.h>
+#include <optional>
+#include <poll.h>
+#include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace banco {
+
+using Orologio = std::chrono::steady_clock;
+using Istante = Orologio::time_point;
+using std::chrono::milliseconds;
+
+// Every wait of the drive is bounded by this; a timeout stops the run with a message.
+constexpr milliseconds kAttesa{60000};
+// Calls in each reporting window.
+constexpr int kFinestra = 100;
+
+inline double ms(Istante da, Istante a) {
+    return std::chrono::duration<double, std::milli>(a - da).count();
+}
+
+// --- sockets on 127.0.0.1 ---
+
+inline sockaddr_in indirizzoLocale(quint16 porta) {
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(porta);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    return a;
+}
+
+inline int socketLocale(int tipo, quint16 porta) {
+    const int fd = ::socket(AF_INET, tipo | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return -1;
+    const int uno = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &uno, sizeof uno);
+    sockaddr_in a = indirizzoLocale(porta);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+inline quint16 portaDi(int fd) {
+    sockaddr_in a{};
+    socklen_t n = sizeof a;
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&a), &n) != 0)
+        return 0;
+    return ntohs(a.sin_port);
+}
+
+// A UDP port that nobody holds right now, for the program's command link.
+inline quint16 portaUdpLibera() {
+    const int fd = socketLocale(SOCK_DGRAM, 0);
+    if (fd < 0)
+        return 0;
+    const quint16 p = portaDi(fd);
+    ::close(fd);
+    return p;
+}
+
+inline bool scriviTutto(int fd, const QByteArray& dati) {
+    qsizetype fatto = 0;
+    while (fatto < dati.size()) {
+        const ssize_t n = ::send(fd, dati.constData() + fatto,
+                                 static_cast<size_t>(dati.size() - fatto), MSG_NOSIGNAL);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        fatto += n;
+    }
+    return true;
+}
+
+inline double rssMB() {
+    std::ifstream f("/proc/self/status");
+    std::string riga;
+    while (std::getline(f, riga))
+        if (riga.rfind("VmRSS:", 0) == 0)
+            return std::stod(riga.substr(6)) / 1024.0;
+    return 0;
+}
+
+// --- PQ71: the notices' port, read on its own thread, and the commands it sends ---
+
+class Pq71Finto {
+public:
+    struct Datagramma {
+        QByteArray dati;
+        Istante arrivo;
+    };
+
+    ~Pq71Finto() { ferma(); }
+
+    bool avvia() {
+        fd_ = socketLocale(SOCK_DGRAM, 0);
+        invio_ = socketLocale(SOCK_DGRAM, 0);
+        if (fd_ < 0 || invio_ < 0)
+            return false;
+        porta_ = portaDi(fd_);
+        filo_ = std::thread([this] { esegui(); });
+        return true;
+    }
+
+    void ferma() {
+        fermo_ = true;
+        if (filo_.joinable())
+            filo_.join();
+        for (int* fd : {&fd_, &invio_})
+            if (*fd >= 0) {
+                ::close(*fd);
+                *fd = -1;
+            }
+    }
+
+    quint16 porta() const { return porta_; }
+
+    // A command to the program's port, from 127.0.0.1; the instant it left.
+    std::optional<Istante> comando(const QByteArray& dati, quint16 portaProgramma) {
+        sockaddr_in a = indirizzoLocale(portaProgramma);
+        const Istante t = Orologio::now();
+        const ssize_t n = ::sendto(invio_, dati.constData(), static_cast<size_t>(dati.size()), 0,
+                                   reinterpret_cast<sockaddr*>(&a), sizeof a);
+        if (n != dati.size())
+            return std::nullopt;
+        return t;
+    }
+
+    // The next datagram that starts with `prefisso`; those before it are kept aside.
+    std::optional<Datagramma> attendi(const QByteArray& prefisso, const std::atomic<bool>& stop,
+                                      milliseconds attesa = kAttesa) {
+        std::unique_lock<std::mutex> g(m_);
+        const Istante limite = Orologio::now() + attesa;
+        while (true) {
+            while (!coda_.empty()) {
+                Datagramma d = std::move(coda_.front());
+                coda_.pop_front();
+                if (d.dati.startsWith(prefisso))
+                    return d;
+                if (altri_.quanti++ == 0)
+                    altri_.primo = d.dati;
+            }
+            if (stop || Orologio::now() >= limite)
+                return std::nullopt;
+            cv_.wait_until(g, std::min(limite, Orologio::now() + milliseconds(50)));
+        }
+    }
+
+    // Drops what arrived so far (the start-up's notices).
+    void svuota() {
+        std::lock_guard<std::mutex> g(m_);
+        coda_.clear();
+        altri_ = {};
+    }
+
+    // The datagrams passed over while waiting, counted (the first one kept), so that the
+    // benchmark's own memory does not grow with the calls.
+    struct Altri {
+        int quanti = 0;
+        QByteArray primo;
+    };
+    Altri altri() {
+        std::lock_guard<std::mutex> g(m_);
+        return altri_;
+    }
+
+private:
+    void esegui() {
+        char buf[65536];
+        while (!fermo_) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 50) <= 0)
+                continue;
+            const ssize_t n = ::recv(fd_, buf, sizeof buf, 0);
+            const Istante t = Orologio::now();
+            if (n < 0)
+                continue;
+            std::lock_guard<std::mutex> g(m_);
+            coda_.push_back({QByteArray(buf, n), t});
+            cv_.notify_all();
+        }
+    }
+
+    int fd_ = -1;
+    int invio_ = -1;
+    quint16 porta_ = 0;
+    std::thread filo_;
+    std::atomic<bool> fermo_{false};
+    std::mutex m_;
+    std::condition_variable cv_;
+    std::deque<Datagramma> coda_;
+    Altri altri_;
+};
+
+inline double percentile(std::vector<double> v, double p) {
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    const auto rango = static_cast<size_t>(std::max(1.0, std::ceil(p * double(v.size()))));
+    return v[std::min(rango, v.size()) - 1];
+}
+
+inline void scriviFile(const QString& percorso, const QByteArray& dati) {
+    QFile f(percorso);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(dati);
+}
+
+// Pumps the program's events for `ms` milliseconds.
+inline void pompa(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+} // namespace banco
