@@ -2,11 +2,15 @@
 // memory, percentiles, PQ71 on its own thread, and pumping the program's events.
 #pragma once
 
+#include <QApplication>
 #include <QByteArray>
 #include <QEventLoop>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTimer>
+
+#include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <arpa/inet.h>
@@ -15,6 +19,7 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <deque>
 #include <fstream>
 #include <mutex>
@@ -237,6 +242,77 @@ inline void pompa(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// The options of a run: --chiamate=N, --durata_max_s=S, --pausa_ms=P and, where the benchmark
+// has other extensions' traffic, --rumore=E, taken out of the command line; the environment
+// ($BREVOXTEL_BENCH_CHIAMATE and the others) gives the defaults.
+struct Opzioni {
+    int chiamate = 20;
+    double durataMaxS = 0;
+    int pausaMs = 0;
+    // Events a second of other extensions' calls that the PBX sends besides the calls' own.
+    int rumore = 0;
+};
+
+inline Opzioni leggiOpzioni(int& argc, char** argv, bool conRumore) {
+    Opzioni o;
+    if (const QByteArray v = qgetenv("BREVOXTEL_BENCH_CHIAMATE"); !v.isEmpty())
+        o.chiamate = v.toInt();
+    if (const QByteArray v = qgetenv("BREVOXTEL_BENCH_DURATA_MAX_S"); !v.isEmpty())
+        o.durataMaxS = v.toDouble();
+    if (const QByteArray v = qgetenv("BREVOXTEL_BENCH_PAUSA_MS"); !v.isEmpty())
+        o.pausaMs = std::max(0, v.toInt());
+    if (const QByteArray v = qgetenv("BREVOXTEL_BENCH_RUMORE"); conRumore && !v.isEmpty())
+        o.rumore = std::max(0, v.toInt());
+    int j = 1;
+    for (int i = 1; i < argc; ++i) {
+        const QByteArray a(argv[i]);
+        if (a.startsWith("--chiamate="))
+            o.chiamate = a.mid(11).toInt();
+        else if (a.startsWith("--durata_max_s="))
+            o.durataMaxS = a.mid(15).toDouble();
+        else if (a.startsWith("--pausa_ms="))
+            o.pausaMs = std::max(0, a.mid(11).toInt());
+        else if (conRumore && a.startsWith("--rumore="))
+            o.rumore = std::max(0, a.mid(9).toInt());
+        else
+            argv[j++] = argv[i];
+    }
+    argc = j;
+    argv[argc] = nullptr;
+    o.chiamate = std::max(1, o.chiamate);
+    return o;
+}
+
+// The process as the program's main() sets it up (offscreen, a session runtime folder for the
+// instance lock, the application's names), then one run of `fn` over `chiamate` calls.
+inline int eseguiBanco(int argc, char** argv, const char* nome, void (*fn)(benchmark::State&),
+                       int chiamate) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir sessione;
+    if (!sessione.isValid()) {
+        std::fprintf(stderr, "no temporary folder for XDG_RUNTIME_DIR\n");
+        return 1;
+    }
+    qputenv("XDG_RUNTIME_DIR", sessione.path().toLocal8Bit());
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("brevoxtel"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RegisterBenchmark(nome, fn)
+        ->Arg(chiamate)
+        ->ArgName("chiamate")
+        ->Iterations(1)
+        ->UseRealTime()
+        ->Unit(benchmark::kSecond);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }
 
 } // namespace banco

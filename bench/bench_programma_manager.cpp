@@ -353,14 +353,7 @@ Finestra finestra(const std::vector<Misura>& m, int fine, double rss) {
     return f;
 }
 
-struct Opzioni {
-    int chiamate = 20;
-    double durataMaxS = 0;
-    int pausaMs = 0;
-    // Events a second of other extensions' calls that the PBX sends besides the calls' own.
-    int rumore = 0;
-};
-Opzioni opzioni;
+banco::Opzioni opzioni;
 
 void BM_ProgrammaManager(benchmark::State& state) {
     const int chiamate = static_cast<int>(state.range(0));
@@ -660,64 +653,10 @@ void BM_ProgrammaManager(benchmark::State& state) {
     }
 }
 
-// --chiamate=N and --durata_max_s=S, taken out of the command line; the environment gives the
-// defaults.
-void leggiOpzioni(int& argc, char** argv) {
-    if (const QByteArray v = qgetenv("BREVOXTEL_BENCH_CHIAMATE"); !v.isEmpty())
-        opzioni.chiamate = v.toInt();
-    if (const QByteArray v = qgetenv("BREVOXTEL_BENCH_DURATA_MAX_S"); !v.isEmpty())
-        opzioni.durataMaxS = v.toDouble();
-    if (const QByteArray v = qgetenv("BREVOXTEL_BENCH_PAUSA_MS"); !v.isEmpty())
-        opzioni.pausaMs = v.toInt();
-    if (const QByteArray v = qgetenv("BREVOXTEL_BENCH_RUMORE"); !v.isEmpty())
-        opzioni.rumore = std::max(0, v.toInt());
-    int j = 1;
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray a(argv[i]);
-        if (a.startsWith("--chiamate="))
-            opzioni.chiamate = a.mid(11).toInt();
-        else if (a.startsWith("--durata_max_s="))
-            opzioni.durataMaxS = a.mid(15).toDouble();
-        else if (a.startsWith("--pausa_ms="))
-            opzioni.pausaMs = std::max(0, a.mid(11).toInt());
-        else if (a.startsWith("--rumore="))
-            opzioni.rumore = std::max(0, a.mid(9).toInt());
-        else
-            argv[j++] = argv[i];
-    }
-    argc = j;
-    argv[argc] = nullptr;
-    opzioni.chiamate = std::max(1, opzioni.chiamate);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    leggiOpzioni(argc, argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The session's runtime folder (the instance lock lives there), there before QApplication
-    // as in a desktop session.
-    QTemporaryDir sessione;
-    if (!sessione.isValid()) {
-        std::fprintf(stderr, "no temporary folder for XDG_RUNTIME_DIR\n");
-        return 1;
-    }
-    qputenv("XDG_RUNTIME_DIR", sessione.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("brevoxtel"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RegisterBenchmark("BM_ProgrammaManager", BM_ProgrammaManager)
-        ->Arg(opzioni.chiamate)
-        ->ArgName("chiamate")
-        ->Iterations(1)
-        ->UseRealTime()
-        ->Unit(benchmark::kSecond);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    opzioni = banco::leggiOpzioni(argc, argv, true);
+    return banco::eseguiBanco(argc, argv, "BM_ProgrammaManager", BM_ProgrammaManager,
+                              opzioni.chiamate);
 }

@@ -147,12 +147,7 @@ Finestra finestra(const std::vector<Misura>& m, int fine, double rss, Contenuto 
     return f;
 }
 
-struct Opzioni {
-    int chiamate = 20;
-    double durataMaxS = 0;
-    int pausaMs = 0;
-};
-Opzioni opzioni;
+banco::Opzioni opzioni;
 
 Contenuto contenuto(Applicazione& programma) {
     Contenuto c;
@@ -481,60 +476,10 @@ void BM_ProgrammaSoftphone(benchmark::State& state) {
     }
 }
 
-// --chiamate=N, --durata_max_s=S and --pausa_ms=P, taken out of the command line; the
-// environment gives the defaults.
-void leggiOpzioni(int& argc, char** argv) {
-    if (const QByteArray v = qgetenv("BREVOXTEL_BENCH_CHIAMATE"); !v.isEmpty())
-        opzioni.chiamate = v.toInt();
-    if (const QByteArray v = qgetenv("BREVOXTEL_BENCH_DURATA_MAX_S"); !v.isEmpty())
-        opzioni.durataMaxS = v.toDouble();
-    if (const QByteArray v = qgetenv("BREVOXTEL_BENCH_PAUSA_MS"); !v.isEmpty())
-        opzioni.pausaMs = std::max(0, v.toInt());
-    int j = 1;
-    for (int i = 1; i < argc; ++i) {
-        const QByteArray a(argv[i]);
-        if (a.startsWith("--chiamate="))
-            opzioni.chiamate = a.mid(11).toInt();
-        else if (a.startsWith("--durata_max_s="))
-            opzioni.durataMaxS = a.mid(15).toDouble();
-        else if (a.startsWith("--pausa_ms="))
-            opzioni.pausaMs = std::max(0, a.mid(11).toInt());
-        else
-            argv[j++] = argv[i];
-    }
-    argc = j;
-    argv[argc] = nullptr;
-    opzioni.chiamate = std::max(1, opzioni.chiamate);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
-    leggiOpzioni(argc, argv);
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The session's runtime folder (the instance lock lives there), there before QApplication
-    // as in a desktop session.
-    QTemporaryDir sessione;
-    if (!sessione.isValid()) {
-        std::fprintf(stderr, "no temporary folder for XDG_RUNTIME_DIR\n");
-        return 1;
-    }
-    qputenv("XDG_RUNTIME_DIR", sessione.path().toLocal8Bit());
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("brevoxtel"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
-    QApplication::setQuitOnLastWindowClosed(false);
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RegisterBenchmark("BM_ProgrammaSoftphone", BM_ProgrammaSoftphone)
-        ->Arg(opzioni.chiamate)
-        ->ArgName("chiamate")
-        ->Iterations(1)
-        ->UseRealTime()
-        ->Unit(benchmark::kSecond);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    opzioni = banco::leggiOpzioni(argc, argv, false);
+    return banco::eseguiBanco(argc, argv, "BM_ProgrammaSoftphone", BM_ProgrammaSoftphone,
+                              opzioni.chiamate);
 }
