@@ -1,11 +1,20 @@
 // What the whole-program benchmarks share: the clock, sockets on 127.0.0.1, the resident
-// memory, percentiles, PQ71 on its own thread, and pumping the program's events.
+// memory, percentiles, PQ71 on its own thread, pumping the program's events, the program
+// folder with its database, the options and the process set-up.
 #pragma once
+
+#include "shell/SchemaDb.h"
 
 #include <QApplication>
 #include <QByteArray>
+#include <QDate>
+#include <QDateTime>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -22,6 +31,7 @@
 #include <cstdio>
 #include <deque>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <netinet/in.h>
 #include <optional>
@@ -242,6 +252,79 @@ inline void pompa(int ms) {
     QEventLoop loop;
     QTimer::singleShot(ms, &loop, &QEventLoop::quit);
     loop.exec();
+}
+
+// The program folder `home` with the centre's shared log folder, and the centre's database
+// (SQLite) in it: the schema and today's telephone rows of the cases dialled (4700 on). Its
+// path, or empty with `errore` said.
+inline QString preparaCartella(const QString& home, QString& errore) {
+    QDir().mkpath(home);
+    QDir().mkpath(home + QStringLiteral("/drives/z/work/pq71/dati/log"));
+    const QString fileDb = home + QStringLiteral("/centro.db");
+    bool ok = false;
+    {
+        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "bench-seme");
+        d.setDatabaseName(fileDb);
+        ok = d.open() && SchemaDb::crea(d, SchemaDb::Dialetto::SQLite, &errore);
+        if (ok) {
+            d.transaction();
+            QSqlQuery q(d);
+            q.prepare(R"(INSERT INTO "Stat_PC" ("contatore", "Data", "Flag1") VALUES (?,?,?))");
+            for (int c = 0; c < kFinestra && ok; ++c) {
+                q.addBindValue(4700 + c);
+                q.addBindValue(QDateTime(QDate::currentDate(), QTime(0, 0, 1)));
+                q.addBindValue(QStringLiteral("T"));
+                ok = q.exec();
+                if (!ok)
+                    errore = q.lastError().text();
+            }
+            d.commit();
+        }
+        d.close();
+    }
+    QSqlDatabase::removeDatabase("bench-seme");
+    return ok ? fileDb : QString();
+}
+
+// PQ71 closes the program with "QUIT:", whose logout notice is the last one; `forza` ends it
+// when it has not closed within 15 s. What went wrong, or empty.
+inline std::string chiudiConQuit(Pq71Finto& pq71, quint16 portaComandi,
+                                 const std::function<void()>& forza) {
+    std::string chiusura;
+    pq71.svuota();
+    pq71.comando("QUIT:\r\n", portaComandi);
+    {
+        QEventLoop loop;
+        bool scaduto = false;
+        QTimer::singleShot(15000, &loop, [&] {
+            scaduto = true;
+            loop.quit();
+        });
+        loop.exec();
+        if (scaduto) {
+            chiusura = "the program did not close within 15 s of QUIT:";
+            forza();
+        }
+    }
+    const std::atomic<bool> avanti{false};
+    if (chiusura.empty() && !pq71.attendi("STAT:-1|LOGOUT", avanti, milliseconds(5000)))
+        chiusura = "no STAT:-1|LOGOUT after QUIT:";
+    return chiusura;
+}
+
+// The end of the report: PQ71's unexpected datagrams, and the run's error (or its closing's)
+// as the benchmark's.
+inline void concludi(benchmark::State& state, const Pq71Finto::Altri& altri,
+                     const std::string& errore, const std::string& chiusura) {
+    if (altri.quanti > 0) {
+        std::fprintf(stderr, "%d other datagrams to PQ71's port during the calls, first: %s\n",
+                     altri.quanti, altri.primo.trimmed().constData());
+    }
+    const std::string& e = !errore.empty() ? errore : chiusura;
+    if (!e.empty()) {
+        std::fprintf(stderr, "[bench] error: %s\n", e.c_str());
+        state.SkipWithError(e.c_str());
+    }
 }
 
 // The options of a run: --chiamate=N, --durata_max_s=S, --pausa_ms=P and, where the benchmark

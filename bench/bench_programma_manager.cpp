@@ -366,37 +366,12 @@ void BM_ProgrammaManager(benchmark::State& state) {
         return;
     }
     const QString home = dir.filePath(QStringLiteral("home"));
-    QDir().mkpath(home);
-    QDir().mkpath(home + QStringLiteral("/drives/z/work/pq71/dati/log"));
-
-    // The centre's database: the schema, and today's telephone rows of the cases dialled.
-    const QString fileDb = home + QStringLiteral("/centro.db");
-    {
-        QSqlDatabase d = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), "bench-seme");
-        d.setDatabaseName(fileDb);
-        QString errore;
-        bool ok = d.open() && SchemaDb::crea(d, SchemaDb::Dialetto::SQLite, &errore);
-        if (ok) {
-            d.transaction();
-            QSqlQuery q(d);
-            q.prepare(R"(INSERT INTO "Stat_PC" ("contatore", "Data", "Flag1") VALUES (?,?,?))");
-            for (int c = 0; c < kFinestra && ok; ++c) {
-                q.addBindValue(4700 + c);
-                q.addBindValue(QDateTime(QDate::currentDate(), QTime(0, 0, 1)));
-                q.addBindValue(QStringLiteral("T"));
-                ok = q.exec();
-                if (!ok)
-                    errore = q.lastError().text();
-            }
-            d.commit();
-        }
-        d.close();
-        if (!ok) {
-            state.SkipWithError(("database: " + errore.toStdString()).c_str());
-            return;
-        }
+    QString erroreDb;
+    const QString fileDb = preparaCartella(home, erroreDb);
+    if (fileDb.isEmpty()) {
+        state.SkipWithError(("database: " + erroreDb.toStdString()).c_str());
+        return;
     }
-    QSqlDatabase::removeDatabase("bench-seme");
 
     PbxFinto pbx;
     Pq71Finto pq71;
@@ -585,27 +560,8 @@ void BM_ProgrammaManager(benchmark::State& state) {
     if (!misure.empty() && !rss.count(static_cast<int>(misure.size())))
         rss[static_cast<int>(misure.size())] = rssMB();
 
-    // PQ71 closes the program; its logout notice is the last one.
     const Pq71Finto::Altri altri = pq71.altri();
-    std::string chiusura;
-    pq71.svuota();
-    pq71.comando("QUIT:\r\n", portaComandi);
-    {
-        QEventLoop loop;
-        bool scaduto = false;
-        QTimer::singleShot(15000, &loop, [&] {
-            scaduto = true;
-            loop.quit();
-        });
-        loop.exec();
-        if (scaduto) {
-            chiusura = "the program did not close within 15 s of QUIT:";
-            programma.chiudi(0);
-        }
-    }
-    const std::atomic<bool> avanti{false};
-    if (chiusura.empty() && !pq71.attendi("STAT:-1|LOGOUT", avanti, milliseconds(5000)))
-        chiusura = "no STAT:-1|LOGOUT after QUIT:";
+    const std::string chiusura = chiudiConQuit(pq71, portaComandi, [&] { programma.chiudi(0); });
 
     // The report.
     const int fatte = static_cast<int>(misure.size());
@@ -639,18 +595,7 @@ void BM_ProgrammaManager(benchmark::State& state) {
         state.counters[p + "rss_MB"] = f.rss;
     }
     state.counters["calls"] = fatte;
-    if (altri.quanti > 0) {
-        std::fprintf(stderr, "%d other datagrams to PQ71's port during the calls, first: %s\n",
-                     altri.quanti, altri.primo.trimmed().constData());
-    }
-
-    if (!errore.empty()) {
-        std::fprintf(stderr, "[bench] error: %s\n", errore.c_str());
-        state.SkipWithError(errore.c_str());
-    } else if (!chiusura.empty()) {
-        std::fprintf(stderr, "[bench] error: %s\n", chiusura.c_str());
-        state.SkipWithError(chiusura.c_str());
-    }
+    concludi(state, altri, errore, chiusura);
 }
 
 } // namespace
