@@ -57,6 +57,16 @@ protected:
         ASSERT_TRUE(bloccante->exec("BEGIN EXCLUSIVE"));
     }
     void sblocca() { ASSERT_TRUE(bloccante->exec("COMMIT")); }
+    // A lookup of the records written, answered to `fatto`.
+    void contaVoci(QObject* contesto, std::function<void(bool)> fatto) {
+        lav->leggi(
+            contesto,
+            [](ContestoDb& ctx) {
+                QSqlQuery q(ctx.db());
+                return ctx.prepara(q, "SELECT COUNT(*) FROM voci") && ctx.esegui(q);
+            },
+            std::move(fatto));
+    }
 
     TempProgramFolder tmp;
     TestDatabase db{tmp.root()};
@@ -104,16 +114,10 @@ TEST_F(LavoratoreDbTest, LookupsAreAnsweredWhileTheDatabaseIsHeldAndRecordsWaitF
     bool esito = true;
     QElapsedTimer t;
     t.start();
-    lav->leggi(
-        &contesto,
-        [](ContestoDb& ctx) {
-            QSqlQuery q(ctx.db());
-            return ctx.prepara(q, "SELECT COUNT(*) FROM voci") && ctx.esegui(q);
-        },
-        [&](bool ok) {
-            ++risposte;
-            esito = ok;
-        });
+    contaVoci(&contesto, [&](bool ok) {
+        ++risposte;
+        esito = ok;
+    });
     ASSERT_TRUE(QTest::qWaitFor([&] { return risposte == 1; }, 3000));
     EXPECT_FALSE(esito);
     EXPECT_LT(t.elapsed(), 2500) << "the lookup waited for the database";
@@ -143,16 +147,10 @@ TEST_F(LavoratoreDbTest, RequestsMadeWhileTheWorkerIsBusyAreAllServed) {
     QObject contesto;
     int risposte = 0, riuscite = 0;
     auto conta = [&] {
-        lav->leggi(
-            &contesto,
-            [](ContestoDb& ctx) {
-                QSqlQuery q(ctx.db());
-                return ctx.prepara(q, "SELECT COUNT(*) FROM voci") && ctx.esegui(q);
-            },
-            [&](bool ok) {
-                ++risposte;
-                riuscite += ok ? 1 : 0;
-            });
+        contaVoci(&contesto, [&](bool ok) {
+            ++risposte;
+            riuscite += ok ? 1 : 0;
+        });
     };
     QStringList attese;
     for (int i = 0; i < 200; ++i) {
