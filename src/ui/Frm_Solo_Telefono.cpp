@@ -267,9 +267,8 @@ void Frm_Solo_Telefono::tastoPremuto(std::int32_t i, Qt::MouseButton b) {
     aggiornaTasti();
     if (azione != PuntatoreTasti::Azione::TrascinaChiamata)
         return;
-    emit trascinaChiamata(i);
-    // The current call travels to whatever takes it (an extension of the monitor, a speed key)
-    // as the key's name and tag.
+    // The current call, dragged from the transfer key or the first line key, travels to whatever
+    // takes it (an extension of the monitor, a speed key) as the key's name and tag.
     TastoSkin* t = tasto(i);
     if (!t)
         return;

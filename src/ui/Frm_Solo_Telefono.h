@@ -60,8 +60,6 @@ public:
 signals:
     // A key clicked, by its index.
     void imgTasti_Click(std::int32_t Index);
-    // The current call dragged from the transfer key or the first line key.
-    void trascinaChiamata(std::int32_t Index);
     void progressoSkin(const QString& testo);
     void tracciaSkin(const QString& testo);
 
