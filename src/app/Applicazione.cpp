@@ -814,21 +814,18 @@ void Applicazione::apriTelefono() {
         }
         return p;
     };
-    telefonoSkin_ =
-        std::make_unique<TelefonoSkin>(*telefono_, s_, ParoleDisplay(main_->parole), std::move(a));
-    finestraTel_.vista = telefonoSkin_.get();
-    telefonoSkin_->azioni().MostraMenu = [this] { menuTelefono(); };
-    telefonoSkin_->azioni().mnuCoda_Click = [this] { mnuCodaTelefono_Click(); };
-    telefonoSkin_->azioni().LeggiDirMonitor = [this](bool opz, std::int32_t index) {
+    a.MostraMenu = [this] { menuTelefono(); };
+    a.mnuCoda_Click = [this] { mnuCodaTelefono_Click(); };
+    a.LeggiDirMonitor = [this](bool opz, std::int32_t index) {
         if (opz)
             mnuVisualizzaRegistrazioni_Click(index);
         else
             listaCoda_.chiudi();
     };
-    telefonoSkin_->azioni().Versioni = [this] { messaggi_->mostraVersioni(); };
-    telefonoSkin_->azioni().ApriMonitor = [this] { apriMonitorTelefono(); };
+    a.Versioni = [this] { messaggi_->mostraVersioni(); };
+    a.ApriMonitor = [this] { apriMonitorTelefono(); };
     // F1 and the menu's "Help": the help window, on top of every window.
-    telefonoSkin_->azioni().Aiuto = [this] {
+    a.Aiuto = [this] {
         if (!help_) {
             help_ = new Frm_Help(s_, dlg_, main_.get());
             help_->setAttribute(Qt::WA_DeleteOnClose);
@@ -837,33 +834,33 @@ void Applicazione::apriTelefono() {
         help_->show();
         help_->raise();
     };
-    telefonoSkin_->azioni().monitorVisibile = [this] {
+    a.monitorVisibile = [this] {
         return monitor_->finestraCaricata() && monitor_->finestraCaricata()->MonitorVisibile;
     };
-    telefonoSkin_->azioni().PannelloMessaggi = [this] { messaggi_->mostraPannello(); };
-    telefonoSkin_->azioni().PannelloPark = [this](bool avviso) {
+    a.PannelloMessaggi = [this] { messaggi_->mostraPannello(); };
+    a.PannelloPark = [this](bool avviso) {
         messaggi_->mostraPannello(avviso ? MessaggiApp::Pannello::AvvisoPark
                                          : MessaggiApp::Pannello::SceltaCasella);
     };
-    telefonoSkin_->azioni().pannelloParkVisibile = [this] {
+    a.pannelloParkVisibile = [this] {
         return messaggi_->pannello() && messaggi_->pannello()->isVisible();
     };
-    telefonoSkin_->azioni().nascondiPannelloPark = [this] {
+    a.nascondiPannelloPark = [this] {
         if (messaggi_->pannello())
             messaggi_->pannello()->hide();
     };
     // Enter on a name in the number display: the operators' directory.
-    telefonoSkin_->azioni().CercaOperatore = [this](const QString& testo) {
+    a.CercaOperatore = [this](const QString& testo) {
         return messaggi_->elenco.CercaOperatore(testo);
     };
-    telefonoSkin_->azioni().FinestraMotore = [this] { mostraFinestraMotore(); };
+    a.FinestraMotore = [this] { mostraFinestraMotore(); };
     // "whoi": the operator's identity to PQ71.
-    telefonoSkin_->azioni().ChiSono = [this] {
+    a.ChiSono = [this] {
         link_->inviaAPq71(Cp1252::encode(QStringLiteral("WHOI:") + s_.DescrizioneUtente +
                                          QStringLiteral("\r\n")));
     };
     // "versione": this version published to every station through the main settings file.
-    telefonoSkin_->azioni().PubblicaVersione = [this] {
+    a.PubblicaVersione = [this] {
         const QStringList v = PresenzaOperatore::versione().split(QLatin1Char('.'));
         dlg_.avviso(QStringLiteral("Vers.") + PresenzaOperatore::versione());
         if (s_.PathIni.isEmpty() || v.size() < 2)
@@ -876,7 +873,7 @@ void Applicazione::apriTelefono() {
         // Back as it was (read-only where the site keeps it so).
         ini.setPermissions(prima);
     };
-    telefonoSkin_->azioni().Limiti = [this] {
+    a.Limiti = [this] {
         if (!limiti_) {
             limiti_ = new Frm_Limiti_Telefonici(s_, main_.get());
             limiti_->setAttribute(Qt::WA_DeleteOnClose);
@@ -884,6 +881,8 @@ void Applicazione::apriTelefono() {
         }
         limiti_->show();
     };
+    telefonoSkin_ =
+        std::make_unique<TelefonoSkin>(*telefono_, s_, ParoleDisplay(main_->parole), std::move(a));
     finestraTel_.vista = telefonoSkin_.get();
     finestraTel_.setDispNum(QStringLiteral("benvenuto"));
     main_->finestraTelefono = telefono_.get();
