@@ -60,8 +60,7 @@ Applicazione::Applicazione(StatoTelefono& state, FabbricaMotoreIax fabbricaMotor
       conferme_(main_.get()), prot_(ProtezioneSegreto::fileChiavePredefinito()),
       profilo_(state, prot_), ctMonitor_(state), saldo_(state, listaCoda_), suoni_(player_),
       finestraTel_([this](const QString& t) { traccia(t); }),
-      popup_([this](const QString& t) { traccia(t); }), fabbricaMotore_(std::move(fabbricaMotore)),
-      profiloIax_(state, prot_) {
+      popup_([this](const QString& t) { traccia(t); }), fabbricaMotore_(std::move(fabbricaMotore)) {
     link_ = std::make_unique<CollegamentoComandi>(state, this, &conferme_);
     presenzaOperatore_ = std::make_unique<PresenzaOperatore>(state, *link_);
     // Every statement after the start-up runs on the database worker, with the connection
@@ -115,7 +114,78 @@ Applicazione::Applicazione(StatoTelefono& state, FabbricaMotoreIax fabbricaMotor
     frmCoda_ = std::make_unique<Frm_Coda>(listaCoda_, registrazioni_.get());
     main_->parole = ParoleNascoste::carica(SiteSettings::defaultPath(state.percorsi));
     creaMessaggi();
+    creaTelefono();
     collega();
+}
+
+void Applicazione::creaTelefono() {
+    AzioniProgramma a;
+    a.traccia = [this](const QString& t) { traccia(t); };
+    a.mess = [this](const QString& t) { Mess(t); };
+    // The phone's right-arrow and missed-call keys dock the agenda beside the phone window; the
+    // phone's hide key takes the agenda and the monitor with it.
+    a.agganciaAgenda = [this] { AgganciaAgenda(); };
+    a.mostraAgenda = [this] { MostraAgenda(); };
+    a.nascondiCompagni = [this] {
+        if (man_->peer.chkMonitor && main_->finestraMonitor)
+            main_->finestraMonitor->hide();
+        if (agenda_ && agenda_->AgendaVisibile)
+            agenda_->hide();
+    };
+    a.test = [this] { comandoCmd3(); };
+    a.termina = [this] { mnuEsci_Click(); };
+    a.aggiornamento = [this] { AggiornamentoForzato(); };
+    a.aiuto = [this] { mostraAiuto(true); };
+    a.limiti = [this] { mostraLimiti(); };
+    a.riagganciaManager = [this] { cmdHangUP_Click(); };
+    a.connettiManager = [this] { cmdConnetti_Click(); };
+    a.presenza = [this](const QString& azione) { InviaVersioneBroadcast(azione); };
+    a.indirizzoLocale = [this] { return indirizzoLocale(); };
+    a.modoManager = [this] { SettaFileListCodaOutGoing(); };
+    a.chiudiCompagni = [this] {
+        if (help_)
+            help_->close();
+        if (limiti_)
+            limiti_->close();
+        if (Frm_Versioni* v = messaggi_->versioni())
+            v->close();
+    };
+    a.nascondiSplash = [this] {
+        if (splash_)
+            splash_->hide();
+    };
+    a.didascaliaSplash = [this](const QString& t) {
+        if (splash_)
+            splash_->mostraDidascalia(t);
+    };
+    presTelefono_ = std::make_unique<PresentatoreTelefono>(
+        PartiTelefono{s_, *main_, dlg_, *link_, man_->telefono, finestraTel_, *presenza_, saldo_,
+                      suoni_, listaCoda_, *frmCoda_, *registrazioni_, rotte_, *monitor_, *messaggi_,
+                      *servizi_, prot_},
+        std::move(a), std::move(fabbricaMotore_));
+    main_->avviaSoftphone = [this] {
+        presTelefono_->passaASoftphone();
+        main_->GestPrimoPiano();
+    };
+}
+
+void Applicazione::mostraAiuto(bool sopra) {
+    if (!help_) {
+        help_ = new Frm_Help(s_, dlg_, main_.get());
+        help_->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    help_->setWindowFlag(Qt::WindowStaysOnTopHint, sopra);
+    help_->show();
+    help_->raise();
+}
+
+void Applicazione::mostraLimiti() {
+    if (!limiti_) {
+        limiti_ = new Frm_Limiti_Telefonici(s_, main_.get());
+        limiti_->setAttribute(Qt::WA_DeleteOnClose);
+        limiti_->setWindowFlag(Qt::Window);
+    }
+    limiti_->show();
 }
 
 void Applicazione::creaMessaggi() {
@@ -142,7 +212,7 @@ void Applicazione::creaMessaggi() {
                     ricerca_->VediSeZazeviStaChiamando(clid->numero, clid->nome, clid->k);
             },
             [this] { return man_->telefono.tasti().NumLabelAggiuntive; },
-            [this]() -> QWidget* { return telefono_.get(); },
+            [this]() -> QWidget* { return presTelefono_->telefono(); },
             [this](const QString& t) { dlg_.avviso(t); },
             [this] { vortiq_->usaCarattereFisso(); }});
 }
@@ -172,40 +242,17 @@ void Applicazione::collega() {
     };
     m.mnuFrmVortiq = [this] { vortiq_->mnuFrmVortiq_Click(); };
     m.Command3_Click = [this] { comandoCmd3(); };
-    m.mostraLimiti = [this] {
-        if (!limiti_) {
-            limiti_ = new Frm_Limiti_Telefonici(s_, main_.get());
-            limiti_->setAttribute(Qt::WA_DeleteOnClose);
-            limiti_->setWindowFlag(Qt::Window);
-        }
-        limiti_->show();
-    };
+    m.mostraLimiti = [this] { mostraLimiti(); };
     m.chiudiCoda = [this] { listaCoda_.chiudi(); };
     m.apriProfilo = [this] {
         QDesktopServices::openUrl(QUrl::fromLocalFile(s_.percorso(QStringLiteral("Brevox.ini"))));
     };
-    m.mnuHelp = [this] {
-        if (!help_) {
-            help_ = new Frm_Help(s_, dlg_, main_.get());
-            help_->setAttribute(Qt::WA_DeleteOnClose);
-        }
-        help_->show();
-    };
+    m.mnuHelp = [this] { mostraAiuto(false); };
     m.cmdConnetti_Click = [this] { man_->link.cmdConnetti_Click(); };
     m.mostraVersioni = [this] { messaggi_->mostraVersioni(); };
     m.cmdLanciaAgenda_Click = [this] {
         agenda().AgganciaAgenda(main_.get());
         main_->AgendaVisibile = agenda_->AgendaVisibile;
-    };
-    // The phone's right-arrow and missed-call keys dock the agenda beside the phone window; the
-    // phone's hide key takes the agenda and the monitor with it.
-    compagni_.agganciaAgenda = [this] { AgganciaAgenda(); };
-    compagni_.mostraAgenda = [this] { MostraAgenda(); };
-    compagni_.nascondiCompagni = [this] {
-        if (man_->peer.chkMonitor && main_->finestraMonitor)
-            main_->finestraMonitor->hide();
-        if (agenda_ && agenda_->AgendaVisibile)
-            agenda_->hide();
     };
     m.mnu_registrazioni = [this] { registrazioni_->LeggiDirMonitor(false); };
     m.mnu_pwdxchman = [this] {
@@ -427,8 +474,8 @@ Frm_Chiamate_Agenda& Applicazione::agenda() {
         return std::make_unique<FonteRubricaTesto>(percorso);
     };
     auto focusTelefono = [this] {
-        if (s_.UsaTelefonoInterno && telefono_)
-            telefono_->activateWindow();
+        if (s_.UsaTelefonoInterno && presTelefono_->telefono())
+            presTelefono_->telefono()->activateWindow();
     };
     agenda_ = new Frm_Chiamate_Agenda(s_, {chiama, trasferisci, led, fonte, sopra, focusTelefono},
                                       main_.get());
@@ -446,8 +493,8 @@ Frm_Chiamate_Agenda& Applicazione::agenda() {
 }
 
 QWidget* Applicazione::accantoAgenda() {
-    if (s_.UsaTelefonoInterno && telefono_)
-        return telefono_.get();
+    if (s_.UsaTelefonoInterno && presTelefono_->telefono())
+        return presTelefono_->telefono();
     return main_.get();
 }
 
@@ -651,585 +698,20 @@ void Applicazione::SettaFileListCodaOutGoing() {
         man_->spool.Timer1.start(man_->spool.intervalloMs);
 }
 
-void Applicazione::preparaSoftphone() {
-    if (voce_)
-        return;
-    LineeSoftphone& linee = man_->telefono;
-    // Until the skinned window loads its skin: the keypad's digits, call and hang-up keys and
-    // the six line keys.
-    if (linee.tasti().numTasti() == 0) {
-        QStringList tag;
-        for (int i = 0; i < 10; ++i)
-            tag.append(QStringLiteral("num%1").arg(i));
-        tag << QStringLiteral("keypad_star") << QStringLiteral("keypad_pound")
-            << QStringLiteral("hang") << QStringLiteral("dial") << QStringLiteral("tog_hold")
-            << QStringLiteral("tog_xfer");
-        const auto primaLinea = static_cast<std::int32_t>(tag.size());
-        for (int n = 1; n <= 6; ++n)
-            tag.append(QStringLiteral("line_%1").arg(n));
-        linee.tasti().impostaTasti(tag, primaLinea, 6, static_cast<std::int32_t>(tag.size()));
-    }
-    finestraIax_ = std::make_unique<FinestraIaxApp>(
-        *main_, [this](const QString& t) { traccia(t); },
-        [this](const QString& t) { dlg_.avviso(t); });
-    if (fabbricaMotore_)
-        motoreIax_ = fabbricaMotore_();
-    toni_ = std::make_unique<ToniTelefono>(s_, linee, suoni_, &finestraTel_);
-    popupAnswer_ = std::make_unique<PopupAnswerQt>(
-        s_, Frm_Answer::Azioni{[this](std::int32_t k) { man_->telefono.Rispondi(k); },
-                               [this] { man_->telefono.Hangup(); }, [this] { cmdHangUP_Click(); },
-                               [this] { MostraAgenda(); },
-                               [this](const QString& numero) {
-                                   finestraTel_.setDispNum(numero);
-                                   man_->telefono.Chiama();
-                               },
-                               [this](const QString& m) { link_->AvvisaBroadCast(m); }});
-    finestraTel_.pronto = [this] { popupAnswer_->ChiudiFormAnswer(); };
-    serviziVoce_ = std::make_unique<ServiziStatoVoce>(s_, linee, toni_.get(), &finestraTel_,
-                                                      finestraIax_.get(), popupAnswer_.get());
-    voce_ = std::make_unique<MotoreVoce>(
-        s_, linee, motoreIax_.get(), profiloIax_,
-        CollegamentiVoce{&finestraTel_, finestraIax_.get(), serviziVoce_.get(), link_.get()});
-    serviziVoce_->lbl_state = [this] {
-        return voce_ && voce_->gestore() ? voce_->gestore()->lbl_state() : QString();
-    };
-    tastiera_ = std::make_unique<TastieraTelefono>(
-        s_, linee, *toni_, suoni_,
-        CollegamentiTastiera{&finestraTel_, &compagni_, presenza_.get(), &saldo_, motoreIax_.get(),
-                             voce_.get()});
-    servizi_->tastiera = [this](std::int32_t k) { tastiera_->imgTasti_Click(k); };
-}
-
-Frm_Config_IAX& Applicazione::configIax() {
-    if (!configIax_) {
-        configIax_ =
-            new Frm_Config_IAX(s_, profiloIax_, voce_.get(), s_.sito.iaxPresetServer, main_.get());
-        configIax_->avviso = [this](const QString& t) { dlg_.avviso(t); };
-    }
-    configIax_->carica();
-    return *configIax_;
-}
-
-void Applicazione::mnuIAXSetup_Click() {
-    preparaSoftphone();
-    Frm_Config_IAX& f = configIax();
-    f.setWindowFlag(Qt::WindowStaysOnTopHint, true);
-    f.show();
-}
-
 void Applicazione::avviaSoftphone() {
-    preparaSoftphone();
-    // The profile is read once; its account feeds registration and dialling alike.
-    if (!profiloIax_.LeggiProfilo() && !s_.InChiusura) {
-        if (splash_)
-            splash_->mostraDidascalia(QStringLiteral("Inserisci Configurazione"));
-        // Proposals for a workstation without a profile; never a password.
-        DatiProfiloIax& p = profiloIax_.campi;
-        auto asterisk = [this](const char* chiave, const QString& predefinito) {
-            return s_.PathIni.isEmpty() ? predefinito
-                                        : LeggiIni(s_.PathIni, QStringLiteral("Asterisk"),
-                                                   QLatin1String(chiave), predefinito);
-        };
-        p.txt_hostname = asterisk("DefaultServer", indirizzoLocale().left(10) + "157");
-        p.ComboCodec = asterisk("DefaultCodec", QStringLiteral("Raw A-law (G.711)"));
-        p.cmb_input_dev = asterisk("DefaultDevice", QStringLiteral("C-Media USB Sound Device"));
-        p.cmb_output_dev = p.cmb_input_dev;
-        p.cmb_ring_dev = p.cmb_input_dev;
-        p.txt_userid =
-            LeggiIni(s_.percorso(QStringLiteral("local_vortiq.ini")), QStringLiteral("Settings"),
-                     QStringLiteral("LocalPhone"), s_.sito.iaxDefaultUser);
-        p.txt_myphone.clear();
-        p.txt_myname.clear();
-        Frm_Config_IAX& f = configIax();
-        f.txt_userid->setFocus();
-        if (f.exec() != QDialog::Accepted || !profiloIax_.LeggiProfilo()) {
-            senzaProfiloIax_ = true;
-            MessPhone(QStringLiteral("Profilo IAX non configurato: telefono interno senza motore"),
-                      0);
-        }
-    }
-    if (!s_.InChiusura)
-        apriTelefono();
-    main_->GestPrimoPiano();
-}
-
-// --- The skinned phone window of softphone mode ---
-
-void Applicazione::apriTelefono() {
-    if (telefono_)
-        return;
-    telefono_ = std::make_unique<Frm_Solo_Telefono>(s_, &dlg_);
-    const QString preferita =
-        PreferenzaSkin::LeggeSkinPreferita(s_.percorso(QStringLiteral("skinpref.ini")));
-    // The operator's skin, else the site's, else (no skin configured at all) the program's own.
-    QString cartella;
-    if (!preferita.isEmpty())
-        cartella = s_.percorso(QStringLiteral("skins\\") + preferita);
-    else if (s_.PathIni.isEmpty() || LeggiIni(s_.PathIni, QStringLiteral("Asterisk"),
-                                              QStringLiteral("SkinTelefonoInterno"), QString())
-                                         .trimmed()
-                                         .isEmpty())
-        cartella = s_.percorso(QStringLiteral("skins\\") +
-                               QLatin1String(CaricatoreSkin::kSkinPredefinita));
-    bool aggiorna = false;
-    telefono_->CaricaSkin(cartella, aggiorna);
-    telefono_->skin().applicaA(man_->telefono.tasti());
-    connect(telefono_.get(), &Frm_Solo_Telefono::imgTasti_Click, this,
-            [this](std::int32_t k) { tastiera_->imgTasti_Click(k); });
-    AzioniTelefonoSkin a;
-    a.imgTasti_Click = [this](std::int32_t k) { tastiera_->imgTasti_Click(k); };
-    a.GestTastoPremuto = [this](const QString& c) { tastiera_->GestTastoPremuto(c); };
-    a.ChiamataManuale = [this] { man_->telefono.ChiamataManuale(); };
-    a.Hangup = [this] { man_->telefono.Hangup(); };
-    a.Chiama = [this] { man_->telefono.Chiama(); };
-    a.connessa = [this] { return man_->telefono.SonoConnesso(s_.LineaCorrente - 1); };
-    a.Test = [this] { comandoCmd3(); };
-    a.AiutoComandi = [this](const QStringList& righe) {
-        for (const QString& r : righe)
-            link_->minimess(r);
-    };
-    a.hostIax = [this] { return profiloIax_.campi.txt_hostname; };
-    a.apriIndirizzo = [](const QUrl& u) { return QDesktopServices::openUrl(u); };
-    a.pronto = [this] { popupAnswer_->ChiudiFormAnswer(); };
-    a.residuo = [this] { return QLocale().toCurrencyString(TrafficoResiduo()); };
-    a.statoPronto = [this] {
-        StatoPronto p;
-        p.motore = s_.UsaActiveX ? StatoPronto::Motore::ActiveX
-                   : s_.UsaDLL   ? StatoPronto::Motore::Dll
-                                 : StatoPronto::Motore::Nessuno;
-        p.RegisterReply = voce_ ? voce_->RegisterReply() : 0;
-        p.DllRegistrato = voce_ && voce_->DllRegistrato();
-        p.UserName = profiloIax_.campi.txt_userid;
-        p.HostName = profiloIax_.campi.txt_hostname;
-        p.UtenteAttuale = s_.UtenteAttuale;
-        p.DescrizioneUtente = s_.DescrizioneUtente;
-        p.IDLumicarta = s_.IDLumicarta;
-        p.ChiamataManualeNonPermessa = s_.ChiamataManualeNonPermessa;
-        p.ChiamataManualeAutorizzata = s_.ChiamataManualeAutorizzata;
-        const std::int32_t l = s_.LineaCorrente;
-        p.lineaConnessa = l >= 1 && l <= 6 && man_->telefono.SonoConnesso(l - 1);
-        if (p.lineaConnessa) {
-            p.numeroLinea = s_.Linee[static_cast<std::size_t>(l)].Numero;
-            p.nomeLinea = s_.Linee[static_cast<std::size_t>(l)].Nome;
-        }
-        return p;
-    };
-    a.MostraMenu = [this] { menuTelefono(); };
-    a.mnuCoda_Click = [this] { mnuCodaTelefono_Click(); };
-    a.LeggiDirMonitor = [this](bool opz, std::int32_t index) {
-        if (opz)
-            mnuVisualizzaRegistrazioni_Click(index);
-        else
-            listaCoda_.chiudi();
-    };
-    a.Versioni = [this] { messaggi_->mostraVersioni(); };
-    a.ApriMonitor = [this] { apriMonitorTelefono(); };
-    // F1 and the menu's "Help": the help window, on top of every window.
-    a.Aiuto = [this] {
-        if (!help_) {
-            help_ = new Frm_Help(s_, dlg_, main_.get());
-            help_->setAttribute(Qt::WA_DeleteOnClose);
-            help_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
-        }
-        help_->show();
-        help_->raise();
-    };
-    a.monitorVisibile = [this] {
-        return monitor_->finestraCaricata() && monitor_->finestraCaricata()->MonitorVisibile;
-    };
-    a.PannelloMessaggi = [this] { messaggi_->mostraPannello(); };
-    a.PannelloPark = [this](bool avviso) {
-        messaggi_->mostraPannello(avviso ? MessaggiApp::Pannello::AvvisoPark
-                                         : MessaggiApp::Pannello::SceltaCasella);
-    };
-    a.pannelloParkVisibile = [this] {
-        return messaggi_->pannello() && messaggi_->pannello()->isVisible();
-    };
-    a.nascondiPannelloPark = [this] {
-        if (messaggi_->pannello())
-            messaggi_->pannello()->hide();
-    };
-    // Enter on a name in the number display: the operators' directory.
-    a.CercaOperatore = [this](const QString& testo) {
-        return messaggi_->elenco.CercaOperatore(testo);
-    };
-    a.FinestraMotore = [this] { mostraFinestraMotore(); };
-    // "whoi": the operator's identity to PQ71.
-    a.ChiSono = [this] {
-        link_->inviaAPq71(Cp1252::encode(QStringLiteral("WHOI:") + s_.DescrizioneUtente +
-                                         QStringLiteral("\r\n")));
-    };
-    // "versione": this version published to every station through the main settings file.
-    a.PubblicaVersione = [this] {
-        const QStringList v = PresenzaOperatore::versione().split(QLatin1Char('.'));
-        dlg_.avviso(QStringLiteral("Vers.") + PresenzaOperatore::versione());
-        if (s_.PathIni.isEmpty() || v.size() < 2)
-            return;
-        QFile ini(s_.PathIni);
-        const QFileDevice::Permissions prima = ini.permissions();
-        ini.setPermissions(prima | QFileDevice::WriteOwner);
-        ScriviIni(s_.PathIni, QStringLiteral("Asterisk"), QStringLiteral("Versione"), v[0]);
-        ScriviIni(s_.PathIni, QStringLiteral("Asterisk"), QStringLiteral("Revisione"), v[1]);
-        // Back as it was (read-only where the site keeps it so).
-        ini.setPermissions(prima);
-    };
-    a.Limiti = [this] {
-        if (!limiti_) {
-            limiti_ = new Frm_Limiti_Telefonici(s_, main_.get());
-            limiti_->setAttribute(Qt::WA_DeleteOnClose);
-            limiti_->setWindowFlag(Qt::Window);
-        }
-        limiti_->show();
-    };
-    telefonoSkin_ =
-        std::make_unique<TelefonoSkin>(*telefono_, s_, ParoleDisplay(main_->parole), std::move(a));
-    finestraTel_.vista = telefonoSkin_.get();
-    finestraTel_.setDispNum(QStringLiteral("benvenuto"));
-    main_->finestraTelefono = telefono_.get();
-    telefono_->show();
-    caricaTelefono();
-}
-
-// The voice engine's own window: its last call state, registration, status and messages, below
-// the phone window. It only shows; the engine works the same with it closed.
-void Applicazione::mostraFinestraMotore() {
-    if (!finestraMotore_) {
-        finestraMotore_ = new QLabel(main_.get());
-        finestraMotore_->setWindowFlags(Qt::Tool);
-        finestraMotore_->setAttribute(Qt::WA_DeleteOnClose);
-        finestraMotore_->setWindowTitle(QStringLiteral("IAX"));
-        finestraMotore_->setTextFormat(Qt::PlainText);
-        finestraMotore_->setMargin(6);
-    }
-    const auto lbl = [this](const QString& (MotoreVoce::*f)() const) {
-        return voce_ ? (voce_.get()->*f)() : QString();
-    };
-    finestraMotore_->setText(
-        QStringList{serviziVoce_ && serviziVoce_->lbl_state ? serviziVoce_->lbl_state() : QString(),
-                    lbl(&MotoreVoce::lbl_register), lbl(&MotoreVoce::lbl_statemsg),
-                    lbl(&MotoreVoce::lbl_messages)}
-            .join(u'\n'));
-    finestraMotore_->adjustSize();
-    if (telefono_)
-        finestraMotore_->move(telefono_->frameGeometry().bottomLeft() + QPoint(0, 1));
-    finestraMotore_->show();
-    finestraMotore_->raise();
-}
-
-void Applicazione::caricaTelefono() {
-    const AvvioSoftphone avvio =
-        s_.PathIni.isEmpty()
-            ? AvvioSoftphone()
-            : AvvioSoftphone::leggi(s_.PathIni, s_.InternoLocale, indirizzoLocale());
-    tastiera_->TastoConf = avvio.TastoConf;
-    s_.ChiamataManualeNonPermessa = avvio.ChiamataManualeNonPermessa;
-    s_.AutoRecord = avvio.AutoRecord;
-
-    // A newer published version: the operator is asked without the start-up waiting; "Si"
-    // runs the forced update.
-    const QStringList v = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
-    const std::int32_t versione = v.size() > 1 ? v[1].toInt() : 0;
-    const std::int32_t revisione = v.size() > 2 ? v[2].toInt() : 0;
-    if (avvio.aggiornamentoDisponibile(versione, revisione)) {
-        auto* box = new QMessageBox(
-            QMessageBox::Critical, AvvioSoftphone::titoloAggiornamento(),
-            avvio.testoAggiornamento(versione, revisione, QApplication::applicationName()),
-            QMessageBox::Yes | QMessageBox::No, telefono_.get());
-        box->setAttribute(Qt::WA_DeleteOnClose);
-        connect(box, &QMessageBox::finished, this, [this](int r) {
-            if (r == QMessageBox::Yes)
-                AggiornamentoForzato();
-        });
-        box->open();
-    }
-
-    // First texts, then the version line and the about line.
-    const std::int32_t n = telefono_->skin().NumLabelAggiuntive;
-    for (std::int32_t i = 1; i <= n; ++i)
-        telefonoSkin_->MessPhone(QString(), i);
-    telefonoSkin_->MessPhone(QString(), -1);
-    telefonoSkin_->MessPhone(QStringLiteral("Pronto"), 0);
-    if (n > 0) {
-        telefonoSkin_->MessPhone(QApplication::applicationName() + QStringLiteral(" Vers.") +
-                                     QString::number(versione) + QLatin1Char('.') +
-                                     QString::number(revisione) + QStringLiteral(" uc=") +
-                                     QString::number(s_.NumOperatoriCollegati),
-                                 n - 1);
-        telefonoSkin_->MessPhone(QStringLiteral("Brevoxtel - telefono IAX2"), n);
-    }
-    telefonoSkin_->CheckMissedCall();
-
-    // The position saved by the last unload, when it lies on the screen.
-    const auto posizione = [this](const char* chiave) {
-        return Conv::numericValue(LeggiIni(s_.PathPrefLocali, QStringLiteral("posizione"),
-                                           QLatin1String(chiave), QStringLiteral("0")));
-    };
-    if (const QScreen* schermo = telefono_->screen()) {
-        const QRect r = schermo->geometry();
-        const double top = posizione("top") / 15.0;
-        const double left = posizione("left") / 15.0;
-        QPoint p = telefono_->pos();
-        if (AvvioSoftphone::posizioneValida(top, r.height()))
-            p.setY(static_cast<int>(top));
-        if (AvvioSoftphone::posizioneValida(left, r.width()))
-            p.setX(static_cast<int>(left));
-        telefono_->move(p);
-    }
-
-    InviaVersioneBroadcast(QStringLiteral("login"));
-    finestraTel_.Mess(s_.RigaComando);
-    finestraTel_.Mess(QStringLiteral("ut=") + s_.UtenteAttuale + QLatin1Char(' ') +
-                      s_.DescrizioneUtente);
-    if (s_.ChiamataManualeNonPermessa)
-        finestraTel_.SettaDispNumGrassetto(false);
-    main_->abilitaVociSoftphone(s_.ChiamataManualeNonPermessa, !s_.DirMonitor.isEmpty());
-    messaggi_->impostaCaselle(AvvioSoftphone::captionPark(s_.InternoPARK));
-
-    // The fifth and sixth line keys' tooltips.
-    TastiTelefono& tasti = man_->telefono.tasti();
-    const std::int32_t prima = tasti.PrimaImgLinee();
-    if (prima > 0) {
-        tasti.setTooltip(prima + 4, QStringLiteral("Attiva/Disattiva Prefisso"));
-        tasti.setTooltip(prima + 5, QStringLiteral("Copia il Numero Visualizzato"));
-    }
-}
-
-void Applicazione::chiudiTelefono() {
-    if (!telefono_ || !telefono_->isVisible())
-        return;
-    const QPoint p = telefono_->pos();
-    ScriviIni(s_.PathPrefLocali, QStringLiteral("posizione"), QStringLiteral("top"),
-              QString::number(p.y() * 15));
-    ScriviIni(s_.PathPrefLocali, QStringLiteral("posizione"), QStringLiteral("left"),
-              QString::number(p.x() * 15));
-}
-
-void Applicazione::menuTelefono() {
-    auto* menu = new QMenu(telefono_.get());
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    const bool senzaCartella = s_.DirMonitor.isEmpty();
-    QAction* a = menu->addAction(QStringLiteral("Visualizza Registrazioni Orig"), this,
-                                 [this] { mnuVisualizzaRegistrazioni_Click(0); });
-    a->setEnabled(!senzaCartella);
-    a = menu->addAction(QStringLiteral("Visualizza Registrazioni Copiate"), this,
-                        [this] { mnuVisualizzaRegistrazioni_Click(1); });
-    a->setEnabled(!senzaCartella);
-    menu->addAction(QStringLiteral("Interrompi Ring in uscita"), this,
-                    [this] { toni_->mnuStopRingout_Click(); });
-    QMenu* opz = menu->addMenu(QStringLiteral("Opzioni"));
-    a = opz->addAction(QStringLiteral("Evita Controllo Prefissi"), this,
-                       [this] { tastiera_->mnuNoCheckPrefissi = !tastiera_->mnuNoCheckPrefissi; });
-    a->setCheckable(true);
-    a->setChecked(tastiera_->mnuNoCheckPrefissi);
-    a = opz->addAction(QStringLiteral("Nascondi Tasti DTMF"), this, [this] {
-        s_.NascondiTastiDTMF = !s_.NascondiTastiDTMF;
-        main_->aggiornaNascondiDTMF();
-    });
-    a->setCheckable(true);
-    a->setChecked(s_.NascondiTastiDTMF);
-    opz->addAction(QStringLiteral("Edita Risponditore automatico"), this,
-                   [this] { mnuRispAuto_Click(); });
-    menu->addAction(QStringLiteral("Visualizza Coda"), this, [this] { mnuCodaTelefono_Click(); });
-    menu->addAction(QStringLiteral("Invia Msg ai telefoni"), this,
-                    [this] { messaggi_->mostraPannello(); });
-    menu->addAction(QStringLiteral("Opzioni"));
-    menu->addAction(QStringLiteral("IAX Setup"), this, [this] { mnuIAXSetup_Click(); });
-    QMenu* skin = menu->addMenu(QStringLiteral("Skin"));
-    skin->addAction(QStringLiteral("Aggiorna Skin Corrente"), this, [this] {
-        bool aggiorna = true;
-        telefono_->CaricaSkin(QString(), aggiorna);
-        telefono_->skin().applicaA(man_->telefono.tasti());
-    });
-    skin->addAction(QStringLiteral("Default"), this, [this] { mnuSkinLetti_Click(QString()); });
-    for (const QString& nome : PreferenzaSkin::ElencoSkin(s_.percorso(QStringLiteral("skins"))))
-        skin->addAction(nome, this, [this, nome] { mnuSkinLetti_Click(nome); });
-    menu->addSeparator();
-    menu->addAction(QStringLiteral("Esci"), this, [this] { mnuexitTelefono_Click(); });
-    // The engine switches: one engine at most, the one switched off is stopped.
-    menu->addAction(QStringLiteral("Usa ActiveX"), this, [this] {
-        if (voce_ && !senzaProfiloIax_)
-            voce_->mnuUseActiveX_Click();
-    });
-    menu->addAction(QStringLiteral("Usa DLL"), this, [this] {
-        if (voce_ && !senzaProfiloIax_)
-            voce_->mnuUsaDll_Click();
-    });
-    menu->addAction(QStringLiteral("About"), this, [this] {
-        const QString v = PresenzaOperatore::versione();
-        telefonoSkin_->MessPhone(QStringLiteral("Brevoxtel - telefono IAX2"), 0);
-        telefonoSkin_->MessPhone(QStringLiteral("Vers.") + v + QStringLiteral(" UC=") +
-                                     QString::number(s_.NumOperatoriCollegati),
-                                 2);
-    });
-    menu->addAction(QStringLiteral("Help"), this, [this] { telefonoSkin_->azioni().Aiuto(); });
-    menu->addAction(QStringLiteral("Termina"), this, [this] { mnuEsci_Click(); });
-    menu->popup(QCursor::pos());
-}
-
-void Applicazione::apriMonitorTelefono() {
-    // Positions in twips (15 per pixel), as the slide's rules count them.
-    Frm_Monitor_Asterisk& m = monitor_->finestra();
-    const std::int32_t topTelefono = telefono_->y() * 15;
-    if (m.MonitorVisibile && m.isVisible()) {
-        m.MonitorVisibile = false;
-        posizioniMonitor_ = ScorrimentoMonitor::chiusura(m.y() * 15, m.height() * 15, topTelefono);
-        aperturaMonitor_ = false;
-    } else {
-        if (!s_.ConnettiMonitorAsterisk) {
-            m.impostaIntervallo(s_.TimerDB);
-            s_.ConnettiMonitorAsterisk = true;
-            cmdConnetti_Click();
-        }
-        if (monitor_->impostaToggle)
-            monitor_->impostaToggle(true);
-        if (!m.MonitorVisibile || !m.isVisible())
-            monitor_->chkMonitor_Click(true);
-        m.MonitorVisibile = true;
-        // It overlaps the phone's left edge by 100 twips.
-        m.move(telefono_->x() - m.width() + 100 / 15, 0);
-        const ScorrimentoMonitor::Apertura a =
-            ScorrimentoMonitor::apertura(topTelefono, s_.QuantiInterni);
-        posizioniMonitor_ = ScorrimentoMonitor::posizioni(0, a.topFinale, a.passo);
-        aperturaMonitor_ = true;
-    }
-    // A request during a slide starts the new one from where the monitor is.
-    if (!scorrimentoMonitor_.isActive()) {
-        scorrimentoMonitor_.setInterval(10);
-        disconnect(&scorrimentoMonitor_, nullptr, this, nullptr);
-        connect(&scorrimentoMonitor_, &QTimer::timeout, this, [this] { passoMonitor(); });
-        scorrimentoMonitor_.start();
-    }
-}
-
-void Applicazione::passoMonitor() {
-    Frm_Monitor_Asterisk* m = monitor_->finestraCaricata();
-    if (!m || posizioniMonitor_.isEmpty()) {
-        scorrimentoMonitor_.stop();
-        return;
-    }
-    m->move(m->x(), posizioniMonitor_.takeFirst() / 15);
-    if (!posizioniMonitor_.isEmpty())
-        return;
-    scorrimentoMonitor_.stop();
-    if (aperturaMonitor_ && m->x() < 0) {
-        // Near the screen's left edge the phone moves right of the monitor.
-        m->move(0, m->y());
-        telefono_->move(m->frameGeometry().width(), telefono_->y());
-    }
-    m->prontoPerRicerca();
-}
-
-void Applicazione::mnuCodaTelefono_Click() {
-    if (s_.TxtCoda.isEmpty())
-        return;
-    if (TimerCoda.isActive()) {
-        TimerCoda.stop();
-        listaCoda_.chiudi();
-        return;
-    }
-    if (!vistaCoda_) {
-        vistaCoda_ = std::make_unique<VistaCoda>(s_, listaCoda_);
-        connect(&TimerCoda, &QTimer::timeout, this, [this] { vistaCoda_->Lavora(); });
-    }
-    if (!vistaCoda_->preparaPathShareServer())
-        return;
-    TimerCoda.start(2000);
-    listaCoda_.mostra();
-}
-
-void Applicazione::mnuRispAuto_Click() {
-    // The routes file in the editor of the desktop (a program with the file as its argument,
-    // never a shell line); the rules are read again when the operator closes the notice.
-    const QString file = s_.percorso(QStringLiteral("RotteAutomatiche.ini"));
-    if (!QFileInfo::exists(file)) {
-        QFile nuovo(file);
-        if (!nuovo.open(QIODevice::WriteOnly))
-            traccia(QStringLiteral("RotteAutomatiche.ini non creato: ") + nuovo.errorString());
-    }
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(file)))
-        dlg_.avviso(QStringLiteral("Impossibile aprire ") + file);
-    auto* box = new QMessageBox(QMessageBox::Information, QApplication::applicationName(),
-                                QStringLiteral("premere un tasto per rileggere le rotte del "
-                                               "Autorisponditore"),
-                                QMessageBox::Ok, telefono_.get());
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    connect(box, &QMessageBox::finished, this, [this, file] {
-        const int oltre = rotte_.LeggiRispAuto(file);
-        if (oltre > 0)
-            traccia(
-                QStringLiteral("RotteAutomatiche: %1 rotte oltre il massimo ignorate").arg(oltre));
-    });
-    box->open();
-}
-
-void Applicazione::mnuSkinLetti_Click(const QString& nome) {
-    const QString file = s_.percorso(QStringLiteral("skinpref.ini"));
-    if (!PreferenzaSkin::ScriviSkinPreferita(file, nome)) {
-        traccia(QStringLiteral("skinpref.ini non scritto: ") + nome);
-        return;
-    }
-    if (nome.isEmpty())
-        return;
-    bool aggiorna = false;
-    telefono_->CaricaSkin(s_.percorso(QStringLiteral("skins\\") + nome), aggiorna);
-    telefono_->skin().applicaA(man_->telefono.tasti());
-}
-
-void Applicazione::mnuexitTelefono_Click() {
-    // The phone window's unload: its position kept, the engine stopped.
-    const bool mainVisibile = main_->isVisible();
-    chiudiTelefono();
-    telefono_->hide();
-    if (voce_)
-        voce_->ChiudiMotore();
-    if (mainVisibile)
-        return;
-    s_.UsaTelefonoInterno = false;
-    main_->show();
-    SettaFileListCodaOutGoing();
-}
-
-void Applicazione::mnuVisualizzaRegistrazioni_Click(std::int32_t index) {
-    TimerCoda.stop();
-    if (index == 0) {
-        // Half a second for the PBX to close the recording just stopped, without waiting here.
-        QTimer::singleShot(500, this, [this] { registrazioni_->LeggiDirMonitor(false); });
-        return;
-    }
-    // The copies ask for the day's access code (the day of the month times the installation's
-    // factor), without the program waiting. Without a factor the copies stay closed.
-    const qint64 fattore = s_.PathIni.isEmpty()
-                               ? 0
-                               : LeggiIni(s_.PathIni, QStringLiteral("Asterisk"),
-                                          QStringLiteral("FattoreCodiceCopie"), QStringLiteral("0"))
-                                     .trimmed()
-                                     .toLongLong();
-    if (fattore <= 0) {
-        traccia(QStringLiteral("Registrazioni copiate: FattoreCodiceCopie non impostato"));
-        return;
-    }
-    auto* d = new QInputDialog(telefono_.get());
-    d->setAttribute(Qt::WA_DeleteOnClose);
-    d->setLabelText(QStringLiteral("Password"));
-    d->setTextEchoMode(QLineEdit::Password);
-    connect(d, &QInputDialog::textValueSelected, this, [this, fattore](const QString& t) {
-        const long long codice = PreferenzaSkin::CodiceCopie(QDate::currentDate().day(), fattore);
-        if (static_cast<long long>(Conv::numericValue(t)) != codice)
-            return;
-        dlg_.avviso(QStringLiteral("OK"));
-        registrazioni_->LeggiDirMonitor(true);
-    });
-    d->open();
+    presTelefono_->avviaSoftphone();
 }
 
 void Applicazione::IniziaIAX() {
-    if (senzaProfiloIax_ || !voce_)
-        return;
-    if (!motoreIax_) {
-        Mess(QStringLiteral("Motore IAX non disponibile in questa versione"));
-        return;
-    }
-    voce_->IniziaIAX();
+    presTelefono_->IniziaIAX();
+}
+
+void Applicazione::mnuIAXSetup_Click() {
+    presTelefono_->mnuIAXSetup_Click();
+}
+
+MotoreVoce* Applicazione::voce() {
+    return presTelefono_->voce();
 }
 
 void Applicazione::MessPhone(const QString& testo, std::int32_t) {
@@ -1295,7 +777,7 @@ void Applicazione::chiudi(int codice) {
     if (chiusuraInCorso_)
         return;
     chiusuraInCorso_ = true;
-    chiudiTelefono();
+    presTelefono_->chiudiTelefono();
     timer1_.start();
     saldo_.scaricaInSospeso(2000);
     Spegnimento::Passi p;
@@ -1326,10 +808,7 @@ void Applicazione::chiudi(int codice) {
     sp.FlagAutenticato = &main_->FlagAutenticato;
     sp.Form_Unload();
     // The softphone's engine hangs up and stops; the call pop-up closes.
-    if (voce_)
-        voce_->ChiudiMotore();
-    if (popupAnswer_)
-        popupAnswer_->ChiudiFormAnswer();
+    presTelefono_->chiudiMotore();
     // Every call record still waiting for the daily log's lock is written before the end.
     registro_->logGiornaliero().scaricaInSospeso(2000);
     registro_->scaricaChiamate(2000);

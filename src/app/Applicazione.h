@@ -15,6 +15,7 @@
 #include "app/CompagniApp.h"
 #include "app/MessaggiApp.h"
 #include "app/MonitorApp.h"
+#include "app/PresentatoreTelefono.h"
 #include "app/ServiziApp.h"
 #include "crmlink/AzioniComandi.h"
 #include "crmlink/CollegamentoComandi.h"
@@ -62,8 +63,6 @@ class Frm_Solo_Telefono;
 class TelefonoSkin;
 class ToniTelefono;
 
-// Makes the voice engine of softphone mode; null when the program has none.
-using FabbricaMotoreIax = std::function<std::unique_ptr<MotoreIax>()>;
 class Frm_Limiti_Telefonici;
 class PannelloConfig;
 class frm_Login;
@@ -135,7 +134,9 @@ public:
 
     Frm_Main_Asterisk& finestra() { return *main_; }
     // Softphone mode's voice engine binding (null before softphone mode starts).
-    MotoreVoce* voce() { return voce_.get(); }
+    MotoreVoce* voce();
+    // Softphone mode's presenter: the phone window, its logic and the voice engine.
+    PresentatoreTelefono& telefono() { return *presTelefono_; }
     // The operators' messaging: the message and park panel, the pop-ups, the versions window.
     MessaggiApp& messaggi() { return *messaggi_; }
     // The IAX profile form, shown without waiting.
@@ -156,6 +157,11 @@ private:
     void rinfrescaLedAgenda();
     void comandoCmd3();
     void creaMessaggi();
+    void creaTelefono();
+    // The help window (on top of every window when asked from the phone) and the budget-limits
+    // editor, one of each.
+    void mostraAiuto(bool sopra);
+    void mostraLimiti();
     // Enables the dial and hang-up controls for the current AMI line.
     void SettaTasti();
     // A line for the main trace and the debug log.
@@ -164,27 +170,6 @@ private:
     void opzioniChiamata();
     // The state label of a line, as every part that sets it reports it.
     void etichettaLinea(std::int32_t linea, const QString& testo);
-    // Softphone mode's keypad, tones, pop-up and voice engine, built once.
-    void preparaSoftphone();
-    Frm_Config_IAX& configIax();
-    // Opens the skinned phone window of softphone mode, once.
-    void apriTelefono();
-    void mostraFinestraMotore();
-    // The phone window's start-up once its skin is on screen: settings, version check,
-    // first texts, saved position, presence, trace lines; and what its unload keeps.
-    void caricaTelefono();
-    void chiudiTelefono();
-    // The phone window's popup menu (the skin's menu key) and its items.
-    void menuTelefono();
-    void mnuCodaTelefono_Click();
-    void mnuRispAuto_Click();
-    void mnuSkinLetti_Click(const QString& nome);
-    void mnuexitTelefono_Click();
-    void mnuVisualizzaRegistrazioni_Click(std::int32_t index);
-    // The extension monitor beside the phone: slides down to its dock, or up out of sight, one
-    // position per tick of scorrimentoMonitor_.
-    void apriMonitorTelefono();
-    void passoMonitor();
 
     StatoTelefono& s_;
     std::unique_ptr<Frm_Main_Asterisk> main_;
@@ -228,31 +213,10 @@ private:
     QPointer<PannelloConfig> pannello_;
     QPointer<Frm_Help> help_;
     QPointer<Frm_Limiti_Telefonici> limiti_;
-    QPointer<QLabel> finestraMotore_;
     QPointer<Frm_Chiamate_Agenda> agenda_;
-    // Softphone mode.
+    // Softphone mode: the engine's factory, until the phone's presenter takes it.
     FabbricaMotoreIax fabbricaMotore_;
-    CompagniApp compagni_;
-    ProfiloIax profiloIax_;
-    std::unique_ptr<FinestraIaxApp> finestraIax_;
-    std::unique_ptr<MotoreIax> motoreIax_;
-    std::unique_ptr<ToniTelefono> toni_;
-    std::unique_ptr<TastieraTelefono> tastiera_;
-    std::unique_ptr<PopupAnswerQt> popupAnswer_;
-    std::unique_ptr<ServiziStatoVoce> serviziVoce_;
-    std::unique_ptr<MotoreVoce> voce_;
-    QPointer<Frm_Config_IAX> configIax_;
-    // The skinned phone window, then its view for the lines and the keypad.
-    std::unique_ptr<Frm_Solo_Telefono> telefono_;
-    std::unique_ptr<TelefonoSkin> telefonoSkin_;
-    bool senzaProfiloIax_ = false;
-    // The phone window's options: the dial rules skipped, the queue view running.
-    bool noCheckPrefissiTelefono_ = false;
-    std::unique_ptr<VistaCoda> vistaCoda_;
-    QTimer TimerCoda;
-    QTimer scorrimentoMonitor_;
-    QList<std::int32_t> posizioniMonitor_;
-    bool aperturaMonitor_ = false;
+    std::unique_ptr<PresentatoreTelefono> presTelefono_;
     QTimer timer1_;
     bool chiusuraInCorso_ = false;
     // Operator messaging (gone before the command link and the phone it uses).

@@ -131,6 +131,13 @@ void MessaggiApp::mostraPannello(Pannello layout) {
         pannello_->setWindowTitle(QStringLiteral("Msg x"));
         pannello_->chiama = [this](const QString& numero) { ChiamaNumero(numero); };
         pannello_->impostaCaselle(caselle_);
+        pannello_->scegliOpzionePark(tipoPark_);
+        QObject::connect(pannello_.data(), &PicAvvisaInternoPerPark::opzioneParkScelta, &contesto_,
+                         [this](int i) {
+                             tipoPark_ = i;
+                             if (salvaTipoPark)
+                                 salvaTipoPark(i);
+                         });
     }
     PicAvvisaInternoPerPark& p = *pannello_;
     switch (layout) {
@@ -152,6 +159,12 @@ void MessaggiApp::mostraPannello(Pannello layout) {
     p.show();
     p.raise();
     p.activateWindow();
+}
+
+void MessaggiApp::impostaTipoPark(int indice) {
+    tipoPark_ = indice;
+    if (pannello_)
+        pannello_->scegliOpzionePark(indice);
 }
 
 void MessaggiApp::impostaCaselle(const QStringList& caselle) {

@@ -59,6 +59,10 @@ public:
     // choice of a park slot.
     void mostraPannello(Pannello layout = Pannello::Messaggio);
     PicAvvisaInternoPerPark* pannello() const { return pannello_; }
+    // The park notice's kind, selected on the panel now or when it is made; the operator's
+    // choice goes to `salvaTipoPark`.
+    void impostaTipoPark(int indice);
+    std::function<void(int)> salvaTipoPark;
     // The park-slot buttons' captions, kept for a panel made later.
     void impostaCaselle(const QStringList& caselle);
 
@@ -92,6 +96,7 @@ private:
     QPointer<Frm_Versioni> versioni_;
     QPointer<PicAvvisaInternoPerPark> pannello_;
     QStringList caselle_;
+    int tipoPark_ = 0;
     // Context of the pop-ups' connections: a pop-up closed after this object is gone tells
     // no one.
     QObject contesto_;

@@ -53,7 +53,10 @@ PicAvvisaInternoPerPark::PicAvvisaInternoPerPark(MessaggiOperatore& core, Elenco
     const char* nomi[3] = {"msg", "tel", "msg+tel"};
     for (int i = 0; i < 3; ++i) {
         OptPark[i] = new QRadioButton(QString::fromLatin1(nomi[i]), this);
+        OptPark[i]->setObjectName(QStringLiteral("OptPark%1").arg(i));
         opzioni->addWidget(OptPark[i]);
+        // The operator's choice (a click, never a choice made by the program).
+        connect(OptPark[i], &QRadioButton::clicked, this, [this, i] { emit opzioneParkScelta(i); });
     }
     OptPark[0]->setChecked(true);
     v->addLayout(opzioni);
@@ -91,6 +94,11 @@ PicAvvisaInternoPerPark::PicAvvisaInternoPerPark(MessaggiOperatore& core, Elenco
 void PicAvvisaInternoPerPark::impostaCaselle(const QStringList& caselle) {
     for (int i = 0; i < kCaselle && i < caselle.size(); ++i)
         cmdNumInternoPark[i]->setText(caselle.at(i));
+}
+
+void PicAvvisaInternoPerPark::scegliOpzionePark(int indice) {
+    if (indice >= 0 && indice < 3)
+        OptPark[indice]->setChecked(true);
 }
 
 QString PicAvvisaInternoPerPark::destinatario() const {

@@ -38,6 +38,9 @@ public:
     // Set after a message is sent: the phone ignores the next Enter once.
     bool SaltaInvio = false;
 
+    // Selects the park notice's kind (0 msg, 1 tel, 2 msg+tel); another index selects nothing.
+    void scegliOpzionePark(int indice);
+
     // The park slots' extensions, on the slot buttons.
     void impostaCaselle(const QStringList& caselle);
 
@@ -49,6 +52,10 @@ public:
     void cmdNumInternoPark_Click(int Index);
     void CmdSendMsg_Click();
     void cmdTastiMsgPark_Click();
+
+signals:
+    // The operator picked the park notice's kind.
+    void opzioneParkScelta(int indice);
 
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
