@@ -141,6 +141,16 @@ void PresentatoreTelefono::preparaSoftphone() {
     serviziVoce_->lbl_state = [this] {
         return voce_ && voce_->gestore() ? voce_->gestore()->lbl_state() : QString();
     };
+    connect(voce_.get(), &MotoreVoce::sceltaMotoreCambiata, this,
+            &PresentatoreTelefono::mostraSceltaMotore);
+    if (motoreIax_) {
+        // The engine's device list fills the profile form's device boxes while it is open.
+        connect(motoreIax_.get(), &MotoreIax::audioDevice, this,
+                [this](const QString& tipo, const QString& nome) {
+                    if (configIax_)
+                        configIax_->aggiungiDispositivo(tipo, nome);
+                });
+    }
     tastiera_ = std::make_unique<TastieraTelefono>(
         s_, linee, *toni_, p_.suoni,
         CollegamentiTastiera{&p_.finestraTel, &compagni_, &p_.presenza, &p_.saldo, motoreIax_.get(),
@@ -224,6 +234,17 @@ void PresentatoreTelefono::apriTelefono() {
     }
     telefonoAperto_ = true;
     telefono_ = std::make_unique<Frm_Solo_Telefono>(s_, &p_.dlg);
+    // The skin loader's progress on the start-up's splash, its trace lines in the phone's trace
+    // list (the program's trace until the list exists) and the debug log.
+    connect(telefono_.get(), &Frm_Solo_Telefono::progressoSkin, this, [this](const QString& t) {
+        if (az_.didascaliaSplash)
+            az_.didascaliaSplash(t);
+    });
+    connect(telefono_.get(), &Frm_Solo_Telefono::tracciaSkin, this, [this](const QString& t) {
+        if (telefonoSkin_)
+            telefonoSkin_->Mess(t);
+        traccia(t);
+    });
     const QString preferita =
         PreferenzaSkin::LeggeSkinPreferita(s_.percorso(QStringLiteral("skinpref.ini")));
     // The operator's skin, else the site's, else (no skin configured at all) the program's own.
@@ -480,6 +501,17 @@ void PresentatoreTelefono::chiudiTelefono() {
               QString::number(p.x() * 15));
 }
 
+void PresentatoreTelefono::mostraSceltaMotore(bool activeX, bool dll) {
+    if (voceActiveX_) {
+        voceActiveX_->setCheckable(true);
+        voceActiveX_->setChecked(activeX);
+    }
+    if (voceDll_) {
+        voceDll_->setCheckable(true);
+        voceDll_->setChecked(dll);
+    }
+}
+
 void PresentatoreTelefono::menuTelefono() {
     auto* menu = new QMenu(telefono_.get());
     menu->setAttribute(Qt::WA_DeleteOnClose);
@@ -522,14 +554,15 @@ void PresentatoreTelefono::menuTelefono() {
     menu->addSeparator();
     menu->addAction(QStringLiteral("Esci"), this, [this] { mnuexitTelefono_Click(); });
     // The engine switches: one engine at most, the one switched off is stopped.
-    menu->addAction(QStringLiteral("Usa ActiveX"), this, [this] {
+    voceActiveX_ = menu->addAction(QStringLiteral("Usa ActiveX"), this, [this] {
         if (voce_ && !senzaProfiloIax_)
             voce_->mnuUseActiveX_Click();
     });
-    menu->addAction(QStringLiteral("Usa DLL"), this, [this] {
+    voceDll_ = menu->addAction(QStringLiteral("Usa DLL"), this, [this] {
         if (voce_ && !senzaProfiloIax_)
             voce_->mnuUsaDll_Click();
     });
+    mostraSceltaMotore(s_.UsaActiveX, s_.UsaDLL);
     menu->addAction(QStringLiteral("About"), this, [this] {
         const QString v = PresenzaOperatore::versione();
         telefonoSkin_->MessPhone(QStringLiteral("Brevoxtel - telefono IAX2"), 0);

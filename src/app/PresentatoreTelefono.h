@@ -27,6 +27,7 @@ class MotoreIax;
 class MotoreVoce;
 class PopupAnswerQt;
 class ProtezioneSegreto;
+class QAction;
 class QLabel;
 class RotteAutomatiche;
 class Saldo;
@@ -118,6 +119,9 @@ public:
     TelefonoSkin* telefonoSkin() { return telefonoSkin_.get(); }
     TastieraTelefono* tastiera() { return tastiera_.get(); }
     CompagniApp& compagni() { return compagni_; }
+    LineeSoftphone& linee() { return p_.linee; }
+    MotoreIax* motoreIax() { return motoreIax_.get(); }
+    ToniTelefono* toni() { return toni_.get(); }
 
 private:
     // Softphone mode's keypad, tones, pop-up and voice engine, built once.
@@ -132,6 +136,8 @@ private:
     // The phone window's popup menu (the skin's menu key) and its items.
     void menuTelefono();
     void mnuCodaTelefono_Click();
+    // The engine switches' check marks on the phone's menu, while it shows.
+    void mostraSceltaMotore(bool activeX, bool dll);
     void mnuRispAuto_Click();
     void mnuSkinLetti_Click(const QString& nome);
     void mnuexitTelefono_Click();
@@ -163,6 +169,8 @@ private:
     std::unique_ptr<MotoreVoce> voce_;
     QPointer<Frm_Config_IAX> configIax_;
     QPointer<QLabel> finestraMotore_;
+    QPointer<QAction> voceActiveX_;
+    QPointer<QAction> voceDll_;
     // The skinned phone window, then its view for the lines and the keypad.
     std::unique_ptr<Frm_Solo_Telefono> telefono_;
     std::unique_ptr<TelefonoSkin> telefonoSkin_;

@@ -124,6 +124,22 @@ void Frm_Config_IAX::carica() {
     CaricamentoProfiloIAX = prima;
 }
 
+void Frm_Config_IAX::aggiungiDispositivo(const QString& tipo, const QString& nome) {
+    QComboBox* c = tipo == QLatin1String("INPUT")    ? cmb_input_dev
+                   : tipo == QLatin1String("OUTPUT") ? cmb_output_dev
+                   : tipo == QLatin1String("RING")   ? cmb_ring_dev
+                                                     : nullptr;
+    if (!c || nome.isEmpty() || c->findText(nome) >= 0)
+        return;
+    // The operator's choice stays as it is while the list grows.
+    const bool prima = CaricamentoProfiloIAX;
+    CaricamentoProfiloIAX = true;
+    const QString scelto = c->currentText();
+    c->addItem(nome);
+    c->setCurrentText(scelto);
+    CaricamentoProfiloIAX = prima;
+}
+
 void Frm_Config_IAX::scarica() {
     DatiProfiloIax& p = profilo_.campi;
     p.txt_userid = txt_userid->text();

@@ -43,6 +43,9 @@ public:
 
     // The fields from the profile's working copy (and the engine's device lists), and back.
     void carica();
+    // A device the engine reports ("INPUT", "OUTPUT" or "RING"), added to its box once; other
+    // kinds are ignored.
+    void aggiungiDispositivo(const QString& tipo, const QString& nome);
     void scarica();
     void cmdSalvaProfilo_Click(int Index);
 

@@ -1,0 +1,85 @@
+#pragma once
+
+#include "app/Applicazione.h"
+#include "phone/StatoTelefono.h"
+#include "support/Pq71Listener.h"
+#include "support/ScriptedVoiceEngine.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QTemporaryDir>
+#include <QUdpSocket>
+
+#include <functional>
+#include <memory>
+
+class Frm_Solo_Telefono;
+class TastoSkin;
+
+// The whole program in this process, built as main() builds it, on a temporary program folder,
+// with PQ71's listener, a station of the site listening for the broadcasts on the IPv6
+// loopback address, and the scripted voice engine (answering on its own unless told not to).
+// Started as PQ71 starts it ("USER:A12|Operatore Uno*PQ71ADO": no login).
+class ProgrammaTelefono {
+public:
+    struct Opzioni {
+        // Softphone mode at start-up; otherwise manager mode.
+        bool softphone = true;
+        // Further lines of section Asterisk of Asterisk.ini.
+        QByteArray asterisk;
+        // The IAX profile (profilo.ini); empty: none.
+        QByteArray profilo =
+            "201\r\nsegreta\r\n\r\n127.0.0.1\r\n201\r\nOperatore\r\nGSM\r\n\r\n\r\n\r\n\r\n\r\n"
+            "\r\n\r\n";
+        // pref_locali.ini's content; empty: none.
+        QByteArray prefLocali;
+        bool automatico = true;
+    };
+
+    explicit ProgrammaTelefono(Opzioni o);
+    ProgrammaTelefono() : ProgrammaTelefono(Opzioni{}) {}
+    ~ProgrammaTelefono();
+
+    // Runs the start-up and waits for the phone window (in softphone mode) and the engine's
+    // registration; false with `errore` set when the program did not come up.
+    bool avvia();
+    QString errore;
+
+    Applicazione& programma() { return *programma_; }
+    StatoTelefono& stato() { return *stato_; }
+    ScriptedVoiceEngine* motore() { return motore_; }
+    Pq71Listener& pq71() { return pq71_; }
+    const QString& home() const { return home_; }
+    // The phone window on screen, or null.
+    Frm_Solo_Telefono* telefono() const;
+    // The key with this tag on the phone window, or null.
+    TastoSkin* tasto(const QString& tag) const;
+    int indice(const QString& tag) const;
+
+    // The broadcasts the other station received so far, as text.
+    QStringList broadcast();
+    // Presence lines with this action among the broadcasts.
+    int presenze(const QString& azione);
+    // The datagrams PQ71 received that start with `prefisso`.
+    QList<QByteArray> aPq71(const QByteArray& prefisso);
+    // PQ71 sends a line to the program's command port.
+    void daPq71(const QByteArray& riga);
+
+    // Pumps events until `fatto` or `ms` passed.
+    static bool attendi(const std::function<bool()>& fatto, int ms = 5000);
+    static void pompa(int ms);
+
+private:
+    Opzioni o_;
+    QTemporaryDir dir_;
+    QString home_;
+    QByteArray runtimePrima_;
+    Pq71Listener pq71_{QHostAddress::LocalHost};
+    QUdpSocket stazione_;
+    quint16 porta_ = 0;
+    QStringList ricevuti_;
+    // Made once the environment points at the test's folder and ports.
+    std::unique_ptr<StatoTelefono> stato_;
+    ScriptedVoiceEngine* motore_ = nullptr;
+    std::unique_ptr<Applicazione> programma_;
+};
