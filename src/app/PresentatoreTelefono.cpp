@@ -260,6 +260,17 @@ void PresentatoreTelefono::apriTelefono() {
     bool aggiorna = false;
     telefono_->CaricaSkin(cartella, aggiorna);
     telefono_->skin().applicaA(p_.linee.tasti());
+    // The keys' pictures under the pointer: the muted microphone, the monitor opened by a call
+    // right-dragged out of the phone, the status line as the tray's tooltip.
+    CollegamentiPuntatore cp;
+    cp.livelloMicSalvato = [this] { return tastiera_->VolumeMicSalvato(); };
+    cp.monitorVisibile = [this] {
+        return p_.monitor.finestraCaricata() && p_.monitor.finestraCaricata()->MonitorVisibile;
+    };
+    cp.apriMonitor = [this] { apriMonitorTelefono(); };
+    cp.captionAzione = [this](const QString& c) { p_.main.mostraAzione(c); };
+    cp.tooltipTray = [this](const QString& t) { p_.main.mostraTooltipTray(t); };
+    telefono_->setCollegamentiPuntatore(std::move(cp));
     connect(telefono_.get(), &Frm_Solo_Telefono::imgTasti_Click, this,
             [this](std::int32_t k) { tastiera_->imgTasti_Click(k); });
     AzioniTelefonoSkin a;
@@ -364,6 +375,7 @@ void PresentatoreTelefono::apriTelefono() {
     telefonoSkin_ =
         std::make_unique<TelefonoSkin>(*telefono_, s_, ParoleDisplay(p_.main.parole), std::move(a));
     p_.finestraTel.vista = telefonoSkin_.get();
+    p_.finestraTel.DisabilitaIconaHangup();
     p_.finestraTel.setDispNum(QStringLiteral("benvenuto"));
     p_.main.finestraTelefono = telefono_.get();
     // The list window (queue, recordings, budget) opens under the phone, which moves up when

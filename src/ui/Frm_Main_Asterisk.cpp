@@ -478,6 +478,10 @@ void Frm_Main_Asterisk::trayConnesso(bool connesso, const QString& tooltip) {
         Tray->setToolTip(suggerimento(tooltip));
 }
 
+void Frm_Main_Asterisk::mostraTooltipTray(const QString& testo) {
+    Tray->setToolTip(suggerimento(testo));
+}
+
 bool Frm_Main_Asterisk::trayDisponibile() const {
     return QSystemTrayIcon::isSystemTrayAvailable();
 }

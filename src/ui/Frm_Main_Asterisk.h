@@ -67,6 +67,8 @@ public:
     void mnuIconizza_Click();
     void ImgMinimizza_Click(int index);
     void trayConnesso(bool connesso, const QString& tooltip);
+    // The tray icon's tooltip (the phone's status line in softphone mode).
+    void mostraTooltipTray(const QString& testo);
     void mostraTray();
     void nascondiTray();
     bool trayDisponibile() const;

@@ -173,6 +173,8 @@ void MotoreVoce::DebuggaRegistraIAX(const QString& motivo) {
 void MotoreVoce::ChiudiMotore() {
     if (motore_)
         motore_->shutdown();
+    // A stopped engine starts afresh at its next set-up.
+    activeXAvviato_ = false;
     dllRegistrato_ = false;
     registerReply_ = 0;
     richiestaInCorso_ = false;
