@@ -33,7 +33,7 @@ struct FinestraProva {
 TEST(Frm_Solo_Telefono, ShowsTheLoadedSkin) {
     FinestraProva p;
     FinestraSkin& f = p.w.skin();
-    EXPECT_EQ(p.w.size(), QSize(260, 500));
+    EXPECT_EQ(p.w.size(), QSize(260, 540));
     EXPECT_FALSE(p.w.mask().isEmpty());
     EXPECT_FALSE(p.w.mask().contains(QPoint(0, 0)));
     EXPECT_EQ(p.tastiMostrati(), f.numTasti());
