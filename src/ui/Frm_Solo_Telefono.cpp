@@ -91,8 +91,19 @@ void Frm_Solo_Telefono::CaricaSkin(const QString& CartellaSkin, bool& Aggiorna) 
     // The sliders are the operator's levels, not the skin's: a load keeps them.
     const std::int32_t mic = valoreSliderMic();
     const std::int32_t spk = valoreSliderSpk();
+    // Nor are the texts on show: the displays and the status line keep theirs.
+    QHash<QString, QString> testi;
+    for (const ControlloSkin& c : skin_.altri)
+        if (c.tipo == TipoControllo::Etichetta || c.tipo == TipoControllo::CasellaTesto)
+            testi.insert(c.nome, c.testo);
+    const QString stato = testoEtichetta(0);
     caricatore_.CaricaSkin(CartellaSkin, Aggiorna);
     puntatore_.UltimoTasto = 0;
+    for (ControlloSkin& c : skin_.altri)
+        if (const auto it = testi.constFind(c.nome); it != testi.constEnd())
+            c.testo = *it;
+    if (!skin_.etichette.empty())
+        skin_.etichette.front().testo = stato;
     for (const auto& [nome, v] : {std::pair{kSliderMic, mic}, std::pair{kSliderSpk, spk}})
         if (ControlloSkin* c = skin_.controllo(nome))
             c->valore = v;

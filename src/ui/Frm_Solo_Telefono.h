@@ -32,6 +32,7 @@ public:
                                QWidget* parent = nullptr);
 
     FinestraSkin& skin() { return skin_; }
+    const FinestraSkin& skin() const { return skin_; }
     CaricatoreSkin& caricatore() { return caricatore_; }
     PuntatoreTasti& puntatore() { return puntatore_; }
 
