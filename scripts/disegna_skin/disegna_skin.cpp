@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     QDir().mkpath(cartella);
 
     const int W = 260;
-    const int H = 500;
+    const int H = 540;
     const QColor corpo(52, 58, 70);
     const QColor lcd(28, 44, 36);
     const QColor testoLcd(170, 255, 170);
@@ -143,12 +143,20 @@ int main(int argc, char** argv) {
         p.setPen(QPen(corpo.lighter(130), 1));
         p.drawLine(18, 272, W - 18, 272);
         p.drawLine(18, 440, W - 18, 440);
+        p.drawLine(18, 488, W - 18, 488);
+        // The level meters and sliders: microphone on the left, speaker on the right.
+        f.setPixelSize(9);
+        p.setFont(f);
+        p.setPen(QColor(200, 205, 215));
+        p.drawText(QRect(14, 492, 32, 12), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("MIC"));
+        p.drawText(QRect(134, 492, 32, 12), Qt::AlignLeft | Qt::AlignVCenter,
+                   QStringLiteral("ALT"));
         p.end();
         salva(img, QStringLiteral("sfondo.png"));
     }
 
     chiave("nomeskin", "Orvalis");
-    chiave("versione", "1");
+    chiave("versione", "2");
     chiave("background", "sfondo.png");
     chiave("doregion", "1");
     chiave("width", QString::number(W));
@@ -280,10 +288,16 @@ int main(int argc, char** argv) {
     etichetta("LabelAggiuntiva(0)", QRect(20, 80, 220, 14), 7, false);
     etichetta("LabelAggiuntiva(1)", QRect(20, 94, 220, 14), 7, false);
     etichetta("LabelAggiuntiva(2)", QRect(20, 108, 220, 14), 7, false);
-    chiave("ProgressBar1.visible", "false");
-    chiave("ProgressBar2.visible", "false");
-    chiave("oSliderMic.visible", "false");
-    chiave("OSliderSpk.visible", "false");
+    // Input and output meters with the microphone and speaker sliders under them.
+    auto barra = [&](const QString& c, QRect g) {
+        posiziona(c, g.left(), g.top());
+        chiave(c + ".width", QString::number(g.width()));
+        chiave(c + ".height", QString::number(g.height()));
+    };
+    barra("ProgressBar1", QRect(44, 494, 76, 8));
+    barra("ProgressBar2", QRect(164, 494, 76, 8));
+    barra("oSliderMic", QRect(14, 508, 106, 18));
+    barra("OSliderSpk", QRect(134, 508, 106, 18));
 
     QFile ini(cartella + QStringLiteral("/skin.ini"));
     if (!ini.open(QIODevice::WriteOnly))

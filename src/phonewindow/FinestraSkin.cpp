@@ -1,5 +1,7 @@
 #include "phonewindow/FinestraSkin.h"
 
+#include <QPainter>
+
 #include <array>
 
 namespace {
@@ -35,7 +37,32 @@ ControlloSkin crea(const QString& nome, std::int32_t indice, TipoControllo tipo,
     return c;
 }
 
+// The microphone-muted sign of the design: a microphone struck through in red.
+QImage immagineMicMuto() {
+    QImage img(16, 16, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    QPainter p(&img);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(235, 235, 240));
+    p.drawRoundedRect(QRectF(5.5, 1, 5, 9), 2.5, 2.5);
+    p.setBrush(Qt::NoBrush);
+    p.setPen(QPen(QColor(235, 235, 240), 1.4));
+    p.drawArc(QRectF(3.5, 4, 9, 8), 180 * 16, 180 * 16);
+    p.drawLine(QPointF(8, 12), QPointF(8, 15));
+    p.setPen(QPen(QColor(220, 40, 40), 2.2, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(2, 2), QPointF(14, 14));
+    return img;
+}
+
 } // namespace
+
+std::optional<std::int32_t> ValoreMisuratore(std::int32_t livello) {
+    const std::int64_t v = static_cast<std::int64_t>(livello) + 100;
+    if (v < 1 || v > 99)
+        return std::nullopt;
+    return static_cast<std::int32_t>(v);
+}
 
 QString ControlloSkin::prefisso() const {
     if (!inArray())
@@ -107,6 +134,9 @@ FinestraSkin::FinestraSkin() {
     altri.push_back(
         crea(QStringLiteral("OSliderSpk"), -1, TipoControllo::Cursore, QRect(105, 290, 85, 20)));
     altri.push_back(crea(QStringLiteral("TimerDurata"), -1, TipoControllo::Timer, QRect()));
+    altri.push_back(crea(QStringLiteral("ImgMicMuto"), -1, TipoControllo::Immagine,
+                         QRect(0, 0, 16, 16), false));
+    controllo(QStringLiteral("ImgMicMuto"))->immagine = immagineMicMuto();
     for (const char* nome : {"lbl_messages", "lbl_state", "lbl_register", "lbl_statemsg"})
         altri.push_back(crea(QString::fromLatin1(nome), -1, TipoControllo::Etichetta,
                              QRect(0, 0, 100, 14), false));

@@ -140,3 +140,7 @@ private:
 
 // The colour of a design colour number (system colours: the classic Windows defaults).
 QColor ColoreDaNumero(std::int32_t numero);
+
+// A level meter's value for a level the voice engine reports (0 loudest, negative quieter):
+// the level raised by 100 when that gives 1 to 99; nothing otherwise (the meter stays).
+std::optional<std::int32_t> ValoreMisuratore(std::int32_t livello);

@@ -5,6 +5,17 @@
 QList<ParoleDisplay::Azione> ParoleDisplay::azioni(const QString& t,
                                                    const ContestoDisplay& c) const {
     QList<Azione> a;
+    if (c.digitato)
+        a = parole(t);
+    // Extensions have at most four digits: anything above is an external number.
+    if (!c.ChiamoDaPq && c.ChiamataManualeNonPermessa && !c.ChiamataManualeAutorizzata &&
+        Conv::numericValue(t) > 9999)
+        a << Azione::NonPossibile;
+    return a;
+}
+
+QList<ParoleDisplay::Azione> ParoleDisplay::parole(const QString& t) const {
+    QList<Azione> a;
     if (t == QLatin1String("whoi"))
         a << Azione::ChiSono;
     if (t == QLatin1String("test") || t == QLatin1String("inbo"))
@@ -23,11 +34,20 @@ QList<ParoleDisplay::Azione> ParoleDisplay::azioni(const QString& t,
         a << Azione::AiutoComandi;
     if (!codici_.limiti.isEmpty() && t == codici_.limiti)
         a << Azione::Limiti;
-    // Extensions have at most four digits: anything above is an external number.
-    if (!c.ChiamoDaPq && c.ChiamataManualeNonPermessa && !c.ChiamataManualeAutorizzata &&
-        Conv::numericValue(t) > 9999)
-        a << Azione::NonPossibile;
     return a;
+}
+
+bool ParoleDisplay::segnaposto(const QString& testo) {
+    return testo == nonPossibile() || testo == QLatin1String("puoi chiamare") ||
+           testo == QLatin1String("benvenuto");
+}
+
+bool ParoleDisplay::battuta(const QString& prima, const QString& dopo) {
+    if (dopo.size() == prima.size() + 1 && dopo.startsWith(prima))
+        return true;
+    if (dopo.size() + 1 == prima.size() && prima.startsWith(dopo))
+        return true;
+    return dopo.size() == 1 && segnaposto(prima);
 }
 
 QStringList ParoleDisplay::righeAiuto() const {

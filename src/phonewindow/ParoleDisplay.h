@@ -12,6 +12,9 @@ struct ContestoDisplay {
     bool ChiamoDaPq = false;
     bool ChiamataManualeNonPermessa = false;
     bool ChiamataManualeAutorizzata = false;
+    // The operator typed the text: the words act only then, never on a text the program put
+    // there (a caller's number, a dial request).
+    bool digitato = false;
 };
 
 // The words that act when the phone's number display holds exactly one of them (compared whole
@@ -36,8 +39,15 @@ public:
 
     const ParoleNascoste& codici() const { return codici_; }
 
-    // The actions of the display's text, in the order they run.
+    // The actions of the display's text, in the order they run: the words when the operator
+    // typed it, the block of external numbers whoever set it.
     QList<Azione> azioni(const QString& testo, const ContestoDisplay& c) const;
+
+    // A change of the display that is one keystroke: a character added at the end, the last
+    // one taken away, or a placeholder text (or nothing) replaced by the character typed.
+    static bool battuta(const QString& prima, const QString& dopo);
+    // The texts the program shows in the display until the first key replaces them.
+    static bool segnaposto(const QString& testo);
 
     // The text that refuses a number; the call key does not dial it.
     static QString nonPossibile() { return QStringLiteral("non possibile"); }
@@ -53,5 +63,7 @@ public:
     static QString numeroTrascinato(const QString& id, const QString& tag);
 
 private:
+    QList<Azione> parole(const QString& testo) const;
+
     ParoleNascoste codici_;
 };

@@ -1,8 +1,8 @@
 #include "phonewindow/PuntatoreTasti.h"
 
+#include "phone/StatoTelefono.h"
 #include "phone/TastiTelefono.h"
 #include "phonewindow/FinestraSkin.h"
-#include "phone/StatoTelefono.h"
 
 namespace {
 
@@ -12,7 +12,8 @@ bool inizia(const QString& tag, const char* prefisso) {
 
 } // namespace
 
-PuntatoreTasti::PuntatoreTasti(StatoTelefono& stato, FinestraSkin& finestra, CollegamentiPuntatore c)
+PuntatoreTasti::PuntatoreTasti(StatoTelefono& stato, FinestraSkin& finestra,
+                               CollegamentiPuntatore c)
     : s_(stato), f_(finestra), c_(std::move(c)) {}
 
 std::int32_t PuntatoreTasti::icona(std::int32_t linea) const {
@@ -20,10 +21,6 @@ std::int32_t PuntatoreTasti::icona(std::int32_t linea) const {
     if (linea < 1 || linea > 6)
         return 0;
     return s_.Linee[static_cast<std::size_t>(linea)].Icona;
-}
-
-bool PuntatoreTasti::muto() const {
-    return c_.livelloMicSalvato && c_.livelloMicSalvato() != 0;
 }
 
 void PuntatoreTasti::RipristinaIconaTasto() {
@@ -49,7 +46,7 @@ void PuntatoreTasti::RipristinaIconaTasto() {
         else
             f_.mostra(i, in(i));
     } else if (tag.left(8).toLower() == QLatin1String("tog_mute")) {
-        f_.mostra(f_.cTastoMUTE, muto() ? varie(f_.cTastoMUTEAgg) : in(f_.cTastoMUTE));
+        f_.mostra(f_.cTastoMUTE, MicrofonoMuto ? varie(f_.cTastoMUTEAgg) : in(f_.cTastoMUTE));
     } else if (tag.left(8).toLower() == QLatin1String("tog_reco")) {
         f_.mostra(f_.cTastoRECORD,
                   s_.SonoInRecord ? varie(f_.cTastoRECORDAgg) : in(f_.cTastoRECORD));
@@ -86,7 +83,7 @@ void PuntatoreTasti::TastoOver(std::int32_t index) {
         else
             mostra(index, over);
     } else if (tag.left(8).toLower() == QLatin1String("tog_mute")) {
-        if (muto())
+        if (MicrofonoMuto)
             mostra(f_.cTastoMUTE, varie(f_.cTastoMUTEAgg + 1));
         else
             mostra(index, over);

@@ -11,8 +11,6 @@ class FinestraSkin;
 
 // What the pointer handling uses outside the window's keys; any may be missing.
 struct CollegamentiPuntatore {
-    // The microphone level saved by the mute key (not 0: muted).
-    std::function<std::int32_t()> livelloMicSalvato;
     // The extension monitor is shown, and opening it.
     std::function<bool()> monitorVisibile;
     std::function<void()> apriMonitor;
@@ -39,6 +37,8 @@ public:
     std::int32_t UltimoTasto = 0;
     // Index of the key last clicked.
     std::int32_t UltimoTastoCliccato = 0;
+    // The mute key has muted the microphone: its key shows the muted pictures.
+    bool MicrofonoMuto = false;
 
     void RipristinaIconaTasto();
     void TastoOver(std::int32_t index);
@@ -58,7 +58,6 @@ public:
 private:
     // The line behind a line key (1 to 6), 0 for a key beyond the phone's lines.
     std::int32_t icona(std::int32_t linea) const;
-    bool muto() const;
 
     StatoTelefono& s_;
     FinestraSkin& f_;

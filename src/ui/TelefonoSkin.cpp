@@ -22,6 +22,25 @@ TelefonoSkin::TelefonoSkin(Frm_Solo_Telefono& finestra, StatoTelefono& stato, Pa
                            AzioniTelefonoSkin azioni, QObject* parent)
     : QObject(parent), w_(finestra), s_(stato), parole_(std::move(parole)), a_(std::move(azioni)) {
     w_.gestoreTasti = [this](QKeyEvent* e) { return tasto(e); };
+    w_.puntatore().setCollegamenti(
+        CollegamentiPuntatore{[this] { return a_.monitorVisibile && a_.monitorVisibile(); },
+                              [this] {
+                                  if (a_.ApriMonitor)
+                                      a_.ApriMonitor();
+                              },
+                              [this](const QString& t) {
+                                  if (a_.captionAzione)
+                                      a_.captionAzione(t);
+                              },
+                              [this](const QString& t) {
+                                  if (a_.tooltipTray)
+                                      a_.tooltipTray(t);
+                              }});
+    connect(&w_, &Frm_Solo_Telefono::dispNum_Click, this, [this] { CopiaNegliAppunti(dispNum()); });
+    connect(&w_, &Frm_Solo_Telefono::dispNum_DblClick, this, &TelefonoSkin::dispNum_DblClick);
+    connect(&w_, &Frm_Solo_Telefono::dispNum_DragOver, this, &TelefonoSkin::dispNum_DragOver);
+    connect(&w_, &Frm_Solo_Telefono::dispNum_DragDrop, this, &TelefonoSkin::dispNum_DragDrop);
+    connect(&w_, &Frm_Solo_Telefono::tracciaSkin, this, &TelefonoSkin::Mess);
 }
 
 void TelefonoSkin::MessPhone(const QString& Cosa, std::int32_t QualeLabel) {
@@ -44,12 +63,15 @@ void TelefonoSkin::AvvisaPronto() {
         MessPhone(QString(), i);
     w_.setTestoControllo(kDispNum, QString());
     w_.setTestoControllo(kDispMex, QString());
+    digitato_ = true;
     if (a_.statoPronto) {
         const SchermoPronto r = SchermoPronto::calcola(a_.statoPronto());
         for (auto it = r.etichette.cbegin(); it != r.etichette.cend(); ++it)
             MessPhone(it.value(), it.key());
-        if (!r.dispNum.isEmpty())
+        if (!r.dispNum.isEmpty()) {
             w_.setTestoControllo(kDispNum, r.dispNum);
+            digitato_ = false;
+        }
         if (!r.dispMex.isEmpty())
             w_.setTestoControllo(kDispMex, r.dispMex);
     }
@@ -60,20 +82,60 @@ void TelefonoSkin::AvvisaPronto() {
     w_.setFocus();
 }
 
+void TelefonoSkin::AbilitaIconaHangUp() {
+    w_.mostraHangup(true);
+}
+
+void TelefonoSkin::DisabilitaIconaHangup() {
+    w_.mostraHangup(false);
+}
+
 void TelefonoSkin::SettaIconaNORecord() {
+    w_.mostraRecord(false);
     MessPhone(QStringLiteral("Annullo Reg.vocale"), 0);
 }
 
 void TelefonoSkin::SettaIconaRecord() {
+    w_.mostraRecord(true);
     MessPhone(QStringLiteral("Reg.vocale in corso"), 0);
 }
 
 void TelefonoSkin::SettaIconaMuto() {
+    w_.mostraMuto(true);
     MessPhone(QStringLiteral("Microfono muto"), 0);
 }
 
 void TelefonoSkin::SettaIconaNoMuto() {
+    w_.mostraMuto(false);
     MessPhone(QStringLiteral("Microfono attivo"), 0);
+}
+
+std::int32_t TelefonoSkin::valoreSliderMic() const {
+    return w_.valoreSliderMic();
+}
+
+void TelefonoSkin::setValoreSliderMic(std::int32_t v) {
+    w_.setValoreSliderMic(v);
+}
+
+void TelefonoSkin::NascondiTasto(std::int32_t k) {
+    w_.nascondiTasto(k);
+}
+
+bool TelefonoSkin::haTastoMailBox() const {
+    return w_.haTastoMailBox();
+}
+
+void TelefonoSkin::SettaTastoMailBox(bool visibile, const QString& tooltip) {
+    w_.SettaTastoMailBox(visibile, tooltip);
+}
+
+void TelefonoSkin::SettaIconaMailBox(std::int32_t NewMessages) {
+    w_.SettaIconaMailBox(NewMessages);
+}
+
+void TelefonoSkin::tooltipDispMex(const QString& testo) {
+    w_.setTooltipDispMex(testo);
 }
 
 QString TelefonoSkin::dispNum() const {
@@ -91,10 +153,20 @@ void TelefonoSkin::SettaDispNumGrassetto(bool grassetto) {
 }
 
 void TelefonoSkin::setDispNum(const QString& testo) {
-    if (testo == dispNum())
+    const QString prima = dispNum();
+    if (testo == prima)
         return;
+    // One keystroke of the operator's keeps the text the operator's; anything else the program
+    // puts there makes it the program's until the display is emptied.
+    const bool battuta = w_.inputOperatore() && ParoleDisplay::battuta(prima, testo);
+    if (testo.isEmpty())
+        digitato_ = true;
+    else if (!battuta)
+        digitato_ = false;
+    else if (prima.isEmpty() || ParoleDisplay::segnaposto(prima))
+        digitato_ = true;
     w_.setTestoControllo(kDispNum, testo);
-    dispNum_Change();
+    dispNum_Change(battuta && digitato_);
 }
 
 void TelefonoSkin::SalvaLabel() {
@@ -108,6 +180,8 @@ void TelefonoSkin::SalvaLabel() {
 
 void TelefonoSkin::RipristinaLabel() {
     w_.setTestoControllo(kDispMex, mexSalvato_);
+    if (numSalvato_ != dispNum())
+        digitato_ = numSalvato_.isEmpty();
     w_.setTestoControllo(kDispNum, numSalvato_);
     for (qsizetype i = 0; i < labelSalvate_.size(); ++i)
         w_.setTestoEtichetta(static_cast<std::int32_t>(i), labelSalvate_.at(i));
@@ -121,17 +195,7 @@ void TelefonoSkin::CopiaNegliAppunti(const QString& testo) {
 }
 
 void TelefonoSkin::CheckMissedCall() {
-    FinestraSkin& skin = w_.skin();
-    const std::int32_t k = skin.cTastoMissedCall;
-    if (k == 0 || !skin.esisteTasto(k))
-        return;
-    ControlloSkin& t = skin.tasti[static_cast<std::size_t>(k)];
-    const bool visibile = s_.ChiamatePerse != 0;
-    if (t.visibile == visibile)
-        return;
-    t.visibile = visibile;
-    skin.segnaCambiato(k);
-    w_.aggiornaTasti();
+    w_.mostraChiamatePerse(s_.ChiamatePerse != 0);
 }
 
 void TelefonoSkin::NascondiTelefono() {
@@ -254,8 +318,9 @@ bool TelefonoSkin::tasto(QKeyEvent* e) {
     return true;
 }
 
-void TelefonoSkin::dispNum_Change() {
+void TelefonoSkin::dispNum_Change(bool digitato) {
     ContestoDisplay c;
+    c.digitato = digitato;
     c.ChiamoDaPq = s_.ChiamoDaPq;
     c.ChiamataManualeNonPermessa = s_.ChiamataManualeNonPermessa;
     c.ChiamataManualeAutorizzata = s_.ChiamataManualeAutorizzata;
@@ -276,7 +341,7 @@ void TelefonoSkin::dispNum_Change() {
             break;
         case ParoleDisplay::Azione::RicaricaSkin: {
             bool aggiorna = false;
-            w_.CaricaSkin(QString(), aggiorna);
+            w_.RicaricaSkin(aggiorna);
             break;
         }
         case ParoleDisplay::Azione::FinestraMotore:
@@ -292,12 +357,14 @@ void TelefonoSkin::dispNum_Change() {
             MessPhone(QStringLiteral("GUARDA IN Frm_Vortiq"), 0);
             if (a_.AiutoComandi)
                 a_.AiutoComandi(parole_.righeAiuto());
+            esegui(a_.MostraComandi);
             break;
         case ParoleDisplay::Azione::Limiti:
             esegui(a_.Limiti);
             break;
         case ParoleDisplay::Azione::NonPossibile:
             w_.setTestoControllo(kDispNum, ParoleDisplay::nonPossibile());
+            digitato_ = false;
             SettaDispNumGrassetto(false);
             break;
         }
@@ -307,8 +374,12 @@ void TelefonoSkin::dispNum_Change() {
 void TelefonoSkin::dispNum_DblClick() {
     if (dispNum() == ParoleDisplay::parolaRicarica()) {
         bool aggiorna = false;
-        w_.CaricaSkin(QString(), aggiorna);
+        w_.RicaricaSkin(aggiorna);
     }
+}
+
+void TelefonoSkin::dispNum_DragOver() {
+    MessPhone(QStringLiteral("Rilasciare per chiamare"), 0);
 }
 
 void TelefonoSkin::dispNum_DragDrop(const QString& id, const QString& tag) {

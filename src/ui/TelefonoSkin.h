@@ -47,6 +47,13 @@ struct AzioniTelefonoSkin {
     std::function<void()> Limiti;
     // The help word's lines, for the command-link window.
     std::function<void(const QStringList&)> AiutoComandi;
+    // The help word: the command-link window shown in its normal size at the screen's top
+    // left, its trace in a fixed-pitch font.
+    std::function<void()> MostraComandi;
+    // The main window: its action menu item's caption ("Hangup" once a call starts), and the
+    // tray icon's tooltip (the text of the phone's status label 0).
+    std::function<void(const QString&)> captionAzione;
+    std::function<void(const QString&)> tooltipTray;
     // Dials the number in the display.
     std::function<void()> Chiama;
     // The ready screen's engine and line state, the remaining budget's text and what else the
@@ -76,8 +83,8 @@ public:
     void MessPhone(const QString& Cosa, std::int32_t QualeLabel) override;
     void Mess(const QString& Cosa) override;
     void AvvisaPronto() override;
-    void AbilitaIconaHangUp() override {}
-    void DisabilitaIconaHangup() override {}
+    void AbilitaIconaHangUp() override;
+    void DisabilitaIconaHangup() override;
     void SettaIconaNORecord() override;
     void LeggiDirMonitor(bool opz, std::int32_t index) override {
         if (a_.LeggiDirMonitor)
@@ -94,9 +101,10 @@ public:
     void SettaIconaNoMuto() override;
     void SalvaLabel() override;
     void RipristinaLabel() override;
-    std::int32_t valoreSliderMic() const override { return sliderMic_; }
-    void setValoreSliderMic(std::int32_t v) override { sliderMic_ = v; }
-    void NascondiTasto(std::int32_t) override {}
+    // The real microphone slider: setting it reports the new level like a move.
+    std::int32_t valoreSliderMic() const override;
+    void setValoreSliderMic(std::int32_t v) override;
+    void NascondiTasto(std::int32_t k) override;
     // The missed-call key shows while calls were missed.
     void CheckMissedCall() override;
     void CopiaNegliAppunti(const QString& testo) override;
@@ -127,11 +135,19 @@ public:
             a_.mnuCoda_Click();
     }
 
+    // What the voice engine shows on the phone (the engine's FinestraIax): the voicemail key
+    // and the message display's tooltip.
+    bool haTastoMailBox() const;
+    void SettaTastoMailBox(bool visibile, const QString& tooltip);
+    void SettaIconaMailBox(std::int32_t NewMessages);
+    void tooltipDispMex(const QString& testo);
+
     // A key reaching the window; true when it was taken.
     bool tasto(QKeyEvent* e);
-    // The number display's events.
-    void dispNum_Change();
+    // The number display's events. Its words act only when the operator typed them.
+    void dispNum_Change(bool digitato = false);
     void dispNum_DblClick();
+    void dispNum_DragOver();
     void dispNum_DragDrop(const QString& id, const QString& tag);
 
     // The trace list (at most 1000 lines: the next one empties it).
@@ -148,7 +164,8 @@ private:
     QStringList listDebug_;
     bool listDebugVisibile_ = false;
     bool pannelloPark_ = false;
-    std::int32_t sliderMic_ = 70;
+    // The display's text is all the operator's typing (no text the program put there).
+    bool digitato_ = true;
     QString mexSalvato_;
     QString numSalvato_;
     QStringList labelSalvate_;

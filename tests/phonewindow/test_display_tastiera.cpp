@@ -8,9 +8,16 @@ namespace {
 
 using A = ParoleDisplay::Azione;
 
+// The operator typed the display's text.
+ContestoDisplay digitato() {
+    ContestoDisplay c;
+    c.digitato = true;
+    return c;
+}
+
 TEST(ParoleDisplay, WholeWordsCaseSensitiveInOrder) {
     ParoleDisplay p;
-    const ContestoDisplay libero;
+    const ContestoDisplay libero = digitato();
     const struct {
         const char* testo;
         QList<A> attese;
@@ -33,8 +40,35 @@ TEST(ParoleDisplay, WholeWordsCaseSensitiveInOrder) {
         {"", {}},
         {"12345", {}},
     };
-    for (const auto& c : casi)
+    for (const auto& c : casi) {
         EXPECT_EQ(p.azioni(QString::fromUtf8(c.testo), libero), c.attese) << c.testo;
+        // The same text put there by the program (a caller's number) is no word.
+        EXPECT_TRUE(p.azioni(QString::fromUtf8(c.testo), ContestoDisplay{}).isEmpty()) << c.testo;
+    }
+}
+
+TEST(ParoleDisplay, OneKeystrokeKeepsTheTextTyped) {
+    const struct {
+        const char* prima;
+        const char* dopo;
+        bool battuta;
+    } casi[] = {
+        {"", "5", true},
+        {"salvaski", "salvaskin", true}, // a character added
+        {"saldivoxx", "saldivox", true}, // the last one taken away
+        {"benvenuto", "*", true},        // a placeholder replaced
+        {"non possibile", "3", true},
+        {"puoi chiamare", "3", true},
+        {"ab", "a", true},       // a backspace: one keystroke
+        {"", "saldivox", false}, // a whole text at once (a caller, a redial)
+        {"salva", "salvaskin", false},
+        {"215", "3", false}, // not a placeholder
+        {"versione", "xersione", false},
+    };
+    for (const auto& c : casi)
+        EXPECT_EQ(ParoleDisplay::battuta(QString::fromUtf8(c.prima), QString::fromUtf8(c.dopo)),
+                  c.battuta)
+            << c.prima << " -> " << c.dopo;
 }
 
 TEST(ParoleDisplay, CodesFromSettingsReplaceTheDefaults) {
@@ -43,7 +77,7 @@ TEST(ParoleDisplay, CodesFromSettingsReplaceTheDefaults) {
     codici.versioni = QStringLiteral("elenco");
     codici.aiuto = QStringLiteral("aiutami");
     ParoleDisplay p(codici);
-    const ContestoDisplay libero;
+    const ContestoDisplay libero = digitato();
     EXPECT_TRUE(p.azioni(QStringLiteral("407381"), libero).isEmpty());
     EXPECT_TRUE(p.azioni(QStringLiteral("tosmovespi"), libero).isEmpty());
     EXPECT_TRUE(p.azioni(QStringLiteral("vitatosmo"), libero).isEmpty());

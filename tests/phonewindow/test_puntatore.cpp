@@ -14,16 +14,15 @@ using Azione = PuntatoreTasti::Azione;
 
 // The program's own skin loaded, with the pointer handling on it and its outside calls recorded.
 struct Puntatore : SkinDiProva {
-    std::int32_t livelloMic = 0;
     bool monitor = false;
     int apertureMonitor = 0;
     QString caption;
     QString tray;
     PuntatoreTasti pt{tmp.state(), f,
-                      CollegamentiPuntatore{
-                          [this] { return livelloMic; }, [this] { return monitor; },
-                          [this] { ++apertureMonitor; }, [this](const QString& t) { caption = t; },
-                          [this](const QString& t) { tray = t; }}};
+                      CollegamentiPuntatore{[this] { return monitor; },
+                                            [this] { ++apertureMonitor; },
+                                            [this](const QString& t) { caption = t; },
+                                            [this](const QString& t) { tray = t; }}};
     Puntatore() {
         EXPECT_TRUE(SkinPredefinita::installa(tmp.paths().programFolder()));
         carica(locale(QStringLiteral("Orvalis")));
@@ -113,12 +112,12 @@ TEST(PuntatoreTasti, StateKeysReturnToTheirStatePicture) {
     EXPECT_TRUE(p.in(l2));
 
     const int m = p.f.cTastoMUTE;
-    p.livelloMic = 70;
+    p.pt.MicrofonoMuto = true;
     p.pt.imgTasti_MouseMove(m, false);
     EXPECT_TRUE(p.varie(m, p.f.cTastoMUTEAgg + 1));
     p.pt.imgTasti_MouseMove(5, false);
     EXPECT_TRUE(p.varie(m, p.f.cTastoMUTEAgg));
-    p.livelloMic = 0;
+    p.pt.MicrofonoMuto = false;
     p.pt.imgTasti_MouseMove(m, false);
     p.pt.imgTasti_MouseMove(5, false);
     EXPECT_TRUE(p.in(m));

@@ -33,7 +33,7 @@ struct FinestraProva {
 TEST(Frm_Solo_Telefono, ShowsTheLoadedSkin) {
     FinestraProva p;
     FinestraSkin& f = p.w.skin();
-    EXPECT_EQ(p.w.size(), QSize(260, 500));
+    EXPECT_EQ(p.w.size(), QSize(260, 540));
     EXPECT_FALSE(p.w.mask().isEmpty());
     EXPECT_FALSE(p.w.mask().contains(QPoint(0, 0)));
     EXPECT_EQ(p.tastiMostrati(), f.numTasti());
@@ -121,11 +121,12 @@ TEST(Frm_Solo_Telefono, ScreenshotOfTheDefaultSkin) {
         f.mostra(
             f.PrimaImgLinee + n - 1,
             f.ImgArrayVarie[static_cast<std::size_t>((n - 1) * 12 + (s.Linee[n].Icona - 1) * 3)]);
-    f.mostra(f.cTastoMUTE, f.ImgArrayVarie[static_cast<std::size_t>(f.cTastoMUTEAgg)]);
-    f.mostra(f.cTastoRECORD, f.ImgArrayVarie[static_cast<std::size_t>(f.cTastoRECORDAgg)]);
+    stati.w.mostraMuto(true);
+    stati.w.mostraRecord(true);
+    stati.w.mostraHangup(true);
     stati.w.puntatore().TastoOver(5);
-    stati.w.puntatore().SettaIconaMailBox(3);
-    riposo.w.puntatore().DisabilitaIconaHangup();
+    stati.w.SettaIconaMailBox(3);
+    stati.w.MostraLivelli(-35, -55);
     stati.w.aggiornaTasti();
     riposo.w.aggiornaTasti();
     f.controllo(QStringLiteral("dispNum"))->testo = QStringLiteral("3355551234");

@@ -5,7 +5,15 @@
 #include "ui/Frm_Solo_Telefono.h"
 #include "ui/TastoSkin.h"
 #include "ui/TelefonoSkin.h"
+#include "ui/UserMonitor.h"
 
+#include <QApplication>
+#include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QProgressBar>
+#include <QSignalSpy>
+#include <QSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -20,6 +28,7 @@ struct TelefonoProva {
     QList<std::int32_t> clic;
     QStringList eventi;
     QList<QUrl> indirizzi;
+    QString tray;
     std::unique_ptr<TelefonoSkin> t;
 
     TelefonoProva() {
@@ -42,6 +51,15 @@ struct TelefonoProva {
         a.AiutoComandi = [this](const QStringList& righe) {
             eventi << QStringLiteral("aiuto %1").arg(righe.size());
         };
+        a.MostraComandi = [this] { eventi << QStringLiteral("comandi"); };
+        a.Test = [this] { eventi << QStringLiteral("test"); };
+        a.FinestraMotore = [this] { eventi << QStringLiteral("motore"); };
+        a.Versioni = [this] { eventi << QStringLiteral("versioni"); };
+        a.PubblicaVersione = [this] { eventi << QStringLiteral("versione"); };
+        a.Limiti = [this] { eventi << QStringLiteral("limiti"); };
+        a.Chiama = [this] { eventi << QStringLiteral("chiama ") + t->dispNum(); };
+        a.captionAzione = [this](const QString& c) { eventi << QStringLiteral("azione ") + c; };
+        a.tooltipTray = [this](const QString& c) { tray = c; };
         a.hostIax = [] { return QStringLiteral("pbx.sede"); };
         a.apriIndirizzo = [this](const QUrl& u) {
             indirizzi << u;
@@ -51,6 +69,35 @@ struct TelefonoProva {
     }
     StatoTelefono& s() { return tmp.state(); }
     void scrivi(const char* testo) { QTest::keyClicks(&w, QString::fromUtf8(testo)); }
+    QWidget* controllo(const char* nome) const {
+        return w.findChild<QWidget*>(QString::fromLatin1(nome));
+    }
+    // The skin.ini the window's layout is saved into.
+    QByteArray skinIni() const {
+        return tmp.read(tmp.paths().programFolder() + QStringLiteral("/skins/Orvalis/skin.ini"));
+    }
+};
+
+// A drag of a control of the program over the number display, and its drop there: the mime
+// data a monitor tile (its extension as text) or a key of the phone (its name and tag) carry.
+struct Trascinamento {
+    QMimeData mime;
+    Trascinamento(const QString& testo, const QString& controllo) {
+        if (!testo.isNull())
+            mime.setText(testo);
+        if (!controllo.isNull())
+            mime.setData(UserMonitor::kMimeControllo, controllo.toUtf8());
+    }
+    bool entra(QWidget* w) {
+        QDragEnterEvent e(QPoint(4, 4), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+        return e.isAccepted();
+    }
+    bool rilascia(QWidget* w) {
+        QDropEvent e(QPointF(4, 4), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(w, &e);
+        return e.isAccepted();
+    }
 };
 
 TEST(TelefonoSkin, TypedDigitsGoToTheKeypadAndEnterToTheCallKey) {
@@ -92,12 +139,13 @@ TEST(TelefonoSkin, LettersSpellWordsAndSearches) {
     EXPECT_TRUE(p.t->dispNum().isEmpty());
 
     p.scrivi("vitatosmo");
-    EXPECT_EQ(p.eventi.last(), QStringLiteral("aiuto 9"));
+    EXPECT_EQ(p.eventi.mid(p.eventi.size() - 2), (QStringList{"aiuto 9", "comandi"}));
     EXPECT_EQ(p.w.testoEtichetta(0), QStringLiteral("GUARDA IN Frm_Vortiq"));
     // The help code never reaches the phone's trace.
     EXPECT_FALSE(p.t->ListDebug().join(QString()).contains(QStringLiteral("vitatosmo")));
     QTest::keyClick(&p.w, Qt::Key_Escape);
 
+    QTest::keyClick(&p.w, Qt::Key_Escape);
     p.scrivi("rossi");
     QTest::keyClick(&p.w, Qt::Key_Return);
     EXPECT_EQ(p.eventi.last(), QStringLiteral("cerca rossi"));
@@ -212,8 +260,9 @@ TEST(TelefonoSkin, ReadyScreenWithEngineState) {
     p.t->AvvisaPronto();
     EXPECT_EQ(p.w.testoEtichetta(0), QStringLiteral("Pronto [mrossi] "));
     // The budget line is the last but one label; on a skin with three labels it is label 1.
-    if (p.w.skin().NumLabelAggiuntive > 2)
+    if (p.w.skin().NumLabelAggiuntive > 2) {
         EXPECT_EQ(p.w.testoEtichetta(1), QStringLiteral("Il tuo Interno è 215"));
+    }
     EXPECT_TRUE(p.t->dispNum().isEmpty());
     EXPECT_EQ(p.w.testoEtichetta(p.w.skin().NumLabelAggiuntive - 1),
               QStringLiteral("Residuo 100,00"));
@@ -232,4 +281,180 @@ TEST(TelefonoSkin, MissedCallKeyShowsWhileCallsWereMissed) {
         p.t->CheckMissedCall();
         EXPECT_EQ(p.w.tasto(k)->isVisible(), visibile) << perse;
     }
+}
+
+// Every word of the display, put there by the program (a caller's number, a dial request), runs
+// nothing; typed by the operator it runs its action.
+TEST(TelefonoSkin, WordsActOnlyWhenTyped) {
+    TelefonoProva p;
+    const struct {
+        const char* parola;
+        const char* evento; // nullptr: the skin's own action, checked below
+    } casi[] = {
+        {"whoi", "chisono"},      {"test", "test"},           {"inbo", "test"},
+        {"407381", "motore"},     {"tosmovespi", "versioni"}, {"versione", "versione"},
+        {"vitatosmo", "comandi"}, {"saldivox", "limiti"},     {"salvaskin", nullptr},
+        {"*999#", nullptr},
+    };
+    QSignalSpy progresso(&p.w, &Frm_Solo_Telefono::progressoSkin);
+    const QByteArray iniPrima = p.skinIni();
+    for (const auto& c : casi) {
+        const QString parola = QString::fromUtf8(c.parola);
+        p.eventi.clear();
+        progresso.clear();
+        const QByteArray ini = p.skinIni();
+        p.t->setDispNum(parola);
+        EXPECT_EQ(p.t->dispNum(), parola);
+        EXPECT_TRUE(p.eventi.isEmpty()) << c.parola << ": " << p.eventi.join(' ').toStdString();
+        EXPECT_TRUE(progresso.isEmpty()) << c.parola;
+        EXPECT_EQ(p.skinIni(), ini) << c.parola;
+        p.t->setDispNum(QString());
+
+        p.scrivi(c.parola);
+        EXPECT_EQ(p.t->dispNum(), parola);
+        if (c.evento) {
+            EXPECT_TRUE(p.eventi.contains(QString::fromUtf8(c.evento)))
+                << c.parola << ": " << p.eventi.join(' ').toStdString();
+        }
+        QTest::keyClick(&p.w, Qt::Key_Escape);
+    }
+    // "salvaskin" saved the layout, "*999#" reloaded the skin.
+    EXPECT_NE(p.skinIni(), iniPrima);
+    EXPECT_FALSE(progresso.isEmpty());
+}
+
+TEST(TelefonoSkin, NumberDisplayCopiesReloadsAndTakesDrops) {
+    TelefonoProva p;
+    p.w.show();
+    QWidget* display = p.controllo("dispNum");
+    ASSERT_NE(display, nullptr);
+    QGuiApplication::clipboard()->setText(QStringLiteral("vecchio"));
+    p.t->setDispNum(QStringLiteral("0612345678"));
+    QTest::mouseClick(display, Qt::LeftButton);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("0612345678"));
+    // An empty display leaves the clipboard empty.
+    p.t->setDispNum(QString());
+    QTest::mouseClick(display, Qt::LeftButton);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().isEmpty());
+
+    // A double click on the reload word reloads the skin, on anything else nothing.
+    QSignalSpy progresso(&p.w, &Frm_Solo_Telefono::progressoSkin);
+    p.t->setDispNum(QStringLiteral("*99"));
+    QTest::mouseDClick(display, Qt::LeftButton);
+    EXPECT_TRUE(progresso.isEmpty());
+    p.t->setDispNum(QStringLiteral("*999#"));
+    QTest::mouseDClick(display, Qt::LeftButton);
+    EXPECT_FALSE(progresso.isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    display = p.controllo("dispNum");
+
+    // A monitor tile dragged over the display asks to be dropped, and dropped calls its
+    // extension.
+    p.eventi.clear();
+    Trascinamento tessera(QStringLiteral("215"), QStringLiteral("user_Monitor|"));
+    EXPECT_TRUE(tessera.entra(display));
+    EXPECT_EQ(p.w.testoEtichetta(0), QStringLiteral("Rilasciare per chiamare"));
+    EXPECT_TRUE(tessera.rilascia(display));
+    EXPECT_EQ(p.t->dispNum(), QStringLiteral("215"));
+    EXPECT_EQ(p.eventi, QStringList{"chiama 215"});
+
+    // The first line key (a call dragged by its tag) carries no number: nothing.
+    p.eventi.clear();
+    Trascinamento linea(QString(), QStringLiteral("imgTasti|line_1"));
+    EXPECT_TRUE(linea.entra(display));
+    linea.rilascia(display);
+    EXPECT_TRUE(p.eventi.isEmpty());
+    EXPECT_EQ(p.t->dispNum(), QStringLiteral("215"));
+    // A key carrying a number in its tag calls it.
+    Trascinamento tasto(QString(), QStringLiteral("lblSpeedNumber|301"));
+    EXPECT_TRUE(tasto.entra(display));
+    EXPECT_TRUE(tasto.rilascia(display));
+    EXPECT_EQ(p.eventi, QStringList{"chiama 301"});
+
+    // Text from another program is not taken: no call from outside the program.
+    p.eventi.clear();
+    Trascinamento estraneo(QStringLiteral("0612345678"), QString());
+    EXPECT_FALSE(estraneo.entra(display));
+    EXPECT_FALSE(estraneo.rilascia(display));
+    EXPECT_TRUE(p.eventi.isEmpty());
+    EXPECT_EQ(p.t->dispNum(), QStringLiteral("301"));
+}
+
+TEST(TelefonoSkin, VoicemailKeyByTheMessageCount) {
+    TelefonoProva p;
+    p.w.show();
+    const std::int32_t k = p.w.skin().cTastoMailBox;
+    ASSERT_TRUE(p.t->haTastoMailBox());
+    TastoSkin* casella = p.w.tasto(k);
+    EXPECT_FALSE(casella->isVisible());
+    p.t->SettaIconaMailBox(3);
+    EXPECT_TRUE(casella->isVisible());
+    EXPECT_EQ(casella->toolTip(), QStringLiteral("3 nuovi messaggi "));
+    // The engine's own texts, and a reload keeps what the key shows.
+    p.t->SettaTastoMailBox(true, QStringLiteral("2 nuovi messaggi (tot=770,old=3)"));
+    bool aggiorna = false;
+    p.w.CaricaSkin(p.tmp.paths().programFolder() + QStringLiteral("/skins/Orvalis"), aggiorna);
+    casella = p.w.tasto(k);
+    EXPECT_TRUE(casella->isVisible());
+    EXPECT_EQ(casella->toolTip(), QStringLiteral("2 nuovi messaggi (tot=770,old=3)"));
+    p.t->SettaIconaMailBox(0);
+    EXPECT_FALSE(casella->isVisible());
+    // Calling the voicemail hides the key (the keypad names it).
+    p.t->SettaIconaMailBox(1);
+    p.t->NascondiTasto(k);
+    EXPECT_FALSE(casella->isVisible());
+    // The digit 0 is never hidden for a skin without a voicemail key.
+    p.t->NascondiTasto(0);
+    EXPECT_TRUE(p.w.tasto(0)->isVisible());
+}
+
+TEST(TelefonoSkin, MetersShowTheEngineLevelsAndSlidersReportTheirs) {
+    TelefonoProva p;
+    p.w.show();
+    auto* ingresso = p.w.findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+    auto* uscita = p.w.findChild<QProgressBar*>(QStringLiteral("ProgressBar2"));
+    auto* altoparlante = p.w.findChild<QSlider*>(QStringLiteral("OSliderSpk"));
+    ASSERT_TRUE(ingresso && uscita && altoparlante);
+    EXPECT_TRUE(ingresso->isVisible());
+    EXPECT_TRUE(altoparlante->isVisible());
+    EXPECT_EQ(ingresso->value(), 80);
+    const struct {
+        int in, out, attesoIn, attesoOut;
+    } casi[] = {
+        {-30, -60, 70, 40},
+        {-99, -1, 1, 99},
+        {0, -100, 1, 99}, // out of 1..99: unchanged
+        {-45, 5, 55, 99},
+    };
+    for (const auto& c : casi) {
+        p.w.MostraLivelli(c.in, c.out);
+        EXPECT_EQ(ingresso->value(), c.attesoIn) << c.in;
+        EXPECT_EQ(uscita->value(), c.attesoOut) << c.out;
+    }
+
+    QSignalSpy spk(&p.w, &Frm_Solo_Telefono::livelloAltoparlante);
+    QSignalSpy mic(&p.w, &Frm_Solo_Telefono::livelloMicrofono);
+    altoparlante->setFocus();
+    QTest::keyClick(altoparlante, Qt::Key_Right);
+    QTest::keyClick(altoparlante, Qt::Key_PageDown);
+    ASSERT_EQ(spk.size(), 2);
+    EXPECT_EQ(spk.at(0).at(0).toInt(), 71);
+    EXPECT_EQ(spk.at(1).at(0).toInt(), altoparlante->value());
+    EXPECT_EQ(p.w.valoreSliderSpk(), altoparlante->value());
+    EXPECT_TRUE(mic.isEmpty());
+}
+
+TEST(TelefonoSkin, HangUpKeyAndStatusLineReachTheMainWindow) {
+    TelefonoProva p;
+    p.t->AbilitaIconaHangUp();
+    EXPECT_EQ(p.eventi, QStringList{"azione Hangup"});
+    EXPECT_EQ(p.w.tasto(FinestraSkin::kTastoHang)->immagine().cacheKey(),
+              p.w.skin().PicImageIn[FinestraSkin::kTastoHang].cacheKey());
+    p.t->DisabilitaIconaHangup();
+    EXPECT_EQ(p.w.tasto(FinestraSkin::kTastoHang)->immagine().cacheKey(),
+              p.w.skin().imgTastiDisa[FinestraSkin::kTastoHang].cacheKey());
+    p.t->MessPhone(QStringLiteral("Pronto  [mrossi] "), 0);
+    EXPECT_EQ(p.tray, QStringLiteral("Pronto  [mrossi] "));
+    p.t->MessPhone(QStringLiteral("altro"), 1);
+    EXPECT_EQ(p.tray, QStringLiteral("Pronto  [mrossi] "));
 }
