@@ -150,6 +150,14 @@ void Applicazione::creaTelefono() {
         if (Frm_Versioni* v = messaggi_->versioni())
             v->close();
     };
+    a.mostraComandi = [this] {
+        vortiq_->usaCarattereFisso();
+        vortiq_->showNormal();
+        if (const QScreen* schermo = vortiq_->screen())
+            vortiq_->move(schermo->availableGeometry().topLeft());
+        vortiq_->show();
+        vortiq_->raise();
+    };
     a.nascondiSplash = [this] {
         if (splash_)
             splash_->hide();

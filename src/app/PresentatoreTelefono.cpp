@@ -82,6 +82,8 @@ PresentatoreTelefono::PresentatoreTelefono(PartiTelefono parti, AzioniProgramma 
 PresentatoreTelefono::~PresentatoreTelefono() {
     // The lines may still write to the phone while the engine stops: only to the trace.
     p_.finestraTel.vista = nullptr;
+    if (finestraIax_)
+        finestraIax_->vista = nullptr;
 }
 
 void PresentatoreTelefono::passaASoftphone() {
@@ -240,11 +242,27 @@ void PresentatoreTelefono::apriTelefono() {
         if (az_.didascaliaSplash)
             az_.didascaliaSplash(t);
     });
-    connect(telefono_.get(), &Frm_Solo_Telefono::tracciaSkin, this, [this](const QString& t) {
-        if (telefonoSkin_)
-            telefonoSkin_->Mess(t);
-        traccia(t);
-    });
+    // The skin's trace lines reach the phone's own list through its view; the program's trace
+    // and debug log keep them too (the first load's come before the view exists).
+    connect(telefono_.get(), &Frm_Solo_Telefono::tracciaSkin, this,
+            [this](const QString& t) { traccia(t); });
+    // The lines' key table: each load hands it the skin's layout, and the window shows the
+    // pictures and tooltips the calls give the keys.
+    telefono_->setTastiTelefono(&p_.linee.tasti());
+    connect(&p_.linee, &LineeSoftphone::tastoCambiato, telefono_.get(),
+            &Frm_Solo_Telefono::MostraTasto);
+    // The engine's levels on the meters (the control's personality shows them); the sliders'
+    // levels to the engine.
+    if (motoreIax_)
+        connect(motoreIax_.get(), &MotoreIax::levels, telefono_.get(),
+                [this](int ingresso, int uscita) {
+                    if (s_.UsaActiveX)
+                        telefono_->MostraLivelli(ingresso, uscita);
+                });
+    connect(telefono_.get(), &Frm_Solo_Telefono::livelloMicrofono, this,
+            &PresentatoreTelefono::oSliderMic_Change);
+    connect(telefono_.get(), &Frm_Solo_Telefono::livelloAltoparlante, this,
+            &PresentatoreTelefono::OSliderSpk_Change);
     const QString preferita =
         PreferenzaSkin::LeggeSkinPreferita(s_.percorso(QStringLiteral("skinpref.ini")));
     // The operator's skin, else the site's, else (no skin configured at all) the program's own.
@@ -259,18 +277,7 @@ void PresentatoreTelefono::apriTelefono() {
                                QLatin1String(CaricatoreSkin::kSkinPredefinita));
     bool aggiorna = false;
     telefono_->CaricaSkin(cartella, aggiorna);
-    telefono_->skin().applicaA(p_.linee.tasti());
-    // The keys' pictures under the pointer: the muted microphone, the monitor opened by a call
-    // right-dragged out of the phone, the status line as the tray's tooltip.
-    CollegamentiPuntatore cp;
-    cp.livelloMicSalvato = [this] { return tastiera_->VolumeMicSalvato(); };
-    cp.monitorVisibile = [this] {
-        return p_.monitor.finestraCaricata() && p_.monitor.finestraCaricata()->MonitorVisibile;
-    };
-    cp.apriMonitor = [this] { apriMonitorTelefono(); };
-    cp.captionAzione = [this](const QString& c) { p_.main.mostraAzione(c); };
-    cp.tooltipTray = [this](const QString& t) { p_.main.mostraTooltipTray(t); };
-    telefono_->setCollegamentiPuntatore(std::move(cp));
+    dopoSkin();
     connect(telefono_.get(), &Frm_Solo_Telefono::imgTasti_Click, this,
             [this](std::int32_t k) { tastiera_->imgTasti_Click(k); });
     AzioniTelefonoSkin a;
@@ -368,6 +375,10 @@ void PresentatoreTelefono::apriTelefono() {
         // Back as it was (read-only where the site keeps it so).
         ini.setPermissions(prima);
     };
+    // The help word: the command-link window, normal size, at the screen's top left.
+    a.MostraComandi = az_.mostraComandi;
+    a.captionAzione = [this](const QString& c) { p_.main.mostraAzione(c); };
+    a.tooltipTray = [this](const QString& t) { p_.main.mostraTooltipTray(t); };
     a.Limiti = [this] {
         if (az_.limiti)
             az_.limiti();
@@ -375,6 +386,7 @@ void PresentatoreTelefono::apriTelefono() {
     telefonoSkin_ =
         std::make_unique<TelefonoSkin>(*telefono_, s_, ParoleDisplay(p_.main.parole), std::move(a));
     p_.finestraTel.vista = telefonoSkin_.get();
+    finestraIax_->vista = telefonoSkin_.get();
     p_.finestraTel.DisabilitaIconaHangup();
     p_.finestraTel.setDispNum(QStringLiteral("benvenuto"));
     p_.main.finestraTelefono = telefono_.get();
@@ -513,6 +525,30 @@ void PresentatoreTelefono::chiudiTelefono() {
               QString::number(p.x() * 15));
 }
 
+void PresentatoreTelefono::dopoSkin() {
+    // The keypad's voicemail key is the skin's.
+    if (tastiera_)
+        tastiera_->cTastoMailBox = telefono_->skin().cTastoMailBox;
+}
+
+void PresentatoreTelefono::oSliderMic_Change(int livello) {
+    if (!s_.UsaActiveX) {
+        p_.finestraTel.MessPhone(
+            QStringLiteral("oSliderMic - ActiveX non attivato ") + QString::number(livello), 0);
+        return;
+    }
+    // These installations keep the microphone where the site set it.
+    if (s_.IDLumicarta == 192 || s_.IDLumicarta == 912)
+        return;
+    if (motoreIax_)
+        motoreIax_->setMicLevel(livello);
+}
+
+void PresentatoreTelefono::OSliderSpk_Change(int livello) {
+    if (s_.UsaActiveX && motoreIax_)
+        motoreIax_->setSpeakerLevel(livello);
+}
+
 void PresentatoreTelefono::mostraSceltaMotore(bool activeX, bool dll) {
     if (voceActiveX_) {
         voceActiveX_->setCheckable(true);
@@ -557,8 +593,8 @@ void PresentatoreTelefono::menuTelefono() {
     QMenu* skin = menu->addMenu(QStringLiteral("Skin"));
     skin->addAction(QStringLiteral("Aggiorna Skin Corrente"), this, [this] {
         bool aggiorna = true;
-        telefono_->CaricaSkin(QString(), aggiorna);
-        telefono_->skin().applicaA(p_.linee.tasti());
+        telefono_->RicaricaSkin(aggiorna);
+        dopoSkin();
     });
     skin->addAction(QStringLiteral("Default"), this, [this] { mnuSkinLetti_Click(QString()); });
     for (const QString& nome : PreferenzaSkin::ElencoSkin(s_.percorso(QStringLiteral("skins"))))
@@ -695,7 +731,7 @@ void PresentatoreTelefono::mnuSkinLetti_Click(const QString& nome) {
         return;
     bool aggiorna = false;
     telefono_->CaricaSkin(s_.percorso(QStringLiteral("skins\\") + nome), aggiorna);
-    telefono_->skin().applicaA(p_.linee.tasti());
+    dopoSkin();
 }
 
 void PresentatoreTelefono::mnuexitTelefono_Click() {

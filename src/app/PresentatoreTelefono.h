@@ -84,6 +84,8 @@ struct AzioniProgramma {
     std::function<void()> modoManager;
     // The windows that go with the phone window: help, versions, limits, speed keys.
     std::function<void()> chiudiCompagni;
+    // The command-link window brought up by the display's help word.
+    std::function<void()> mostraComandi;
     // The start-up's splash steps aside (while the IAX profile form waits for the operator).
     std::function<void()> nascondiSplash;
     // The start-up's splash, when it still shows: its caption.
@@ -136,6 +138,11 @@ private:
     // The phone window's popup menu (the skin's menu key) and its items.
     void menuTelefono();
     void mnuCodaTelefono_Click();
+    // After every skin load: what the keypad takes from the skin.
+    void dopoSkin();
+    // The phone's microphone and speaker sliders moved (by the operator or the mute key).
+    void oSliderMic_Change(int livello);
+    void OSliderSpk_Change(int livello);
     // The engine switches' check marks on the phone's menu, while it shows.
     void mostraSceltaMotore(bool activeX, bool dll);
     void mnuRispAuto_Click();

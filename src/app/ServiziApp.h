@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ui/TelefonoSkin.h"
+
 // The program's own implementations of the services the call handling reaches through
 // interfaces, where no window of their own exists yet: they forward to the subsystems the
 // program runs, or leave a line in the trace.
@@ -134,17 +136,30 @@ class FinestraIaxApp : public FinestraIax {
 public:
     FinestraIaxApp(Frm_Main_Asterisk& main, TracciaApp traccia, TracciaApp avviso)
         : main_(main), traccia_(std::move(traccia)), avviso_(std::move(avviso)) {}
-    void tooltipDispMex(const QString&) override {}
-    bool haTastoMailBox() const override { return false; }
-    void SettaTastoMailBox(bool, const QString&) override {}
+    // The voicemail key and the message display's tooltip are the phone window's, once it
+    // shows; before, a voicemail count goes to the trace.
+    void tooltipDispMex(const QString& testo) override {
+        if (vista)
+            vista->tooltipDispMex(testo);
+    }
+    bool haTastoMailBox() const override { return vista && vista->haTastoMailBox(); }
+    void SettaTastoMailBox(bool visibile, const QString& tooltip) override {
+        if (vista)
+            vista->SettaTastoMailBox(visibile, tooltip);
+    }
     void SettaIconaMailBox(std::int32_t nuovi) override {
-        if (nuovi > 0)
+        if (vista)
+            vista->SettaIconaMailBox(nuovi);
+        else if (nuovi > 0)
             traccia_(QStringLiteral("%1 nuovi messaggi").arg(nuovi));
     }
     void trayConnesso(bool connesso, const QString& tooltip) override {
         main_.trayConnesso(connesso, tooltip);
     }
     void avvisoCritico(const QString& testo) override { avviso_(testo); }
+
+    // The skinned phone window, while softphone mode shows it.
+    TelefonoSkin* vista = nullptr;
 
 private:
     Frm_Main_Asterisk& main_;
