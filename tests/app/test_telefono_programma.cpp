@@ -22,7 +22,9 @@
 #include <QFile>
 #include <QMenu>
 #include <QMetaMethod>
+#include <QProgressBar>
 #include <QRadioButton>
+#include <QSlider>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -157,7 +159,8 @@ TEST(TelefonoProgramma, EsciUnloadsThePhoneAnnouncesItAndGivesTheMainWindowBack)
     EXPECT_TRUE(ProgrammaTelefono::attendi([&] {
         return p.motore()->elenco().contains(QStringLiteral("registerAccount"));
     })) << p.motore()->elenco().join(u',').toStdString();
-    EXPECT_TRUE(ProgrammaTelefono::attendi([&] { return p.presenze(QStringLiteral("login")) == 2; }));
+    EXPECT_TRUE(
+        ProgrammaTelefono::attendi([&] { return p.presenze(QStringLiteral("login")) == 2; }));
 }
 
 TEST(TelefonoProgramma, RecordingsFolderAndParkKindAreLoadedAndKept) {
@@ -231,4 +234,109 @@ TEST(TelefonoProgramma, F7HidesTheMainWindowAndSlidesTheMonitorBesideThePhone) {
     }));
     // Docked against the phone's left side (overlapping it by 100 twips).
     EXPECT_NEAR(monitor->x() + monitor->width(), tel->x() + 100 / 15, 1);
+}
+
+namespace {
+
+// The picture key `k` of the phone window shows, against the file `nome` of the program's own
+// skin in the program folder.
+bool mostra(ProgrammaTelefono& p, int k, const char* nome) {
+    TastoSkin* t = p.telefono() ? p.telefono()->tasto(k) : nullptr;
+    if (!t)
+        return false;
+    const QImage file(p.home() + QStringLiteral("/skins/Orvalis/") + QLatin1String(nome));
+    return !file.isNull() && t->immagine().convertToFormat(QImage::Format_ARGB32) ==
+                                 file.convertToFormat(QImage::Format_ARGB32);
+}
+
+QWidget* finestraVisibile(const char* classe) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->inherits(classe))
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+TEST(TelefonoProgramma, TheWindowShowsAnIncomingCallAnsweredAndEndedByTheEngine) {
+    ProgrammaTelefono p;
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    const int l1 = p.indice(QStringLiteral("line_1"));
+    ASSERT_GT(l1, 0);
+    const int hang = p.indice(QStringLiteral("hang"));
+    EXPECT_TRUE(mostra(p, l1, "line_1_N.png"));
+    EXPECT_TRUE(mostra(p, hang, "hang_D.png"));
+
+    // The engine reports a call ringing in: the line key rings, the pop-up shows the caller.
+    p.motore()->emitCallState(0, 10, QStringLiteral("0612345678"), QStringLiteral("Rossi"));
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return mostra(p, l1, "line_1_ring_N.png"); }));
+    EXPECT_TRUE(mostra(p, hang, "hang_N.png"));
+    EXPECT_NE(finestraVisibile("Frm_Answer"), nullptr);
+
+    // The call key answers it; the engine reports it connected: the line is active.
+    QTest::mouseClick(p.telefono()->tasto(13), Qt::LeftButton, {}, QPoint(6, 6));
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
+        return p.motore()->elenco().contains(QStringLiteral("answerCall 0"));
+    })) << p.motore()->elenco().join(u',').toStdString();
+    p.motore()->emitCallState(0, 18, QStringLiteral("0612345678"), QStringLiteral("Rossi"));
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return mostra(p, l1, "line_1_att_N.png"); }));
+    EXPECT_TRUE(ProgrammaTelefono::attendi([&] { return p.aPq71("STAT:256").size() == 1; }));
+
+    // The far end hangs up: the line is free again and the hang-up key disabled.
+    p.motore()->emitCallState(0, 0);
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return mostra(p, l1, "line_1_N.png"); }));
+    EXPECT_TRUE(mostra(p, hang, "hang_D.png"));
+}
+
+TEST(TelefonoProgramma, VoicemailLevelsAndTheHelpWordReachTheWindow) {
+    ProgrammaTelefono p;
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    Frm_Solo_Telefono* tel = p.telefono();
+    const int mail = tel->skin().cTastoMailBox;
+    ASSERT_GT(mail, 0);
+    EXPECT_FALSE(tel->tasto(mail)->isVisible());
+    // Two new messages waiting in the PBX's mailbox: the voicemail key shows.
+    p.motore()->emitMessageWaiting(QStringLiteral("201@default"), 2);
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return tel->tasto(mail)->isVisible(); }));
+
+    // The engine's levels on the meters (raised by 100).
+    p.motore()->levels(-30, -60);
+    auto* ingresso = tel->findChild<QProgressBar*>(QStringLiteral("ProgressBar1"));
+    auto* uscita = tel->findChild<QProgressBar*>(QStringLiteral("ProgressBar2"));
+    ASSERT_NE(ingresso, nullptr);
+    ASSERT_NE(uscita, nullptr);
+    EXPECT_EQ(ingresso->value(), 70);
+    EXPECT_EQ(uscita->value(), 40);
+
+    // The microphone slider moved by the operator reaches the engine.
+    auto* mic = tel->findChild<QSlider*>(QStringLiteral("oSliderMic"));
+    ASSERT_NE(mic, nullptr);
+    p.motore()->azzera();
+    mic->setFocus();
+    QTest::keyClick(mic, Qt::Key_End);
+    EXPECT_TRUE(p.motore()->elenco().contains(QStringLiteral("setMicLevel 100")))
+        << p.motore()->elenco().join(u',').toStdString();
+
+    // The help word typed by the operator brings up the command-link window.
+    // (Esc first: letters are appended to the display's welcome text.)
+    QTest::keyClick(tel, Qt::Key_Escape);
+    QTest::keyClicks(tel, p.programma().finestra().parole.aiuto);
+    ASSERT_TRUE(ProgrammaTelefono::attendi([] { return finestraVisibile("Frm_Vortiq"); }))
+        << p.programma().telefono().telefonoSkin()->dispNum().toStdString();
+}
+
+TEST(TelefonoProgramma, ACallersNumberNeverRunsAWordOfTheDisplay) {
+    ProgrammaTelefono p;
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    const int inbo = p.aPq71("INBO:").size();
+    for (const char* parola : {"saldivox", "test"}) {
+        p.motore()->emitCallState(0, 10, QString::fromLatin1(parola), QStringLiteral("X"));
+        ProgrammaTelefono::pompa(100);
+        p.motore()->emitCallState(0, 0);
+        ProgrammaTelefono::pompa(100);
+    }
+    EXPECT_EQ(finestraVisibile("Frm_Limiti_Telefonici"), nullptr);
+    EXPECT_EQ(p.aPq71("INBO:3331234567").size(), 0);
+    // The calls themselves are announced to PQ71 as callers, nothing more.
+    EXPECT_EQ(p.aPq71("INBO:").size() - inbo, 2);
 }
