@@ -82,6 +82,9 @@ bash scripts/screenshot-skin.sh "$BUILD_DIR" "$BUILD_DIR/artifacts/skin-default.
 # The program in softphone mode with its own phone window.
 bash scripts/screenshot-telefono.sh "$BUILD_DIR" "$BUILD_DIR/artifacts/telefono.png" \
   || echo "screenshot: phone window not taken" >&2
+# The phone window of the program in the states of a call.
+bash scripts/screenshot-stati-telefono.sh "$BUILD_DIR" "$BUILD_DIR/artifacts/telefono-stati" \
+  || echo "screenshot: call states not taken" >&2
 # An extension monitor of 40 tiles in several states.
 bash scripts/screenshot-monitor.sh "$BUILD_DIR" "$BUILD_DIR/artifacts/monitor-40.png" \
   || echo "screenshot: monitor not taken" >&2

@@ -20,10 +20,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QProgressBar>
 #include <QRadioButton>
+#include <QScreen>
 #include <QSlider>
 #include <QTest>
 
@@ -339,4 +341,60 @@ TEST(TelefonoProgramma, ACallersNumberNeverRunsAWordOfTheDisplay) {
     EXPECT_EQ(p.aPq71("INBO:3331234567").size(), 0);
     // The calls themselves are announced to PQ71 as callers, nothing more.
     EXPECT_EQ(p.aPq71("INBO:").size() - inbo, 2);
+}
+
+// Pictures of the phone in the states of a call, for reviewers (not asserted beyond the
+// states themselves): under a real X display, into the folder $BREVOXTEL_STATI_TELEFONO.
+TEST(TelefonoProgramma, ScreenshotsOfTheCallStates) {
+    const QString cartella = qEnvironmentVariable("BREVOXTEL_STATI_TELEFONO");
+    if (cartella.isEmpty() || QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "no X display for the screenshots";
+    QDir().mkpath(cartella);
+    ProgrammaTelefono::Opzioni o;
+    o.asterisk = "DirMonitor=registrazioni\r\n";
+    ProgrammaTelefono p(o);
+    QDir().mkpath(p.home() + QStringLiteral("/registrazioni"));
+    QFile wav(p.home() + QStringLiteral("/registrazioni/auto-0612345678-201-1.wav"));
+    ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
+    wav.write(QByteArray(16000, '\0'));
+    wav.close();
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    Frm_Solo_Telefono* tel = p.telefono();
+    tel->move(200, 40);
+    const auto foto = [&](const char* nome) {
+        ProgrammaTelefono::pompa(300);
+        QScreen* schermo = QGuiApplication::primaryScreen();
+        const QRect r = schermo->geometry();
+        EXPECT_TRUE(schermo->grabWindow(0, r.x(), r.y(), r.width(), r.height())
+                        .save(cartella + QLatin1Char('/') + QLatin1String(nome)))
+            << nome;
+    };
+    const int l1 = p.indice(QStringLiteral("line_1"));
+    p.motore()->emitCallState(0, 10, QStringLiteral("0612345678"), QStringLiteral("Rossi Mario"));
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return mostra(p, l1, "line_1_ring_N.png"); }));
+    foto("squilla.png");
+    QTest::mouseClick(tel->tasto(13), Qt::LeftButton, {}, QPoint(6, 6));
+    p.motore()->emitCallState(0, 18, QStringLiteral("0612345678"), QStringLiteral("Rossi Mario"));
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return mostra(p, l1, "line_1_att_N.png"); }));
+    foto("connessa.png");
+    const int hold = p.indice(QStringLiteral("tog_hold"));
+    ASSERT_GT(hold, 0);
+    QTest::mouseClick(tel->tasto(hold), Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_TRUE(ProgrammaTelefono::attendi([&] { return mostra(p, l1, "line_1_hold_N.png"); }));
+    foto("attesa.png");
+    QTest::mouseClick(tel->tasto(hold), Qt::LeftButton, {}, QPoint(6, 6));
+    const int muto = tel->skin().cTastoMUTE;
+    ASSERT_GT(muto, 0);
+    QTest::mouseClick(tel->tasto(muto), Qt::LeftButton, {}, QPoint(6, 6));
+    EXPECT_TRUE(ProgrammaTelefono::attendi([&] { return tel->microfonoMuto(); }));
+    foto("muto.png");
+    QTest::mouseClick(tel->tasto(muto), Qt::LeftButton, {}, QPoint(6, 6));
+    p.motore()->emitCallState(0, 0);
+    p.motore()->emitMessageWaiting(QStringLiteral("201@default"), 3);
+    ASSERT_TRUE(ProgrammaTelefono::attendi(
+        [&] { return tel->tasto(tel->skin().cTastoMailBox)->isVisible(); }));
+    foto("segreteria.png");
+    ASSERT_TRUE(scegliDalMenu(p, QStringLiteral("Visualizza Registrazioni Orig")));
+    ASSERT_TRUE(ProgrammaTelefono::attendi([] { return finestraVisibile("Frm_Coda"); }));
+    foto("coda-sotto-il-telefono.png");
 }
