@@ -4,6 +4,7 @@
 
 #include <QAudioDevice>
 #include <QMediaDevices>
+#include <QRandomGenerator>
 
 #include <iterator>
 
@@ -247,6 +248,8 @@ void MotoreIax2::shutdown() {
         return;
     fermaNucleo();
     creaNucleo();
+    const auto primo = static_cast<quint16>(QRandomGenerator::global()->bounded(2, 0x7fff));
+    nelMotore([n = nucleo_, primo] { n->setPrimoNumero(primo); });
 }
 
 void MotoreIax2::fermaNucleo() {

@@ -192,7 +192,7 @@ void MotoreVoce::ChiudiMotore() {
 
 bool MotoreVoce::chiamateInCorso() const {
     for (std::size_t l = 1; l <= 6; ++l)
-        if (s_.Linee[l].Stato != 0)
+        if (s_.Linee[l].Stato != 0 || s_.Linee[l].StatoIax != 0)
             return true;
     return false;
 }
@@ -219,6 +219,9 @@ void MotoreVoce::riavvia() {
     profiloInAttesa_ = false;
     mess(QStringLiteral("Nuovo profilo IAX: ") + profilo_.campi.txt_userid + QLatin1Char('@') +
          profilo_.campi.txt_hostname);
+    // The own extension that came from the old account follows the new one.
+    if (s_.InternoLocale == account_.userid)
+        s_.InternoLocale = profilo_.campi.txt_userid;
     motore_->unregisterAccount();
     ChiudiMotore();
     activeXAvviato_ = false;

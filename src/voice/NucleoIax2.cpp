@@ -107,6 +107,10 @@ void NucleoIax2::setAccount(const AccountIax& account) {
     }
 }
 
+void NucleoIax2::setPrimoNumero(quint16 numero) {
+    prossimoNumero_ = static_cast<quint16>(numero % 0x7fff + (numero % 0x7fff == 0 ? 1 : 0));
+}
+
 void NucleoIax2::setCallerId(const QString& nome, const QString& numero) {
     nomeChiamante_ = nome;
     numeroChiamante_ = numero;

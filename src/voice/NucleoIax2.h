@@ -50,6 +50,10 @@ public:
     ~NucleoIax2() override;
 
     void setAccount(const AccountIax& account);
+    // The first call number this engine gives its sessions (1 by default): an engine started
+    // again towards the same server starts elsewhere, so the server does not take its first
+    // request for one of the stopped engine's sessions.
+    void setPrimoNumero(quint16 numero);
     void setCallerId(const QString& nome, const QString& numero);
     void setFormats(std::uint32_t preferito, std::uint32_t ammessi);
     // Binds the socket and starts the tick; 0 when ready.
