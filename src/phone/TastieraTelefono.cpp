@@ -27,8 +27,7 @@ TastieraTelefono::TastieraTelefono(StatoTelefono& stato, LineeSoftphone& linee, 
     pausaRecord_.setSingleShot(true);
     pausaRecord_.setTimerType(Qt::PreciseTimer);
     if (c_.motore)
-        connect(c_.motore, &MotoreIax::transferResult, this,
-                &TastieraTelefono::esitoTrasferimento);
+        connect(c_.motore, &MotoreIax::transferResult, this, &TastieraTelefono::esitoTrasferimento);
 }
 
 TastieraTelefono::~TastieraTelefono() = default;
@@ -404,7 +403,8 @@ void TastieraTelefono::esitoTrasferimento(int callNo, const QString& achi, bool 
             if (c_.finestra)
                 c_.finestra->VisualizzaPicAvvisaInternoPerPark();
         } else {
-            messPhone(QStringLiteral("Parcheggio a ") + achi + QStringLiteral(" NON effettuato"), 0);
+            messPhone(QStringLiteral("Parcheggio a ") + achi + QStringLiteral(" NON effettuato"),
+                      0);
         }
         return;
     }

@@ -35,7 +35,8 @@ void MotoreIax2::creaNucleo() {
     connect(nucleo_, &NucleoIax2::audioDevice, this, &MotoreIax::audioDevice);
     connect(nucleo_, &NucleoIax2::traccia, this, &MotoreIax2::trace);
     thread_.start(QThread::TimeCriticalPriority);
-    // What was given to the engine before it stopped holds for the new one.
+    // What was given to the engine before it stopped holds for the new one; the levels start
+    // afresh, as the set-up gives them.
     if (account_)
         setAccount(*account_);
     if (callerId_)
@@ -47,10 +48,6 @@ void MotoreIax2::creaNucleo() {
     if (dispositiviScelti_)
         setAudioDevicesByName((*dispositiviScelti_)[0], (*dispositiviScelti_)[1],
                               (*dispositiviScelti_)[2]);
-    if (livelloMic_ >= 0)
-        setMicLevel(livelloMic_);
-    if (livelloAltoparlante_ >= 0)
-        setSpeakerLevel(livelloAltoparlante_);
 }
 
 template <typename F> void MotoreIax2::nelMotore(F&& f) {
@@ -131,12 +128,10 @@ void MotoreIax2::sendDtmf(char digit) {
 }
 
 void MotoreIax2::setMicLevel(std::int32_t level) {
-    livelloMic_ = level;
     nelMotore([n = nucleo_, level] { n->livelloMicrofono(level); });
 }
 
 void MotoreIax2::setSpeakerLevel(std::int32_t level) {
-    livelloAltoparlante_ = level;
     nelMotore([n = nucleo_, level] { n->livelloAltoparlante(level); });
 }
 
@@ -153,8 +148,8 @@ void MotoreIax2::setCallerId(const QString& name, const QString& number) {
 }
 
 void MotoreIax2::setFormats(std::int32_t preferred, std::int32_t allowed) {
-    formati_ = std::make_pair(static_cast<std::uint32_t>(preferred),
-                              static_cast<std::uint32_t>(allowed));
+    formati_ =
+        std::make_pair(static_cast<std::uint32_t>(preferred), static_cast<std::uint32_t>(allowed));
     nelMotore([n = nucleo_, preferred, allowed] {
         n->setFormats(static_cast<std::uint32_t>(preferred), static_cast<std::uint32_t>(allowed));
     });

@@ -84,8 +84,6 @@ private:
     std::optional<std::pair<std::uint32_t, std::uint32_t>> formati_;
     std::optional<std::array<bool, 3>> filtri_;
     std::optional<std::array<QString, 3>> dispositiviScelti_;
-    int livelloMic_ = -1;
-    int livelloAltoparlante_ = -1;
 
     // The devices as audioDevices() last listed them.
     QVector<DispositivoAudioIax> dispositivi_;

@@ -244,7 +244,8 @@ void NucleoIax2::trasferimentiScaduti(qint64 ora) {
         const QString destinazione = std::exchange(s->trasferimento, QString());
         if (s->chiusa || s->slot < 0)
             continue;
-        emit traccia(QStringLiteral("Trasferimento a %1 non eseguito dal server").arg(destinazione));
+        emit traccia(
+            QStringLiteral("Trasferimento a %1 non eseguito dal server").arg(destinazione));
         emit transferResult(s->slot, destinazione, false);
     }
 }

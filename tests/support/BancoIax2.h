@@ -43,8 +43,9 @@ struct EventiMotore : QObject {
             messaggiInAttesa.append({mb, c});
         });
         connect(&m, &MotoreIax::statusMessage, this, [this](const QString& t) { stato << t; });
-        connect(&m, &MotoreIax::transferResult, this,
-                [this](int n, const QString& d, bool ok) { trasferimenti.append({n, d, ok}); });
+        connect(&m, &MotoreIax::transferResult, this, [this](int n, const QString& d, bool ok) {
+            trasferimenti.append({n, d, ok});
+        });
         connect(&m, &MotoreIax::textMessage, this, [this](const QString& t, int) { testi << t; });
         connect(&m, &MotoreIax2::trace, this, [this](const QString& t) {
             if (traccia.size() < 2000)

@@ -99,8 +99,8 @@ TEST(BufferJitter, TheAddedDelayComesBackWithinSecondsAfterALoadSpike) {
         {"stalled engine thread", [](int k) { return k; },
          [&](int t) { return nelPicco(t) && t % 15 != 14; }},
         // Both, with single frames 100 ms late in between.
-        {"late single frames",
-         [&](int k) { return nelPicco(k) && k % 7 == 0 ? k + 5 : k; }, [](int) { return false; }},
+        {"late single frames", [&](int k) { return nelPicco(k) && k % 7 == 0 ? k + 5 : k; },
+         [](int) { return false; }},
     };
     for (const Caso& c : casi) {
         SCOPED_TRACE(c.nome);

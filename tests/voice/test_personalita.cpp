@@ -408,8 +408,8 @@ TEST_F(Voce, ASavedProfileWithAnotherAccountRestartsTheEngine) {
         EXPECT_EQ(ops.first(), "shutdown");
         EXPECT_TRUE(ops.contains("setAccount 305@10.0.0.9"));
         EXPECT_LT(ops.indexOf("initialize"), ops.indexOf("registerAccount"));
-        EXPECT_EQ(voce.personalita(), dll ? MotoreVoce::Personalita::Dll
-                                          : MotoreVoce::Personalita::Controllo);
+        EXPECT_EQ(voce.personalita(),
+                  dll ? MotoreVoce::Personalita::Dll : MotoreVoce::Personalita::Controllo);
         b.motore.emitRegistration(7, 18);
         // The control announces every accepted registration, the DLL its first one only.
         if (!dll) {
