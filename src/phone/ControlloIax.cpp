@@ -60,8 +60,8 @@ bool ControlloIax::riprende(std::int32_t linea) {
 }
 
 bool ControlloIax::trasferisce(std::int32_t linea, const QString& achi) {
+    // Handed to the PBX; its answer comes later as the engine's transferResult.
     motore_.blindTransferCall(linea, achi);
-    avviso(QStringLiteral("Trasferimento a ") + achi + QStringLiteral(" effettuato"), 1);
     return true;
 }
 

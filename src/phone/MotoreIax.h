@@ -138,6 +138,10 @@ signals:
     void messageWaiting(const QString& mailbox, int count);
     void statusMessage(const QString& text);
     void textMessage(const QString& text, int type);
+    // The PBX's answer to a blind transfer of call `callNo` to `target`: accepted when the PBX
+    // took the far end over and ended this call, refused when the call is still ours after the
+    // engine's wait.
+    void transferResult(int callNo, const QString& target, bool accepted);
     // Input and output levels for the meters, in dB (0 loudest, -99 silence).
     void levels(int inputLevel, int outputLevel);
     // One audio device: kind "INPUT", "OUTPUT" or "RING", and its name.

@@ -36,7 +36,8 @@ public:
     // Holds / resumes `linea`; false when the engine did not.
     virtual bool metteInAttesa(std::int32_t linea) = 0;
     virtual bool riprende(std::int32_t linea) = 0;
-    // Blind transfer of `linea` to `achi`; true when the engine took it.
+    // Blind transfer of `linea` to `achi`; true when the engine took the request (the PBX's
+    // answer arrives later as the engine's transferResult).
     virtual bool trasferisce(std::int32_t linea, const QString& achi) = 0;
     // One keypad key (one character) as a DTMF tone on the connected call.
     virtual void inviaDtmf(const QString& Cosa) = 0;

@@ -17,6 +17,7 @@
 #include "shell/ToneBank.h"
 
 #include <exception>
+#include <utility>
 
 namespace S = StatoLineaSoftphone;
 
@@ -25,6 +26,8 @@ TastieraTelefono::TastieraTelefono(StatoTelefono& stato, LineeSoftphone& linee, 
     : QObject(parent), s_(stato), linee_(linee), toni_(toni), suoni_(suoni), c_(collegamenti) {
     pausaRecord_.setSingleShot(true);
     pausaRecord_.setTimerType(Qt::PreciseTimer);
+    if (c_.motore)
+        connect(c_.motore, &MotoreIax::transferResult, this, &TastieraTelefono::esitoTrasferimento);
 }
 
 TastieraTelefono::~TastieraTelefono() = default;
@@ -385,7 +388,42 @@ void TastieraTelefono::tastoXfer() {
 bool TastieraTelefono::Trasferisci(const QString& achi, std::int32_t& LineaCorr) {
     if (LineaCorr == 0)
         LineaCorr = s_.LineaCorrente;
+    if (LineaCorr >= 1 && LineaCorr <= 6)
+        parcheggio_[static_cast<std::size_t>(LineaCorr - 1)].clear();
     return personalita().trasferisce(LineaCorr - 1, achi);
+}
+
+void TastieraTelefono::esitoTrasferimento(int callNo, const QString& achi, bool accettato) {
+    if (callNo < 0 || callNo > 5)
+        return;
+    const QString parcheggio = std::exchange(parcheggio_[static_cast<std::size_t>(callNo)], {});
+    if (!parcheggio.isEmpty() && parcheggio == achi) {
+        if (accettato) {
+            messPhone(QStringLiteral("Parcheggio chiamata effettuato"), 1);
+            if (c_.finestra)
+                c_.finestra->VisualizzaPicAvvisaInternoPerPark();
+        } else {
+            messPhone(QStringLiteral("Parcheggio a ") + achi + QStringLiteral(" NON effettuato"),
+                      0);
+        }
+        return;
+    }
+    if (accettato) {
+        messPhone(QStringLiteral("Trasferimento a ") + achi + QStringLiteral(" effettuato"), 1);
+        return;
+    }
+    // The call is still ours: its line goes back to what it was before the transfer key.
+    DatiLinea& L = s_.Linee[static_cast<std::size_t>(callNo + 1)];
+    if (L.Stato == S::AttesaTrasferimento) {
+        L.Stato = L.StatoSalvato;
+        L.Icona = L.IconaSalvata;
+        if (callNo + 1 == s_.LineaCorrente) {
+            if (c_.finestra)
+                c_.finestra->RipristinaLabel();
+            linee_.SettaIconaLineaCorrente();
+        }
+    }
+    messPhone(QStringLiteral("Trasferimento a ") + achi + QStringLiteral(" NON effettuato"), 0);
 }
 
 // --- line keys ---
@@ -516,9 +554,9 @@ void TastieraTelefono::tastoPark() {
     }
     std::int32_t linea = 0;
     if (Trasferisci(s_.InternoPARK, linea)) {
-        messPhone(QStringLiteral("Parcheggio chiamata effettuato"), 1);
-        if (c_.finestra)
-            c_.finestra->VisualizzaPicAvvisaInternoPerPark();
+        // Shown done when the PBX has taken the call (esitoTrasferimento).
+        if (linea >= 1 && linea <= 6)
+            parcheggio_[static_cast<std::size_t>(linea - 1)] = s_.InternoPARK;
     } else {
         messPhone(QStringLiteral("Parcheggio a ") + s_.InternoPARK +
                       QStringLiteral(" NON effettuato"),

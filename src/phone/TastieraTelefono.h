@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -53,8 +54,12 @@ public:
     // Holds line `Linea` (0-based; a negative line becomes 0).
     void Hold(std::int32_t& Linea);
     // Blind transfer of line `LineaCorr` (1 to 6; 0 the current line, written back) to `achi`;
-    // true when an engine took it.
+    // true when an engine took the request. The PBX answers later: the phone then shows the
+    // transfer (or the park) done, or not done with the line back as it was
+    // (esitoTrasferimento, on the engine's transferResult).
     bool Trasferisci(const QString& achi, std::int32_t& LineaCorr);
+    // The PBX's answer to a transfer of engine call `callNo` (0-based line) to `achi`.
+    void esitoTrasferimento(int callNo, const QString& achi, bool accettato);
     // Recording on / off: the PBX's "*" then "1" on the IAX2 control, a pause apart.
     void TogRecord();
     // One keypad key ("0" to "9", "*", "#"): typed into the display, sent as DTMF while
@@ -142,5 +147,7 @@ private:
         bool operator==(const SceltaMotore&) const = default;
     };
     SceltaMotore sceltaFatta_;
+    // The parking extension a line's call was handed to, until the PBX answers.
+    std::array<QString, 6> parcheggio_;
     std::unique_ptr<PersonalitaMotore> personalita_;
 };

@@ -4,14 +4,25 @@
 
 #include <QAudioDevice>
 #include <QMediaDevices>
+#include <QRandomGenerator>
 
 #include <iterator>
 
 MotoreIax2::MotoreIax2(ParametriIax2 parametri, std::shared_ptr<PresaAudio> presa, QObject* parent)
-    : MotoreIax(parent), slot_(std::make_shared<SlotChiamate>()) {
+    : MotoreIax(parent), parametri_(parametri), presa_(std::move(presa)),
+      slot_(std::make_shared<SlotChiamate>()) {
+    thread_.setObjectName(QStringLiteral("iax2"));
+    creaNucleo();
+}
+
+MotoreIax2::~MotoreIax2() {
+    fermaNucleo();
+}
+
+void MotoreIax2::creaNucleo() {
     for (auto& s : *slot_)
         s.store(0);
-    nucleo_ = new NucleoIax2(parametri, slot_, std::move(presa));
+    nucleo_ = new NucleoIax2(parametri_, slot_, presa_);
     nucleo_->moveToThread(&thread_);
     connect(&thread_, &QThread::finished, nucleo_, &QObject::deleteLater);
     connect(nucleo_, &NucleoIax2::callState, this, &MotoreIax::callState);
@@ -19,15 +30,24 @@ MotoreIax2::MotoreIax2(ParametriIax2 parametri, std::shared_ptr<PresaAudio> pres
     connect(nucleo_, &NucleoIax2::messageWaiting, this, &MotoreIax::messageWaiting);
     connect(nucleo_, &NucleoIax2::statusMessage, this, &MotoreIax::statusMessage);
     connect(nucleo_, &NucleoIax2::textMessage, this, &MotoreIax::textMessage);
+    connect(nucleo_, &NucleoIax2::transferResult, this, &MotoreIax::transferResult);
     connect(nucleo_, &NucleoIax2::levels, this, &MotoreIax::levels);
     connect(nucleo_, &NucleoIax2::audioDevice, this, &MotoreIax::audioDevice);
     connect(nucleo_, &NucleoIax2::traccia, this, &MotoreIax2::trace);
-    thread_.setObjectName(QStringLiteral("iax2"));
     thread_.start(QThread::TimeCriticalPriority);
-}
-
-MotoreIax2::~MotoreIax2() {
-    shutdown();
+    // What was given to the engine before it stopped holds for the new one; the levels start
+    // afresh, as the set-up gives them.
+    if (account_)
+        setAccount(*account_);
+    if (callerId_)
+        setCallerId(callerId_->first, callerId_->second);
+    if (formati_)
+        nelMotore([n = nucleo_, f = *formati_] { n->setFormats(f.first, f.second); });
+    if (filtri_)
+        nelMotore([n = nucleo_, f = *filtri_] { n->filtri(f[0], f[1], f[2]); });
+    if (dispositiviScelti_)
+        setAudioDevicesByName((*dispositiviScelti_)[0], (*dispositiviScelti_)[1],
+                              (*dispositiviScelti_)[2]);
 }
 
 template <typename F> void MotoreIax2::nelMotore(F&& f) {
@@ -36,6 +56,7 @@ template <typename F> void MotoreIax2::nelMotore(F&& f) {
 }
 
 void MotoreIax2::setAccount(const AccountIax& account) {
+    account_ = account;
     nelMotore([n = nucleo_, account] { n->setAccount(account); });
 }
 
@@ -122,10 +143,13 @@ std::int32_t MotoreIax2::firstFreeCall() {
 }
 
 void MotoreIax2::setCallerId(const QString& name, const QString& number) {
+    callerId_ = std::make_pair(name, number);
     nelMotore([n = nucleo_, name, number] { n->setCallerId(name, number); });
 }
 
 void MotoreIax2::setFormats(std::int32_t preferred, std::int32_t allowed) {
+    formati_ =
+        std::make_pair(static_cast<std::uint32_t>(preferred), static_cast<std::uint32_t>(allowed));
     nelMotore([n = nucleo_, preferred, allowed] {
         n->setFormats(static_cast<std::uint32_t>(preferred), static_cast<std::uint32_t>(allowed));
     });
@@ -137,6 +161,7 @@ void MotoreIax2::listAudioDevices() {
 
 void MotoreIax2::setAudioDevicesByName(const QString& input, const QString& output,
                                        const QString& ring) {
+    dispositiviScelti_ = std::array<QString, 3>{input, output, ring};
     nelMotore([n = nucleo_, input, output, ring] { n->scegliDispositivi(input, output, ring); });
 }
 
@@ -145,6 +170,7 @@ void MotoreIax2::applyFilters(const QVector<std::int32_t>& switches) {
     const bool guadagno = acceso(0) || acceso(4);
     const bool rumore = acceso(1);
     const bool eco = acceso(2);
+    filtri_ = std::array<bool, 3>{rumore, guadagno, eco};
     nelMotore([n = nucleo_, rumore, guadagno, eco] { n->filtri(rumore, guadagno, eco); });
 }
 
@@ -213,6 +239,16 @@ NucleoIax2::Contatori MotoreIax2::counters() const {
 }
 
 void MotoreIax2::shutdown() {
+    if (!avviato_ && nucleo_)
+        return;
+    fermaNucleo();
+    creaNucleo();
+    const auto primo = static_cast<quint16>(QRandomGenerator::global()->bounded(2, 0x7fff));
+    nelMotore([n = nucleo_, primo] { n->setPrimoNumero(primo); });
+}
+
+void MotoreIax2::fermaNucleo() {
+    avviato_ = false;
     if (!thread_.isRunning())
         return;
     // Hang-ups leave before the thread ends; the engine is deleted in its own thread.

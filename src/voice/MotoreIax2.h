@@ -5,13 +5,18 @@
 
 #include <QThread>
 
+#include <array>
 #include <memory>
+#include <optional>
+#include <utility>
 
 class PresaAudio;
 
 // The program's own IAX2 voice engine: the protocol engine (NucleoIax2) and its audio run in a
 // thread of their own; the operations are handed to it without waiting, and its events come
-// back as this object's signals, queued to the caller's thread in order.
+// back as this object's signals, queued to the caller's thread in order. shutdown() stops it
+// as the program's engine switches do: a later initialize() starts it afresh (a new port, a
+// new registration) with the account and settings it was given.
 class MotoreIax2 : public MotoreIax {
     Q_OBJECT
 public:
@@ -66,6 +71,19 @@ signals:
 
 private:
     template <typename F> void nelMotore(F&& f);
+    // A fresh protocol engine in a running thread, not yet bound to a port, with the settings
+    // given so far; and the engine stopped with its thread.
+    void creaNucleo();
+    void fermaNucleo();
+
+    ParametriIax2 parametri_;
+    std::shared_ptr<PresaAudio> presa_;
+    // Settings kept across a restart of the engine.
+    std::optional<AccountIax> account_;
+    std::optional<std::pair<QString, QString>> callerId_;
+    std::optional<std::pair<std::uint32_t, std::uint32_t>> formati_;
+    std::optional<std::array<bool, 3>> filtri_;
+    std::optional<std::array<QString, 3>> dispositiviScelti_;
 
     // The devices as audioDevices() last listed them.
     QVector<DispositivoAudioIax> dispositivi_;

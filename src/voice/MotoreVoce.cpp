@@ -38,6 +38,14 @@ MotoreVoce::MotoreVoce(StatoTelefono& stato, LineeSoftphone& linee, MotoreIax* m
     });
     if (!motore_)
         return;
+    // A profile saved during a call is applied once the last line is free.
+    connect(motore_, &MotoreIax::callState, this, [this](int, int stato) {
+        if (profiloInAttesa_ && stato == StatoChiamataIax::Libera)
+            QTimer::singleShot(0, this, [this] {
+                if (profiloInAttesa_ && !chiamateInCorso())
+                    riavvia();
+            });
+    });
     connect(motore_, &MotoreIax::registrationReply, this, &MotoreVoce::Registration);
     connect(motore_, &MotoreIax::statusMessage, this, &MotoreVoce::StatusMessage);
     connect(motore_, &MotoreIax::textMessage, this, &MotoreVoce::TextMessage);
@@ -101,6 +109,7 @@ std::int32_t MotoreVoce::IniziaIAX() {
         motore_->setLevels(0, 0);
         CaricaDispositiviAudio();
         SettaAudioDLL();
+        DebuggaRegistraIAX(QStringLiteral("Ingresso programma"));
         richiestaInCorso_ = true;
         motore_->registerAccount();
     } else {
@@ -183,6 +192,44 @@ void MotoreVoce::ChiudiMotore() {
         chiudiAttesa(false);
 }
 
+bool MotoreVoce::chiamateInCorso() const {
+    for (std::size_t l = 1; l <= 6; ++l)
+        if (s_.Linee[l].Stato != 0 || s_.Linee[l].StatoIax != 0)
+            return true;
+    return false;
+}
+
+void MotoreVoce::ApplicaProfilo() {
+    // Without a running engine the next set-up takes the profile as it is.
+    if (!motore_ || personalita_ == Personalita::Nessuna)
+        return;
+    const AccountIax nuovo = profilo_.campi.account();
+    if (nuovo.userid == account_.userid && nuovo.password == account_.password &&
+        nuovo.hostname == account_.hostname) {
+        profiloInAttesa_ = false;
+        return;
+    }
+    if (chiamateInCorso()) {
+        profiloInAttesa_ = true;
+        messPhone(QStringLiteral("Profilo IAX salvato: attivo a fine chiamata"), 0);
+        return;
+    }
+    riavvia();
+}
+
+void MotoreVoce::riavvia() {
+    profiloInAttesa_ = false;
+    mess(QStringLiteral("Nuovo profilo IAX: ") + profilo_.campi.txt_userid + QLatin1Char('@') +
+         profilo_.campi.txt_hostname);
+    // The own extension that came from the old account follows the new one.
+    if (s_.InternoLocale == account_.userid)
+        s_.InternoLocale = profilo_.campi.txt_userid;
+    motore_->unregisterAccount();
+    ChiudiMotore();
+    activeXAvviato_ = false;
+    IniziaIAX();
+}
+
 void MotoreVoce::mnuUsaDll_Click() {
     if (s_.UsaDLL) {
         messPhone(QStringLiteral("Dll Disabilitato Istanza "), 0);
@@ -204,6 +251,8 @@ void MotoreVoce::mnuUsaDll_Click() {
 void MotoreVoce::mnuUseActiveX_Click() {
     if (s_.UsaActiveX) {
         messPhone(QStringLiteral("ActiveX Disabilitato Istanza %1").arg(registerNumber_), 0);
+        if (motore_)
+            motore_->unregisterAccount();
         s_.UsaActiveX = false;
         activeXAvviato_ = false;
         ChiudiMotore();
@@ -350,8 +399,7 @@ bool MotoreVoce::RegisterIAX() {
         return true;
     // One request at a time: a dial that finds one under way waits for its reply.
     if (!richiestaInCorso_) {
-        if (personalita_ == Personalita::Controllo)
-            DebuggaRegistraIAX(QStringLiteral("Tasto Dial"));
+        DebuggaRegistraIAX(QStringLiteral("Tasto Dial"));
         richiestaInCorso_ = true;
         motore_->registerAccount();
         if (!timerAttesa_.isActive())

@@ -57,9 +57,14 @@ public:
     // Hangs up every call and stops the engine.
     void ChiudiMotore();
     // The phone menu's engine items: each switches its engine off (stopping it) or on (the
-    // other one off), so at most one is chosen.
+    // other one off), so at most one is chosen. An engine switched on starts afresh with the
+    // profile as it stands and registers again.
     void mnuUsaDll_Click();
     void mnuUseActiveX_Click();
+    // The IAX profile was saved: when its account (user, password, server) differs from the
+    // running engine's, the engine is started again with it at once (a fresh registration),
+    // or, while a call is up, as soon as the last line is free.
+    void ApplicaProfilo();
     // The profile form's buttons and lists: register again with the set-up's account; the
     // codec by its position; the three chosen devices applied.
     std::int32_t RegistraIAX();
@@ -117,6 +122,9 @@ private:
     // Settles a dial waiting for the registration.
     void chiudiAttesa(bool esito);
     QString uid() const;
+    bool chiamateInCorso() const;
+    // Stops the running engine and sets it up again with the profile.
+    void riavvia();
 
     StatoTelefono& s_;
     LineeSoftphone& linee_;
@@ -142,4 +150,6 @@ private:
     std::function<void(bool)> attesa_;
     QTimer timerAttesa_;
     int attesaMs_ = 5000;
+    // A saved profile waits for the calls to end.
+    bool profiloInAttesa_ = false;
 };

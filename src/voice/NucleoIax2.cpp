@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
+#include <utility>
 
 namespace {
 
@@ -104,6 +105,10 @@ void NucleoIax2::setAccount(const AccountIax& account) {
                 registra();
         });
     }
+}
+
+void NucleoIax2::setPrimoNumero(quint16 numero) {
+    prossimoNumero_ = static_cast<quint16>(numero % 0x7fff + (numero % 0x7fff == 0 ? 1 : 0));
 }
 
 void NucleoIax2::setCallerId(const QString& nome, const QString& numero) {
@@ -222,6 +227,27 @@ void NucleoIax2::statoChiamata(Sessione& s, int stato) {
         return;
     s.stato = stato;
     emit callState(s.slot, stato, s.numero, s.nome, s.locale_, s.contesto);
+}
+
+void NucleoIax2::fineDalServer(Sessione& s) {
+    if (s.trasferimento.isEmpty() || s.slot < 0)
+        return;
+    emit traccia(QStringLiteral("Trasferimento a %1 eseguito dal server").arg(s.trasferimento));
+    emit transferResult(s.slot, s.trasferimento, true);
+    s.trasferimento.clear();
+}
+
+void NucleoIax2::trasferimentiScaduti(qint64 ora) {
+    for (auto& [n, s] : sessioni_) {
+        if (s->trasferimento.isEmpty() || ora < s->scadenzaTrasferimento)
+            continue;
+        const QString destinazione = std::exchange(s->trasferimento, QString());
+        if (s->chiusa || s->slot < 0)
+            continue;
+        emit traccia(
+            QStringLiteral("Trasferimento a %1 non eseguito dal server").arg(destinazione));
+        emit transferResult(s->slot, destinazione, false);
+    }
 }
 
 void NucleoIax2::abbandona(Sessione& s, const QString& perche) {
@@ -492,6 +518,8 @@ void NucleoIax2::trasferisci(int slot, const QString& destinazione) {
     if (!s || destinazione.isEmpty())
         return;
     emit traccia(QStringLiteral("TRANSFER chiamata %1 a %2").arg(slot).arg(destinazione));
+    s->trasferimento = destinazione;
+    s->scadenzaTrasferimento = orologio_.elapsed() + p_.attesaTrasferimentoMs;
     invia(*s, Iax2::TipoIax, Iax2::Transfer,
           ElementiIax().aggiungiTesto(Iax2::IeCalledNumber, destinazione));
 }
@@ -895,6 +923,7 @@ void NucleoIax2::gestisciIax(Sessione& s, const FrameIax& f) {
             f.sottoclasse == Iax2::Hangup ? QStringLiteral("HANGUP") : QStringLiteral("REJECT"),
             causa));
         if (s.tipo == Tipo::Chiamata) {
+            fineDalServer(s);
             const int slot = s.slot;
             liberaSlot(s);
             if (slot >= 0)
@@ -954,6 +983,7 @@ void NucleoIax2::gestisciControllo(Sessione& s, const FrameIax& f) {
             statoChiamata(s, Occupata | Attiva | Uscente);
         break;
     case Iax2::CtrlHangup: {
+        fineDalServer(s);
         const int slot = s.slot;
         liberaSlot(s);
         if (slot >= 0)
@@ -992,6 +1022,7 @@ void NucleoIax2::tick() {
     if (socket_ && socket_->hasPendingDatagrams())
         leggi();
     rinvii(ora);
+    trasferimentiScaduti(ora);
     audio(ora);
 }
 
@@ -1055,6 +1086,10 @@ void NucleoIax2::audio(qint64 ora) {
             contatori_.vociInRitardo += saltati;
             s.frameAudio = dovuti - 3;
             s.tsVoce += static_cast<quint32>(20 * saltati);
+            // What would have been played meanwhile is dropped too: the playout keeps to the
+            // clock instead of lagging behind it by every stall for the rest of the call.
+            if (s.jitter)
+                s.jitter->salta(static_cast<int>(std::min<quint64>(saltati, 1000)));
         }
         while (s.frameAudio < dovuti) {
             ++s.frameAudio;
@@ -1092,6 +1127,9 @@ void NucleoIax2::audio(qint64 ora) {
     }
     if (!inAudio && dispositivi_)
         dispositivi_->riposa();
+    contatori_.ritardoJitterMs = 0;
+    if (Sessione* sel = sessioneDelloSlot(selezionata_); sel && sel->jitter)
+        contatori_.ritardoJitterMs = sel->jitter->ritardoMs();
     piccoIngresso_ = std::max(piccoIngresso_, piccoIn);
     piccoUscita_ = std::max(piccoUscita_, piccoOut);
     // The meters every 100 ms while a call carries audio, and once more when none does.

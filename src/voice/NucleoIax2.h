@@ -31,6 +31,9 @@ struct ParametriIax2 {
     int riprovaRegistrazioneMs = 10000; // a timed-out registration is tried again after this
     quint16 portaLocale = 0;            // 0: any free port
     qint64 anticipoTsMs = 0; // sessions' clocks start this far ahead (tests: 16-bit wrap)
+    // A blind transfer that the server has not carried out (by ending our call) within this
+    // time was refused: the PBX answers an accepted one at once, a refused one not at all.
+    int attesaTrasferimentoMs = 3000;
 };
 
 // Slot states shared between the engine's thread and its callers: 0 free, else busy.
@@ -47,6 +50,10 @@ public:
     ~NucleoIax2() override;
 
     void setAccount(const AccountIax& account);
+    // The first call number this engine gives its sessions (1 by default): an engine started
+    // again towards the same server starts elsewhere, so the server does not take its first
+    // request for one of the stopped engine's sessions.
+    void setPrimoNumero(quint16 numero);
     void setCallerId(const QString& nome, const QString& numero);
     void setFormats(std::uint32_t preferito, std::uint32_t ammessi);
     // Binds the socket and starts the tick; 0 when ready.
@@ -75,6 +82,9 @@ public:
     struct Contatori {
         quint64 inviati = 0, ricevuti = 0, ritrasmessi = 0, scartati = 0, voceInviata = 0,
                 voceRicevuta = 0, vociInRitardo = 0;
+        // Delay the jitter buffer adds to the selected call's voice now, in ms (0 without a
+        // call carrying voice).
+        qint64 ritardoJitterMs = 0;
         qint64 cpuNs = 0; // CPU time of the engine's thread so far
     };
     // Called in the engine's thread.
@@ -87,6 +97,7 @@ signals:
     void messageWaiting(const QString& mailbox, int count);
     void statusMessage(const QString& text);
     void textMessage(const QString& text, int type);
+    void transferResult(int callNo, const QString& target, bool accepted);
     void levels(int inputLevel, int outputLevel);
     void audioDevice(const QString& kind, const QString& name);
     // One line about the protocol for the debug trace (never a secret).
@@ -132,6 +143,10 @@ private:
         quint32 ultimoTsVoceCompleto = 0;
         quint32 tsVoceRicevuto = 0;
         bool voceRicevuta = false;
+        // A blind transfer asked of the server and not yet answered, and when it counts as
+        // refused.
+        QString trasferimento;
+        qint64 scadenzaTrasferimento = 0;
     };
 
     void leggi();
@@ -155,6 +170,9 @@ private:
     // the call free.
     void termina(Sessione& s, quint32 comando, const QString& causa, quint8 codice);
     void statoChiamata(Sessione& s, int stato);
+    // The server ended a call: a transfer it was asked for was carried out.
+    void fineDalServer(Sessione& s);
+    void trasferimentiScaduti(qint64 ora);
     void abbandona(Sessione& s, const QString& perche);
 
     quint32 timestamp(Sessione& s);

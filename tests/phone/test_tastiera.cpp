@@ -294,9 +294,26 @@ TEST_F(Tastiera, TransferCancelsBelowTenAndTransfersOtherwise) {
     b.motore.azzera();
     b.premi("tog_xfer");
     b.finestra.numero = "10";
+    b.finestra.messaggi.clear();
     b.premi("tog_xfer");
     EXPECT_EQ(b.motore.elenco(), QStringList{"blindTransferCall 0 10"});
-    EXPECT_TRUE(messo("1|Trasferimento a 10 effettuato"));
+    // Nothing is said done before the PBX has answered.
+    EXPECT_FALSE(b.finestra.messaggi.join('\n').contains("effettuato"));
+    // The PBX refuses: the call is still on the line, which is as before the transfer key.
+    b.finestra.eventi.clear();
+    b.motore.emitTransferResult(0, "10", false);
+    EXPECT_TRUE(messo("0|Trasferimento a 10 NON effettuato"));
+    EXPECT_FALSE(messo("1|Trasferimento a 10 effettuato"));
+    EXPECT_EQ(s.Linee[1].Stato, 2);
+    EXPECT_EQ(s.Linee[1].Icona, 0);
+    EXPECT_TRUE(b.finestra.eventi.contains("RipristinaLabel"));
+    // Again, and the PBX takes it.
+    b.premi("tog_xfer");
+    b.finestra.numero = "11";
+    b.premi("tog_xfer");
+    b.motore.emitTransferResult(0, "11", true);
+    EXPECT_TRUE(messo("1|Trasferimento a 11 effettuato"));
+    EXPECT_EQ(s.Linee[1].Stato, 6); // freed by the engine's end of the call
 
     s.LineaCorrente = 3;
     std::int32_t linea = 0;
@@ -461,6 +478,13 @@ TEST_F(Tastiera, ParkAndUnpark) {
     connetti(1);
     b.premi("tog_park");
     EXPECT_EQ(b.motore.elenco().last(), "blindTransferCall 0 70");
+    EXPECT_FALSE(messo("1|Parcheggio chiamata effettuato"));
+    // The PBX did not take it; then it does.
+    b.motore.emitTransferResult(0, "70", false);
+    EXPECT_TRUE(messo("0|Parcheggio a 70 NON effettuato"));
+    EXPECT_FALSE(b.finestra.eventi.contains("PannelloAvvisoPark"));
+    b.premi("tog_park");
+    b.motore.emitTransferResult(0, "70", true);
     EXPECT_TRUE(messo("1|Parcheggio chiamata effettuato"));
     EXPECT_EQ(b.finestra.eventi.last(), "PannelloAvvisoPark");
     b.premi("tog_unpark");

@@ -22,6 +22,12 @@ struct EventiMotore : QObject {
     QVector<Stato> stati;
     QVector<std::pair<int, int>> registrazioni; // (reply, message count)
     QVector<std::pair<QString, int>> messaggiInAttesa;
+    struct Trasferimento {
+        int chiamata;
+        QString destinazione;
+        bool accettato;
+    };
+    QVector<Trasferimento> trasferimenti;
     QStringList stato, testi, traccia;
 
     void collega(MotoreIax2& m) {
@@ -37,6 +43,9 @@ struct EventiMotore : QObject {
             messaggiInAttesa.append({mb, c});
         });
         connect(&m, &MotoreIax::statusMessage, this, [this](const QString& t) { stato << t; });
+        connect(&m, &MotoreIax::transferResult, this, [this](int n, const QString& d, bool ok) {
+            trasferimenti.append({n, d, ok});
+        });
         connect(&m, &MotoreIax::textMessage, this, [this](const QString& t, int) { testi << t; });
         connect(&m, &MotoreIax2::trace, this, [this](const QString& t) {
             if (traccia.size() < 2000)

@@ -147,3 +147,7 @@ QStringList ScriptedVoiceEngine::elenco() const {
                        : op.nome + QLatin1Char(' ') + op.valori.join(QLatin1Char(' ')));
     return out;
 }
+
+void ScriptedVoiceEngine::emitTransferResult(int callNo, const QString& target, bool accepted) {
+    emit transferResult(callNo, target, accepted);
+}

@@ -55,6 +55,7 @@ public:
     void emitMessageWaiting(const QString& mailbox, int count);
     void emitStatusMessage(const QString& text);
     void emitTextMessage(const QString& text, int type);
+    void emitTransferResult(int callNo, const QString& target, bool accepted);
 
     // Results of the operations that have one.
     std::int32_t risultatoInitialize = 0;

@@ -22,6 +22,7 @@ protected:
         // mistake.
         p.tentativi = 8;
         p.riprovaRegistrazioneMs = 300;
+        p.attesaTrasferimentoMs = 400;
         return p;
     }
 
@@ -299,6 +300,63 @@ TEST_F(MotoreContro, HoldResumeDtmfAndBlindTransfer) {
     ASSERT_TRUE(attendi([&] { return peer.contaIax(Iax2::Transfer) == 1; }));
     EXPECT_EQ(peer.ultimo(Iax2::TipoIax, Iax2::Transfer).elementi.testo(Iax2::IeCalledNumber),
               QStringLiteral("600"));
+}
+
+// A PBX answers a blind transfer it carries out by ending our call, and one it does not carry
+// out not at all: the call is still up after the engine's wait.
+TEST_F(MotoreContro, TheServersAnswerToABlindTransfer) {
+    chiamaERisposta();
+    motore->blindTransferCall(0, QStringLiteral("699"));
+    ASSERT_TRUE(attendi([&] { return !ev.trasferimenti.isEmpty(); }));
+    EXPECT_EQ(ev.trasferimenti.last().chiamata, 0);
+    EXPECT_EQ(ev.trasferimenti.last().destinazione, QStringLiteral("699"));
+    EXPECT_FALSE(ev.trasferimenti.last().accettato);
+    EXPECT_EQ(ev.ultimoStato(0), Attiva | Uscente | Completa);
+    EXPECT_TRUE(peer.chiamataAttiva());
+
+    motore->blindTransferCall(0, QStringLiteral("202"));
+    ASSERT_TRUE(attendi([&] { return peer.contaIax(Iax2::Transfer) == 2; }));
+    peer.invia(Iax2::TipoIax, Iax2::Hangup,
+               ElementiIax().aggiungiTesto(Iax2::IeCause, QStringLiteral("Normal Clearing")));
+    ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == 0; }));
+    ASSERT_EQ(ev.trasferimenti.size(), 2);
+    EXPECT_TRUE(ev.trasferimenti.last().accettato);
+    EXPECT_EQ(ev.trasferimenti.last().destinazione, QStringLiteral("202"));
+    // Reported before the call is freed, and never again.
+    QTest::qWait(500);
+    EXPECT_EQ(ev.trasferimenti.size(), 2);
+}
+
+// Stopped as the engine switches stop it, the engine starts again on a new port with the
+// same account, registers and calls; given another account, it registers with that server.
+TEST_F(MotoreContro, StartsAgainAfterShutdownAndTakesANewAccount) {
+    motore->registerAccount();
+    ASSERT_TRUE(attendi([&] { return ev.registrazioni.size() == 1; }));
+    for (int giro = 0; giro < 2; ++giro) {
+        SCOPED_TRACE(giro);
+        motore->shutdown();
+        EXPECT_EQ(motore->localPort(), 0);
+        ASSERT_EQ(motore->initialize(), 0);
+        motore->registerAccount();
+        ASSERT_TRUE(attendi([&] { return ev.registrazioni.size() == 2 + giro; }));
+        EXPECT_EQ(ev.registrazioni.last().first, RispostaRegistrazione::Accettata);
+    }
+    ev.stati.clear();
+    chiamaERisposta();
+    motore->dumpCall();
+    ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == 0; }));
+
+    PeerIaxScriptato altro{QStringLiteral("pw305")};
+    motore->shutdown();
+    motore->setAccount({QStringLiteral("305"), QStringLiteral("pw305"),
+                        QStringLiteral("127.0.0.1:%1").arg(altro.porta())});
+    ASSERT_EQ(motore->initialize(), 0);
+    motore->registerAccount();
+    ASSERT_TRUE(attendi([&] { return altro.contaIax(Iax2::RegReq) >= 1; }));
+    ASSERT_TRUE(attendi([&] { return ev.registrazioni.size() == 4; }));
+    EXPECT_EQ(ev.registrazioni.last().first, RispostaRegistrazione::Accettata);
+    EXPECT_EQ(altro.ultimo(Iax2::TipoIax, Iax2::RegReq).elementi.testo(Iax2::IeUsername),
+              QStringLiteral("305"));
 }
 
 TEST_F(MotoreContro, SixCallsAtOnceAndNoSeventh) {

@@ -362,6 +362,76 @@ TEST_F(Voce, DialAfterLostRegistrationWaitsForTheReply) {
     EXPECT_FALSE(righe.contains("segreta"));
 }
 
+// Both personalities log each registration they start: at the engine's start and again
+// when a dial finds the registration lost.
+TEST_F(Voce, RegisterLogIsWrittenByBothPersonalities) {
+    for (const bool dll : {false, true}) {
+        SCOPED_TRACE(dll);
+        QFile::remove(voce.fileRegisterLog);
+        voce.ChiudiMotore();
+        s.UsaActiveX = !dll;
+        s.UsaDLL = dll;
+        voce.IniziaIAX();
+        b.motore.emitRegistration(1, 30);
+        b.finestra.numero = "0612345";
+        premi("dial");
+        QFile log(voce.fileRegisterLog);
+        ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+        const QList<QByteArray> righe = log.readAll().split('\n');
+        ASSERT_EQ(righe.size(), 3); // two lines and the empty rest
+        EXPECT_TRUE(righe[0].endsWith(" Registro interno 201 Motivo = Ingresso programma\r"));
+        EXPECT_TRUE(righe[1].endsWith(" Registro interno 201 Motivo = Tasto Dial\r"));
+        b.motore.emitRegistration(2, 18);
+        b.motore.emitCallState(0, 0);
+    }
+}
+
+// A profile saved with another account takes effect at once: the engine stops and starts
+// again with it, and registers anew. During a call it waits for the line to be free.
+TEST_F(Voce, ASavedProfileWithAnotherAccountRestartsTheEngine) {
+    for (const bool dll : {false, true}) {
+        SCOPED_TRACE(dll);
+        profilo.campi.txt_userid = "201";
+        profilo.campi.txt_hostname = "10.0.0.5";
+        s.InternoLocale.clear();
+        avvia(dll);
+        EXPECT_EQ(s.InternoLocale, "201");
+        // The same account again: nothing to do.
+        voce.ApplicaProfilo();
+        EXPECT_TRUE(b.motore.elenco().isEmpty());
+
+        profilo.campi.txt_userid = "305";
+        profilo.campi.txt_hostname = "10.0.0.9";
+        voce.ApplicaProfilo();
+        const QStringList ops = b.motore.elenco();
+        ASSERT_FALSE(ops.isEmpty());
+        EXPECT_EQ(ops.first(), "shutdown");
+        EXPECT_TRUE(ops.contains("setAccount 305@10.0.0.9"));
+        EXPECT_LT(ops.indexOf("initialize"), ops.indexOf("registerAccount"));
+        EXPECT_EQ(voce.personalita(),
+                  dll ? MotoreVoce::Personalita::Dll : MotoreVoce::Personalita::Controllo);
+        b.motore.emitRegistration(7, 18);
+        // The control announces every accepted registration, the DLL its first one only.
+        if (!dll) {
+            EXPECT_TRUE(b.finestra.messaggi.contains("1|il tuo Username è 305"));
+        }
+        EXPECT_EQ(s.InternoLocale, "305");
+
+        // Saved during a call: applied once the call has ended.
+        b.motore.azzera();
+        b.motore.emitCallState(0, 22, "600");
+        profilo.campi.txt_userid = "306";
+        voce.ApplicaProfilo();
+        EXPECT_TRUE(b.finestra.messaggi.contains("0|Profilo IAX salvato: attivo a fine chiamata"));
+        EXPECT_FALSE(b.motore.elenco().contains("shutdown"));
+        b.motore.emitCallState(0, 0);
+        QTest::qWait(20);
+        EXPECT_TRUE(b.motore.elenco().contains("setAccount 306@10.0.0.9"));
+        b.motore.emitRegistration(8, 18);
+        voce.ChiudiMotore();
+    }
+}
+
 TEST_F(Voce, MessageWaitingCountsAreUnsigned) {
     avvia(false);
     struct Caso {
