@@ -165,6 +165,11 @@ Frm_Config_IAX& PresentatoreTelefono::configIax() {
         configIax_ =
             new Frm_Config_IAX(s_, profiloIax_, voce_.get(), s_.sito.iaxPresetServer, &p_.main);
         configIax_->avviso = [this](const QString& t) { p_.dlg.avviso(t); };
+        // A saved profile registers at once (after the call in progress, if any).
+        connect(configIax_.data(), &Frm_Config_IAX::salvato, voce_.get(), [this] {
+            if (voce_ && !senzaProfiloIax_)
+                voce_->ApplicaProfilo();
+        });
     }
     configIax_->carica();
     return *configIax_;
