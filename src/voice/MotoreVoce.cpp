@@ -106,7 +106,8 @@ std::int32_t MotoreVoce::IniziaIAX() {
         motore_->setAccount(account_);
         risultato = motore_->initialize();
         motore_->applyFilters({0, 0, 0, 0, 0});
-        motore_->setLevels(0, 0);
+        // The engine starts at its own levels: a level of 0 would silence the microphone and
+        // the speaker of every call whose profile names devices this machine does not have.
         CaricaDispositiviAudio();
         SettaAudioDLL();
         DebuggaRegistraIAX(QStringLiteral("Ingresso programma"));

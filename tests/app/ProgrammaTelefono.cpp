@@ -52,7 +52,8 @@ ProgrammaTelefono::ProgrammaTelefono(Opzioni o) : o_(std::move(o)) {
            " 0 \r\nFalse\r\nFalse\r\n\r\n");
     scrivi(home_ + QStringLiteral("/Asterisk.ini"),
            "[Asterisk]\r\nUsaTelefonoInterno=" + QByteArray(o_.softphone ? "1" : "0") +
-               "\r\nUsaActiveX=1\r\nUsaDLL=0\r\nPrefissoFissi=0\r\n" + o_.asterisk +
+               (o_.dll ? "\r\nUsaActiveX=0\r\nUsaDLL=1" : "\r\nUsaActiveX=1\r\nUsaDLL=0") +
+               QByteArray("\r\nPrefissoFissi=0\r\n") + o_.asterisk +
                "[datiserver]\r\nBroadcastUDP=::1\r\n");
     if (!o_.profilo.isEmpty())
         scrivi(home_ + QStringLiteral("/profilo.ini"), o_.profilo);

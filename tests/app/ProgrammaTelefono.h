@@ -25,6 +25,8 @@ public:
     struct Opzioni {
         // Softphone mode at start-up; otherwise manager mode.
         bool softphone = true;
+        // The engine DLL's personality instead of the control's.
+        bool dll = false;
         // Further lines of section Asterisk of Asterisk.ini.
         QByteArray asterisk;
         // The IAX profile (profilo.ini); empty: none.

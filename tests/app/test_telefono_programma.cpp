@@ -398,3 +398,27 @@ TEST(TelefonoProgramma, ScreenshotsOfTheCallStates) {
     ASSERT_TRUE(ProgrammaTelefono::attendi([] { return finestraVisibile("Frm_Coda"); }));
     foto("coda-sotto-il-telefono.png");
 }
+
+TEST(TelefonoProgramma, TheDllPersonalityCarriesACallWithDevicesThisMachineLacks) {
+    ProgrammaTelefono::Opzioni o;
+    o.dll = true;
+    // A profile written on another workstation: its sound devices are not here.
+    o.profilo = "201\r\nsegreta\r\n\r\n127.0.0.1\r\n201\r\nOperatore\r\nGSM\r\nC-Media USB\r\n"
+                "C-Media USB\r\nC-Media USB\r\n\r\n\r\n\r\n\r\n";
+    ProgrammaTelefono p(o);
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    // The devices are not set, and the engine is not left silenced either.
+    EXPECT_FALSE(p.motore()->elenco().contains(QStringLiteral("setLevels 0 0")))
+        << p.motore()->elenco().join(u',').toStdString();
+    // PQ71's dial is carried; this personality tells PQ71 only of the freed line.
+    p.daPq71("DIAL:600\r\n");
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
+        return mostra(p, p.indice(QStringLiteral("line_1")), "line_1_att_N.png");
+    })) << p.motore()->elenco().join(u',').toStdString();
+    p.daPq71("HANG:\r\n");
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return p.aPq71("STAT:1|").size() >= 1; }));
+    EXPECT_TRUE(ProgrammaTelefono::attendi([&] {
+        return mostra(p, p.indice(QStringLiteral("line_1")), "line_1_N.png");
+    })) << p.telefono()->tasto(p.indice(QStringLiteral("line_1")))->toolTip().toStdString()
+        << " " << p.stato().Linee[1].Icona << " " << p.stato().Linee[1].Stato;
+}
