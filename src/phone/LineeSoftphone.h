@@ -139,6 +139,9 @@ signals:
 private:
     // Marks the line connected now: marker, outcome and answer time.
     void segnaRisposta(DatiLinea& L);
+    // A line answered with no call started on it gets its call-log data now, so that its end
+    // is logged.
+    void avviaSeMancante(std::int32_t& Linea, const QString& direzione);
     // Applies the line-argument rule; false for a line outside the table.
     bool lineaValida(std::int32_t& Linea, const char* procedura);
     DatiLinea& linea(std::int32_t Linea);
