@@ -440,6 +440,14 @@ void LineeSoftphone::LineaLibera(std::int32_t& Linea, const QString& motivo) {
     }
 }
 
+void LineeSoftphone::ChiudiLinee() {
+    for (std::int32_t l = 0; l < 6; ++l) {
+        const DatiLinea& L = linea(l);
+        if (!L.Esito.isEmpty() || !L.DataOraInizio.isEmpty())
+            LineaLibera(l, QString());
+    }
+}
+
 // --- call entry points ---
 
 void LineeSoftphone::ChiamataManuale() {

@@ -106,6 +106,11 @@ public:
         std::int32_t l = Linea;
         LineaLibera(l, motivo);
     }
+    // The program ends: every line still holding a call is freed as the engine's end of the
+    // call would free it, so that the call is logged. For the shut-down, once the engine has
+    // stopped (its last reports are never handled) and before the call-log writers are flushed.
+    // Free lines are left alone, and a report arriving later finds the lines free.
+    void ChiudiLinee();
 
     // --- call entry points and call origin (current line) ---
     void ChiamataManuale();

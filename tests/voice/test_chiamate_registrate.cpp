@@ -201,4 +201,45 @@ TEST(ChiamateRegistrate, EveryEndedCallIsLoggedOnceInBothFiles) {
     }
 }
 
+// The program ends while calls run: the engine stops and its last reports are never handled.
+// The shut-down frees the lines still holding a call, which logs them; a report that comes late
+// logs nothing again.
+TEST(ChiamateRegistrate, CallsRunningWhenTheProgramEndsAreLoggedOnce) {
+    TempProgramFolder cartella;
+    StatoTelefono& s = cartella.state();
+    s.UsaTelefonoInterno = true;
+    s.PathChiamate = cartella.map("chiamate.txt");
+    BancoLinee b{s};
+    RegistroChiamate* attivo = nullptr;
+    ServiziConRegistro servizi{s, attivo};
+    b.linee.collega(CollegamentiLinee{&b.avviso, &b.finestra, &servizi, &b.presenza, &b.pq71});
+    auto registro = std::make_unique<RegistroChiamate>(s);
+    attivo = registro.get();
+    ScriptedVoiceEngine motore{s.clock};
+    GestoreStatoChiamata gestore{s, b.linee, GestoreStatoChiamata::Motore::Dll};
+    gestore.segui(motore);
+
+    s.Linee[1].Numero = "600";
+    motore.emitCallState(0, 6);
+    motore.emitCallState(0, 22); // talking on line 1
+    motore.emitCallState(2, 10); // ringing on line 3
+    s.Linee[2].Numero = "202";   // dialled on line 2, not yet placed: no call to log
+    cartella.clock().advanceMs(4000);
+    b.linee.ChiudiLinee();
+    motore.emitCallState(0, 0);
+    motore.emitCallState(2, 0);
+    b.linee.ChiudiLinee();
+
+    ASSERT_EQ(servizi.log.size(), 2);
+    EXPECT_EQ(servizi.log[0].linea, 0);
+    EXPECT_EQ(servizi.log[1].linea, 2);
+    attivo = nullptr;
+    registro.reset();
+    EXPECT_EQ(righe(cartella.read("chiamate.txt"), true),
+              (std::vector<Riga>{{"", "non risposto", "Rx"}, {"600", "Ok", "Tx"}}));
+    EXPECT_EQ(righe(cartella.read(kGiornaliero), false).size(), 2u);
+    for (int n = 1; n <= 6; ++n)
+        EXPECT_EQ(s.Linee[static_cast<std::size_t>(n)].Stato, 0);
+}
+
 } // namespace
