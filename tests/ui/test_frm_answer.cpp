@@ -31,7 +31,7 @@ protected:
         [this] { azioni.append("MostraAgenda"); },
         [this](const QString& n) { azioni.append("chiama " + n); },
         [this](const QString& m) { azioni.append("broadcast " + m); }};
-    LogicaAnswer::Posti posti;
+    PostiPopup& posti = s.PostiAnswer;
 
     void SetUp() override {
         s.InternoPARK = "70";
@@ -39,7 +39,7 @@ protected:
         s.DescrizioneUtente = "Operatore Uno";
     }
     Frm_Answer* nuovo(const QString& tag) {
-        auto* f = new Frm_Answer(s, posti, a);
+        auto* f = new Frm_Answer(s, a);
         f->setAttribute(Qt::WA_DeleteOnClose);
         f->tagAccetta = tag;
         f->tagRifiuta = "42";
