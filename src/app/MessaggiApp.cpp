@@ -33,7 +33,7 @@ void MessaggiApp::ricevi(const QString& parola, const QString& argomento,
 }
 
 void MessaggiApp::ApriMessaggio(const MessaggioRicevuto& m) {
-    auto* w = new Frm_Answer(s_, posti_, azioni_);
+    auto* w = new Frm_Answer(s_, azioni_);
     w->setAttribute(Qt::WA_DeleteOnClose);
     w->Label1[0]->setText(m.titolo);
     w->Label1[1]->setText(m.testo);
@@ -53,8 +53,14 @@ void MessaggiApp::ApriMessaggio(const MessaggioRicevuto& m) {
 void MessaggiApp::MostraRifiutoPark(const QString& titolo, const QString& chiamante,
                                     const QString& casella) {
     if (!rifiuto_) {
-        rifiuto_ = new Frm_Answer(s_, posti_, azioni_);
-        rifiuto_->setAttribute(Qt::WA_DeleteOnClose);
+        auto* f = new Frm_Answer(s_, azioni_);
+        f->setAttribute(Qt::WA_DeleteOnClose);
+        // Closed, it is let go at once: one wanted in the same turn is a new one.
+        QObject::connect(f, &Frm_Answer::chiuso, &contesto_, [this, f] {
+            if (rifiuto_ == f)
+                rifiuto_ = nullptr;
+        });
+        rifiuto_ = f;
     }
     rifiuto_->Label1[0]->setText(titolo);
     rifiuto_->Label1[1]->setText(chiamante);

@@ -91,7 +91,6 @@ private:
     CollegamentoComandi& link_;
     Frm_Answer::Azioni azioni_;
     Telefono tel_;
-    LogicaAnswer::Posti posti_;
     QPointer<Frm_Answer> rifiuto_;
     QPointer<Frm_Versioni> versioni_;
     QPointer<PicAvvisaInternoPerPark> pannello_;

@@ -305,9 +305,22 @@ void LineeSoftphone::segnaRisposta(DatiLinea& L) {
     L.RispostaMs = s_.clock->monotonicMs();
 }
 
+void LineeSoftphone::avviaSeMancante(std::int32_t& Linea, const QString& direzione) {
+    DatiLinea& L = linea(Linea);
+    if (!L.DataOraInizio.isEmpty())
+        return;
+    // Answered without its start ever reported (a driver that skipped it): the call starts
+    // now, or its end would find nothing to log.
+    L.Direzione = direzione;
+    InizioDatiLog(Linea);
+    if (c_.finestra)
+        c_.finestra->Mess(QStringLiteral("Inizio chiamata non segnalato: linea %1").arg(Linea + 1));
+}
+
 void LineeSoftphone::ConnessoInbound(std::int32_t& Linea) {
     if (!lineaValida(Linea, "ConnessoInbound"))
         return;
+    avviaSeMancante(Linea, QStringLiteral("Rx"));
     if (c_.finestra)
         c_.finestra->SettaTimerDurata(1000);
     if (c_.servizi)
@@ -320,6 +333,7 @@ void LineeSoftphone::ConnessoInbound(std::int32_t& Linea) {
 void LineeSoftphone::ConnessoOutBound(std::int32_t& Linea) {
     if (!lineaValida(Linea, "ConnessoOutBound"))
         return;
+    avviaSeMancante(Linea, QStringLiteral("Tx"));
     if (c_.finestra)
         c_.finestra->SettaTimerDurata(1000);
     if (s_.UsaTelefonoInterno && c_.servizi)
@@ -423,6 +437,14 @@ void LineeSoftphone::LineaLibera(std::int32_t& Linea, const QString& motivo) {
             c_.finestra->LeggiDirMonitor(true, 0);
         }
         s_.SonoInRecord = false;
+    }
+}
+
+void LineeSoftphone::ChiudiLinee() {
+    for (std::int32_t l = 0; l < 6; ++l) {
+        const DatiLinea& L = linea(l);
+        if (!L.Esito.isEmpty() || !L.DataOraInizio.isEmpty())
+            LineaLibera(l, QString());
     }
 }
 

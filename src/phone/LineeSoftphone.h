@@ -106,6 +106,11 @@ public:
         std::int32_t l = Linea;
         LineaLibera(l, motivo);
     }
+    // The program ends: every line still holding a call is freed as the engine's end of the
+    // call would free it, so that the call is logged. For the shut-down, once the engine has
+    // stopped (its last reports are never handled) and before the call-log writers are flushed.
+    // Free lines are left alone, and a report arriving later finds the lines free.
+    void ChiudiLinee();
 
     // --- call entry points and call origin (current line) ---
     void ChiamataManuale();
@@ -139,6 +144,9 @@ signals:
 private:
     // Marks the line connected now: marker, outcome and answer time.
     void segnaRisposta(DatiLinea& L);
+    // A line answered with no call started on it gets its call-log data now, so that its end
+    // is logged.
+    void avviaSeMancante(std::int32_t& Linea, const QString& direzione);
     // Applies the line-argument rule; false for a line outside the table.
     bool lineaValida(std::int32_t& Linea, const char* procedura);
     DatiLinea& linea(std::int32_t Linea);

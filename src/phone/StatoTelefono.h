@@ -4,6 +4,7 @@
 #include "phone/Currency.h"
 #include "phone/DatiLinea.h"
 #include "shell/AppState.h"
+#include "shell/PostiPopup.h"
 
 // The shared state as the telephony side sees it: the foundation's settings and flags, plus
 // the tables the phone owns. One object, owned by the application; the foundation knows only
@@ -21,4 +22,7 @@ public:
     Currency Consumo;
     // Rates and connection charges of answered outgoing calls.
     Tariffa TariffaChiamate;
+    // The places of every open pop-up, call and message alike (the design's NumAnswerAperti is
+    // PostiAnswer.aperti()).
+    PostiPopup PostiAnswer;
 };

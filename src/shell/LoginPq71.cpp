@@ -3,13 +3,13 @@
 #include <QRegularExpression>
 
 #include "shell/AppState.h"
-#include "shell/CampiSequenziali.h"
 #include "shell/ConnString.h"
 #include "shell/Conv.h"
 #include "shell/DatabasePq71.h"
 #include "shell/DialoghiUtente.h"
 #include "shell/IniFile.h"
 #include "shell/PasswordSalata.h"
+#include "shell/RigheProfilo.h"
 #include "shell/Utilita.h"
 
 #include <QCoreApplication>
@@ -50,8 +50,9 @@ void LoginPq71::Form_Load() {
 void LoginPq71::LeggiInterno() {
     QFile f(state_.percorso(QStringLiteral("profilo.ini")));
     const bool aperto = f.open(QIODevice::ReadOnly);
-    CampiSequenziali campi(aperto ? f.readAll() : QByteArray());
-    const QString primo = campi.prossimo().value_or(QString());
+    // profilo.ini: one value per line (line 1 the extension, line 4 the server).
+    const QStringList righe = RigheProfilo::leggi(aperto ? f.readAll() : QByteArray());
+    const QString primo = righe.value(0);
     if (!primo.isEmpty())
         TxtInterno = primo;
     else {
@@ -61,13 +62,8 @@ void LoginPq71::LeggiInterno() {
         if (!locale.isEmpty())
             TxtInterno = locale;
     }
-    QString ultimo;
-    for (int i = 2; i <= 4; ++i) {
-        const auto v = campi.prossimo();
-        if (!v)
-            break;
-        ultimo = *v;
-    }
+    // The server; never an earlier line, which may hold the IAX password.
+    const QString ultimo = righe.value(3);
     lblInternoToolTip = aperto ? ultimo : QString();
     lblcaption = QStringLiteral("Accesso a PQ ");
     state_.Pq71Connstring = LeggiIni(state_.PathIni, kDatiServer, QStringLiteral("connstring"), {});

@@ -2,6 +2,7 @@
 
 #include "phone/StatoTelefono.h"
 #include "shell/Conv.h"
+#include "shell/Twips.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -9,14 +10,14 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QTime>
 
-Frm_Answer::Frm_Answer(StatoTelefono& stato, LogicaAnswer::Posti& posti, Azioni azioni,
-                       QWidget* parent)
+Frm_Answer::Frm_Answer(StatoTelefono& stato, Azioni azioni, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint), s_(stato),
-      posti_(posti), azioni_(std::move(azioni)) {
+      azioni_(std::move(azioni)) {
     setObjectName(QStringLiteral("Frm_Answer"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     auto* g = new QGridLayout(this);
@@ -51,13 +52,17 @@ LogicaAnswer::Modo Frm_Answer::modo() const {
 
 void Frm_Answer::mostra() {
     if (posto_ < 0)
-        posto_ = posti_.occupa();
-    if (const QScreen* schermo = QGuiApplication::primaryScreen()) {
-        const QRect r = schermo->availableGeometry();
-        // Just above the task bar (400 twips), a window width and 0.5 % more to the left for
-        // each place.
-        move(r.left() + LogicaAnswer::Posti::sinistra(r.width(), width(), posto_),
-             r.top() + r.height() - height() - 27);
+        posto_ = s_.PostiAnswer.occupa();
+    // The texts set by the writer may make the window larger: its place is worked out with the
+    // size it will show.
+    ensurePolished();
+    if (layout())
+        layout()->activate();
+    const QScreen* schermo = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (schermo) {
+        const int margine = Twips::inPixel(400, Twips::perPixel(schermo->logicalDotsPerInchY()));
+        move(LogicaAnswer::posizione(schermo->geometry(), schermo->availableGeometry(), size(),
+                                     posto_, margine));
     }
     show();
     raise();
@@ -65,7 +70,7 @@ void Frm_Answer::mostra() {
 
 void Frm_Answer::libera() {
     if (posto_ >= 0) {
-        posti_.libera(posto_);
+        s_.PostiAnswer.libera(posto_);
         posto_ = -1;
     }
 }
@@ -137,4 +142,5 @@ void Frm_Answer::closeEvent(QCloseEvent* e) {
     NumeroEntrante.clear();
     k = 0;
     QWidget::closeEvent(e);
+    emit chiuso();
 }

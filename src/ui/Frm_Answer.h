@@ -15,8 +15,9 @@ class QPushButton;
 
 // The small borderless pop-up in the lower right corner: an incoming or outgoing call, a
 // missed-call notice, a message without reply or a parking slot offered to all operators, told
-// apart by the accept picture's tag. Each open pop-up takes the first free place from the right.
-// Every text from outside is shown as plain text.
+// apart by the accept picture's tag. Every pop-up takes the first free place of the one table of
+// places (StatoTelefono::PostiAnswer) and gives it back as it closes. Every text from outside is
+// shown as plain text.
 class Frm_Answer : public QWidget {
     Q_OBJECT
 public:
@@ -30,8 +31,7 @@ public:
         std::function<void(const QString&)> AvvisaBroadCast; // to the other instances
     };
 
-    Frm_Answer(StatoTelefono& stato, LogicaAnswer::Posti& posti, Azioni azioni,
-               QWidget* parent = nullptr);
+    Frm_Answer(StatoTelefono& stato, Azioni azioni, QWidget* parent = nullptr);
     ~Frm_Answer() override;
 
     QLabel* Label1[3] = {};
@@ -45,9 +45,18 @@ public:
     std::int32_t k = 0;
 
     void Image1_Click(int Index);
-    // Shows the pop-up in its place, on top, without taking the focus.
+    // Shows the pop-up in its place, on top, without taking the focus: the right edge of the
+    // screen's available area (task bar and tray left free), 400 twips above the screen's
+    // bottom.
     void mostra();
     LogicaAnswer::Modo modo() const;
+    // The place taken in the table (-1 while not shown).
+    std::int32_t posto() const { return posto_; }
+
+signals:
+    // The pop-up has closed (it is deleted later when it deletes itself on close): whoever
+    // keeps it must let it go now, a pop-up wanted in the same turn is a new one.
+    void chiuso();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -60,7 +69,6 @@ private:
     void libera();
 
     StatoTelefono& s_;
-    LogicaAnswer::Posti& posti_;
     Azioni azioni_;
     std::int32_t posto_ = -1;
     QPoint presa_;

@@ -12,8 +12,13 @@ PopupAnswerQt::~PopupAnswerQt() {
 
 Frm_Answer& PopupAnswerQt::istanza() {
     if (!finestra_) {
-        finestra_ = new Frm_Answer(s_, posti_, azioni_);
-        finestra_->setAttribute(Qt::WA_DeleteOnClose);
+        auto* f = new Frm_Answer(s_, azioni_);
+        f->setAttribute(Qt::WA_DeleteOnClose);
+        QObject::connect(f, &Frm_Answer::chiuso, f, [this, f] {
+            if (finestra_ == f)
+                finestra_ = nullptr;
+        });
+        finestra_ = f;
     }
     return *finestra_;
 }

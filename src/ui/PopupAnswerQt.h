@@ -7,6 +7,8 @@
 #include <QPointer>
 
 // The shared call pop-up on Frm_Answer: created on first use, started afresh after each close.
+// A closed pop-up is let go at once, so a call shown in the same event-loop turn gets a new one
+// (the closed one deletes itself later).
 class PopupAnswerQt : public PopupAnswer {
 public:
     PopupAnswerQt(StatoTelefono& stato, Frm_Answer::Azioni azioni);
@@ -18,13 +20,11 @@ public:
 
     // The shared instance while open (null when closed).
     Frm_Answer* aperto() const { return finestra_; }
-    LogicaAnswer::Posti& posti() { return posti_; }
 
 private:
     Frm_Answer& istanza();
 
     StatoTelefono& s_;
     Frm_Answer::Azioni azioni_;
-    LogicaAnswer::Posti posti_;
     QPointer<Frm_Answer> finestra_;
 };

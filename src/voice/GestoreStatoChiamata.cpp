@@ -212,12 +212,17 @@ void GestoreStatoChiamata::CBEvState(std::int32_t callNo, std::int32_t state) {
     if (c_.finestra)
         c_.finestra->Mess(QStringLiteral("CBEvState= %1 CallNo = %2").arg(state).arg(callNo));
     const std::int32_t caso = DecodificaStato(state);
-    if (ripetuto(callNo, caso, state & ~StatoChiamataIax::Selezionata))
+    // The call placed (6) and ringing out (14) are one step: the outgoing call starts at the
+    // first of them. A number that answers at once (an application of the PBX) goes from 6
+    // straight to 22, and one that fails goes from 6 to 0: both are calls to log.
+    const std::int32_t passo = caso == 1 ? 2 : caso;
+    if (ripetuto(callNo, passo, state & ~StatoChiamataIax::Selezionata))
         return;
     switch (caso) {
     case 0:
         linee_.LineaLibera(callNo, QString());
         break;
+    case 1:
     case 2:
         linee_.InizioOutbound(callNo);
         break;

@@ -27,7 +27,9 @@ struct CollegamentiStatoChiamata {
 //
 // Both act on transitions: the selected bit (32) is ignored, and a state that leaves a line in
 // the same step it was in (outgoing 6 then 14, answered 18 then 50) runs no action again; only
-// the ring-back that 14 adds to 6 is started. Engine traces go to the phone's trace list.
+// the ring-back that 14 adds to 6 is started. With either engine the outgoing call starts at the
+// first of 6 and 14, so a call answered at once (6 then 22) or ended before ringing (6 then 0)
+// is logged like any other. Engine traces go to the phone's trace list.
 class GestoreStatoChiamata : public QObject {
     Q_OBJECT
 public:

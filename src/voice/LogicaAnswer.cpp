@@ -2,7 +2,7 @@
 
 #include "shell/Conv.h"
 
-#include <cmath>
+#include <algorithm>
 
 namespace LogicaAnswer {
 
@@ -33,29 +33,11 @@ QString chiamante(const QString& sRemote, const QString& sRemoteName) {
     return sRemoteName.toLower().contains(QLatin1String("unknow")) ? sRemote : sRemoteName;
 }
 
-std::int32_t Posti::occupa() {
-    for (qsizetype i = 0; i < occupati_.size(); ++i)
-        if (!occupati_[i]) {
-            occupati_[i] = true;
-            return static_cast<std::int32_t>(i);
-        }
-    occupati_.append(true);
-    return static_cast<std::int32_t>(occupati_.size() - 1);
-}
-
-void Posti::libera(std::int32_t posto) {
-    if (posto >= 0 && posto < occupati_.size())
-        occupati_[posto] = false;
-    while (!occupati_.isEmpty() && !occupati_.last())
-        occupati_.removeLast();
-}
-
-std::int32_t Posti::aperti() const {
-    return static_cast<std::int32_t>(occupati_.count(true));
-}
-
-std::int32_t Posti::sinistra(std::int32_t schermo, std::int32_t larghezza, std::int32_t posto) {
-    return schermo - static_cast<std::int32_t>(std::lround(larghezza * (posto + 1) * 1.005));
+QPoint posizione(const QRect& schermo, const QRect& disponibile, const QSize& finestra,
+                 std::int32_t posto, std::int32_t margineBasso) {
+    const std::int32_t alto =
+        std::min(schermo.bottom() + 1 - margineBasso, disponibile.bottom() + 1) - finestra.height();
+    return {PostiPopup::sinistra(disponibile.right() + 1, finestra.width(), posto), alto};
 }
 
 } // namespace LogicaAnswer

@@ -1,7 +1,11 @@
 #pragma once
 
+#include "shell/PostiPopup.h"
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
 #include <QString>
-#include <QVector>
 
 #include <cstdint>
 
@@ -23,20 +27,14 @@ QString risposta(bool accettata, const QString& idMsg, const QString& interno, c
 // The caller line of an incoming call: the name, unless it reads "unknown" in any case.
 QString chiamante(const QString& sRemote, const QString& sRemoteName);
 
-// Places of the open pop-ups along the screen's bottom edge: each new one takes the first free
-// place from the right.
-class Posti {
-public:
-    // Takes the first free place (0 = at the right edge).
-    std::int32_t occupa();
-    void libera(std::int32_t posto);
-    std::int32_t aperti() const;
-    // Left edge of place `posto` for a pop-up `larghezza` wide on a screen `schermo` wide: a
-    // window width and 0.5 % more to the left for each place.
-    static std::int32_t sinistra(std::int32_t schermo, std::int32_t larghezza, std::int32_t posto);
+// The one table of the open pop-ups' places (StatoTelefono::PostiAnswer).
+using Posti = PostiPopup;
 
-private:
-    QVector<bool> occupati_;
-};
+// Where a pop-up `finestra` big stands in place `posto`: its right edge at the right of the
+// screen's available area `disponibile` (the area without task bar and tray), a window width and
+// 0.5 % more to the left for each place; its top `margineBasso` (400 twips) above the bottom of
+// the whole screen `schermo`, but never lower than the bottom of the available area.
+QPoint posizione(const QRect& schermo, const QRect& disponibile, const QSize& finestra,
+                 std::int32_t posto, std::int32_t margineBasso);
 
 } // namespace LogicaAnswer

@@ -1,9 +1,9 @@
 #include "voice/ProfiloIax.h"
 
 #include "shell/AppState.h"
-#include "shell/CampiSequenziali.h"
 #include "shell/Cp1252.h"
 #include "shell/ProtezioneSegreto.h"
+#include "shell/RigheProfilo.h"
 
 #include <QFile>
 #include <QLoggingCategory>
@@ -27,28 +27,30 @@ bool ProfiloIax::LeggiProfilo() {
     QFile f(PathProfilo);
     if (!f.open(QIODevice::ReadOnly))
         return false;
-    CampiSequenziali valori(f.read(64 * 1024));
+    // Each line is one value, commas and all.
+    const QStringList valori = RigheProfilo::leggi(f.read(64 * 1024));
     f.close();
 
-    bool ok = true;
+    qsizetype prossimo = 0;
     auto campo = [&](QString* target) {
-        const auto v = valori.prossimo();
-        if (!v)
+        if (prossimo >= valori.size())
             return false;
-        if (target && !v->isEmpty())
-            *target = *v;
+        const QString& v = valori[prossimo++];
+        if (target && !v.isEmpty())
+            *target = v;
         return true;
     };
     DatiProfiloIax& c = campi;
-    ok = campo(&c.txt_userid);
-    if (const auto v = valori.prossimo(); !v) {
+    bool ok = campo(&c.txt_userid);
+    QString password;
+    if (!campo(&password)) {
         ok = false;
-    } else if (!v->isEmpty()) {
-        if (const auto p = protezione_.svela(*v)) {
+    } else if (!password.isEmpty()) {
+        if (const auto p = protezione_.svela(password)) {
             c.txt_password = *p;
             passwordIlleggibile_.clear();
         } else {
-            passwordIlleggibile_ = *v;
+            passwordIlleggibile_ = password;
             qCWarning(lcProfiloIax) << "the IAX password of the profile cannot be opened";
         }
     }
@@ -77,11 +79,7 @@ bool ProfiloIax::SalvaProfilo() {
         password = *protetta;
         passwordIlleggibile_.clear();
     }
-    auto t = [](const QString& v) {
-        QString s = v;
-        s.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-        return CampiSequenziali::scrivibile(s);
-    };
+    auto t = [](const QString& v) { return RigheProfilo::scrivibile(v); };
     const DatiProfiloIax& c = campi;
     const QStringList righe = {t(c.txt_userid),
                                password,

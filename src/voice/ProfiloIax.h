@@ -28,8 +28,9 @@ struct DatiProfiloIax {
     AccountIax account() const { return {txt_userid, txt_password, txt_hostname}; }
 };
 
-// profilo.ini in the program folder: fourteen values, one per line, ended by CR LF, in
-// Windows-1252, told apart only by their position:
+// profilo.ini in the program folder: fourteen values, one per line (each line one value,
+// whatever it holds; see RigheProfilo), ended by CR LF, in Windows-1252, told apart only by
+// their position:
 //   1 user id, 2 password (protected form), 3 always empty, 4 server, 5 caller number,
 //   6 caller name, 7 codec, 8 input, 9 output, 10 ring device, 11 outgoing folder, 12 queue,
 //   13 landline prefix, 14 mobile prefix.

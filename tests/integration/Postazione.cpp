@@ -87,10 +87,11 @@ bool Postazione::configura(quint16 portaAmi, const QString& utente, const QStrin
 }
 
 bool Postazione::configuraSoftphone(quint16 portaIax, const QString& utente,
-                                    const QString& password) {
-    const QByteArray ini = "[Asterisk]\r\nConnettiMonitorAsterisk=0\r\nUsaTelefonoInterno=1\r\n"
-                           "UsaActiveX=1\r\nUsaDLL=0\r\n[datiserver]\r\nconnstring=" +
-                           db_->connstring().toLatin1() + "\r\n";
+                                    const QString& password, bool dll) {
+    const QByteArray ini = QByteArray("[Asterisk]\r\nConnettiMonitorAsterisk=0\r\n"
+                                      "UsaTelefonoInterno=1\r\n") +
+                           (dll ? "UsaActiveX=0\r\nUsaDLL=1\r\n" : "UsaActiveX=1\r\nUsaDLL=0\r\n") +
+                           "[datiserver]\r\nconnstring=" + db_->connstring().toLatin1() + "\r\n";
     // Fourteen lines: user, password, (unused), host, caller number and name, codec, devices
     // and switches left to their defaults.
     const QByteArray profilo = utente.toLatin1() + "\r\n" + password.toLatin1() +

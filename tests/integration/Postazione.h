@@ -32,8 +32,10 @@ public:
     bool configura(quint16 portaAmi, const QString& utente, const QString& segreto,
                    const QString& canale, const QString& context);
     // Turns the workstation to softphone mode: the program's own IAX2 engine registers as
-    // `utente` with `password` at 127.0.0.1:`portaIax` (profilo.ini, mu-law).
-    bool configuraSoftphone(quint16 portaIax, const QString& utente, const QString& password);
+    // `utente` with `password` at 127.0.0.1:`portaIax` (profilo.ini, mu-law), in the IAX2
+    // control's personality or (`dll`) the engine DLL's.
+    bool configuraSoftphone(quint16 portaIax, const QString& utente, const QString& password,
+                            bool dll = false);
     // Starts the program and waits until its command port is bound.
     bool avvia();
     // One datagram from 127.0.0.1 to the command port.

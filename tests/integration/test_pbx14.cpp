@@ -423,3 +423,97 @@ TEST_F(Pbx14Softphone, DialFromPq71IsCarriedByTheProgramsOwnEngine) {
     ASSERT_TRUE(postazione->esci()) << postazione->errore().toStdString();
 }
 } // namespace
+
+namespace {
+
+// The lines of a call log, without their CR LF.
+QList<QByteArray> righeLog(const QByteArray& file) {
+    QList<QByteArray> out;
+    for (const QByteArray& r : file.split('\n'))
+        if (!r.trimmed().isEmpty())
+            out.append(r.trimmed());
+    return out;
+}
+
+// The engine DLL's personality reports no state to PQ71 while a call runs: the test follows the
+// call on the PBX's channels.
+class Pbx14SoftphoneDll : public Pbx14Softphone {
+protected:
+    bool inEco() {
+        return pbx->cli(QStringLiteral("core show channels")).contains(QStringLiteral("Echo"));
+    }
+    bool senzaCanali() {
+        return pbx->cli(QStringLiteral("core show channels"))
+            .contains(QStringLiteral("0 active channels"));
+    }
+};
+
+// 600 answers at once (no ringing): the engine reports the call placed, then answered. 202
+// rings first, then answers. Each call is in both logs once, whoever ends it.
+TEST_F(Pbx14SoftphoneDll, ACallAnsweredAtOnceAndOneThatRangAreEachLoggedOnce) {
+    relay = std::make_unique<RelayAmi>(pbx->portaAmi());
+    ASSERT_TRUE(relay->ok());
+    ASSERT_TRUE(postazione->configura(relay->porta(), pbx->valore(QStringLiteral("ami_user")),
+                                      pbx->valore(QStringLiteral("ami_secret")),
+                                      QStringLiteral("IAX2/201"),
+                                      pbx->valore(QStringLiteral("context"))));
+    ASSERT_TRUE(postazione->configuraSoftphone(pbx->valore(QStringLiteral("iax_port")).toUShort(),
+                                               QStringLiteral("201"), QStringLiteral("pw201"),
+                                               true));
+    ASSERT_TRUE(postazione->avvia()) << postazione->errore().toStdString();
+    ASSERT_TRUE(attendi(
+        [&] {
+            const QString r = pbx->cli(QStringLiteral("iax2 show peers"));
+            return r.contains(QStringLiteral("201")) && r.contains(QStringLiteral("127.0.0.1"));
+        },
+        kRispostaMs))
+        << pbx->cli(QStringLiteral("iax2 show peers")).toStdString();
+    postazione->pq71().settle(300);
+    postazione->pq71().clear();
+
+    ASSERT_TRUE(postazione->comando("DIAL:600\r\n"));
+    ASSERT_TRUE(attendi([&] { return inEco(); }, kRispostaMs));
+    attendi([] { return false; }, 1500);
+    ASSERT_TRUE(postazione->comando("HANG:\r\n"));
+    // The freed line sends its notice.
+    ASSERT_TRUE(attendi([&] { return postazione->avvisi().contains(kAttesa); }, kAvvisoMs))
+        << testo(postazione->avvisi()).toStdString();
+    ASSERT_TRUE(attendi([&] { return senzaCanali(); }, kAvvisoMs));
+    postazione->pq71().clear();
+
+    ASSERT_TRUE(postazione->comando("DIAL:202\r\n"));
+    ASSERT_TRUE(attendi(
+        [&] {
+            const QString c = pbx->cli(QStringLiteral("core show channels"));
+            return c.contains(QStringLiteral("IAX2/202")) && !c.contains(QStringLiteral("Ring"));
+        },
+        kRispostaMs))
+        << pbx->cli(QStringLiteral("core show channels")).toStdString();
+    ASSERT_TRUE(postazione->comando("HANG:\r\n"));
+    ASSERT_TRUE(attendi([&] { return postazione->avvisi().contains(kAttesa); }, kAvvisoMs))
+        << testo(postazione->avvisi()).toStdString();
+    ASSERT_TRUE(attendi([&] { return senzaCanali(); }, kAvvisoMs));
+    ASSERT_TRUE(postazione->esci()) << postazione->errore().toStdString();
+
+    const QList<QByteArray> recenti = righeLog(postazione->chiamate());
+    ASSERT_EQ(recenti.size(), 2) << postazione->chiamate().constData();
+    const auto giornalieri = postazione->registriGiornalieri();
+    ASSERT_EQ(giornalieri.size(), 1);
+    const QList<QByteArray> giornaliero = righeLog(giornalieri.first().second);
+    ASSERT_EQ(giornaliero.size(), 2) << giornalieri.first().second.constData();
+    // Newest first in the recent calls, oldest first in the day's log; each an answered
+    // outgoing call by extension 201.
+    const QList<QByteArray> numeri = {"202", "600", "600", "202"};
+    for (qsizetype i = 0; i < 4; ++i) {
+        const QByteArray& r = i < 2 ? recenti[i] : giornaliero[i - 2];
+        const QList<QByteArray> c = r.split(',');
+        ASSERT_GE(c.size(), 7) << r.constData();
+        EXPECT_EQ(c[2], numeri[i]) << r.constData();
+        EXPECT_EQ(c[3], "Ok") << r.constData();
+        EXPECT_EQ(c[4], "Tx") << r.constData();
+    }
+    EXPECT_EQ(giornaliero[0].left(giornaliero[0].indexOf(',')),
+              recenti[1].left(recenti[1].indexOf(',')));
+}
+
+} // namespace

@@ -256,9 +256,9 @@ TEST_F(CicloChiamata, IncomingLookupRoutingAndNotice) {
         const QString esito = c.rispondeSubito ? QStringLiteral("3|Trasf.Automatico a 300 OK ")
                                                : QStringLiteral("0|Non sono connesso per xfer 300");
         if (attesoTrasferimento)
-            QTest::qWaitFor([&] { return banco.finestra.messaggi.contains(esito); }, 5000);
+            (void)QTest::qWaitFor([&] { return banco.finestra.messaggi.contains(esito); }, 5000);
         else if (!QByteArray(c.inbo).isEmpty())
-            QTest::qWaitFor([&] { return !banco.pq71.datagrammi.isEmpty(); }, 5000);
+            (void)QTest::qWaitFor([&] { return !banco.pq71.datagrammi.isEmpty(); }, 5000);
         else
             QTest::qWait(60);
 

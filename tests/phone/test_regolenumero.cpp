@@ -84,8 +84,9 @@ TEST(Currency, HostileTextStaysInsideItsDigits) {
     for (const Case& c : cases) {
         const auto v = Currency::leadingValue(c.text);
         ASSERT_EQ(v.has_value(), c.raw.has_value()) << c.text.left(40).toStdString();
-        if (v)
+        if (v) {
             EXPECT_EQ(v->raw(), *c.raw) << c.text.left(40).toStdString();
+        }
     }
 }
 

@@ -213,9 +213,10 @@ TEST(Login, ExtensionAndTooltipsFromTheProfiles) {
     tmp.write("profilo.ini", "\r\nsegreta\r\n");
     login.LeggiInterno();
     EXPECT_EQ(login.TxtInterno, "305");
-    EXPECT_EQ(login.lblInternoToolTip, "segreta") << "value 2 when the file has only two";
+    EXPECT_EQ(login.lblInternoToolTip, "") << "the password of a short file is never shown";
 
-    tmp.write("profilo.ini", "412\r\npw\r\n\r\niax.example\r\n212\r\n");
+    // One value per line: a comma moves nothing.
+    tmp.write("profilo.ini", "412\r\npw,1\r\n\r\niax.example\r\n212\r\n");
     login.LeggiInterno();
     EXPECT_EQ(login.TxtInterno, "412");
     EXPECT_EQ(login.lblInternoToolTip, "iax.example");

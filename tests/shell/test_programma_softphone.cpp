@@ -117,6 +117,8 @@ protected:
     QList<QByteArray> broadcast;
     // The operator's call budget is spent from the start.
     bool budgetEsaurito = false;
+    // The engine DLL's personality instead of the IAX2 control's.
+    bool dll = false;
 
     void SetUp() override {
         QDir().mkpath(home);
@@ -127,9 +129,11 @@ protected:
         }
         ASSERT_TRUE(ami.avvia());
         ASSERT_TRUE(scriviProfiloCompleto(home, ami.porta()));
-        ASSERT_TRUE(scrivi(home + "/Asterisk.ini",
-                           "[Asterisk]\r\nUsaTelefonoInterno=1\r\nUsaActiveX=1\r\nUsaDLL=0\r\n"
-                           "PrefissoFissi=0\r\n[datiserver]\r\nBroadcastUDP=::1\r\n"));
+        ASSERT_TRUE(
+            scrivi(home + "/Asterisk.ini",
+                   QByteArray("[Asterisk]\r\nUsaTelefonoInterno=1\r\n") +
+                       (dll ? "UsaActiveX=0\r\nUsaDLL=1\r\n" : "UsaActiveX=1\r\nUsaDLL=0\r\n") +
+                       "PrefissoFissi=0\r\n[datiserver]\r\nBroadcastUDP=::1\r\n"));
         ASSERT_TRUE(scrivi(home + "/profilo.ini", QByteArray("201\r\n") + kPassword +
                                                       "\r\n\r\n127.0.0.1\r\n201\r\nOperatore\r\n"
                                                       "GSM\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n"));
@@ -146,7 +150,10 @@ protected:
         // Up once it announced the operator's presence and registered.
         ASSERT_TRUE(attendiEventi([&] { return presenze(QStringLiteral("login")) > 0; }, 15000))
             << uscita.constData();
-        ASSERT_TRUE(attendiEventi([&] { return QFile::exists(home + "/REGISTER.LOG"); }, 5000));
+        // The IAX2 control's registration leaves its line in REGISTER.LOG; the DLL's does not.
+        if (!dll) {
+            ASSERT_TRUE(attendiEventi([&] { return QFile::exists(home + "/REGISTER.LOG"); }, 5000));
+        }
         ASSERT_TRUE(attendiEventi([&] { return portaIPv4InAscolto(); }, 10000));
     }
 
@@ -287,6 +294,49 @@ TEST_F(SoftphoneSenzaBudget, ExternalNumbersStopBeforeTheAnnouncementExtensionsG
     }
     EXPECT_TRUE(senzaOriginate());
     senzaPassword();
+}
+
+class SoftphoneDll : public Softphone {
+protected:
+    SoftphoneDll() { dll = true; }
+};
+
+// The engine DLL's personality: 600 answers at once (placed, then answered, never ringing).
+// That call and the next, which rings, are each written once to both call logs.
+TEST_F(SoftphoneDll, ACallAnsweredAtOnceIsLoggedLikeTheNext) {
+    const qsizetype prima = pq71.dati().size();
+    for (const QByteArray& numero : {QByteArray("600"), QByteArray("202")}) {
+        SCOPED_TRACE(numero.constData());
+        const int liberate = stat(prima).size();
+        dial(numero);
+        ASSERT_TRUE(attendiEventi([&] { return presenze("dial " + numero) >= 2; }, 10000))
+            << uscita.constData();
+        ASSERT_TRUE(attendiEventi([&] { return presenze("talk (out) ") > 0; }, 5000));
+        hang();
+        // The freed line's notice is the only one the DLL's personality sends.
+        ASSERT_TRUE(attendiEventi([&] { return stat(prima).size() == liberate + 1; }, 10000));
+        EXPECT_EQ(stat(prima).last(), QByteArray("STAT:1|in attesa\r\n"));
+        broadcast.clear();
+    }
+    Pq71Listener::send("QUIT:\r\n", QHostAddress::LocalHost, QHostAddress::LocalHost, porta);
+    ASSERT_TRUE(p.waitForFinished(10000));
+
+    auto righe = [](const QString& file) {
+        QFile f(file);
+        QList<QByteArray> out;
+        if (f.open(QIODevice::ReadOnly))
+            for (const QByteArray& r : f.readAll().split('\n'))
+                if (!r.trimmed().isEmpty())
+                    out.append(r.split(',').value(2) + ' ' + r.split(',').value(3) + ' ' +
+                               r.split(',').value(4));
+        return out;
+    };
+    EXPECT_EQ(righe(home + "/chiamate.txt"), (QList<QByteArray>{"202 Ok Tx", "600 Ok Tx"}));
+    const QDir log(home + "/drives/z/work/pq71/dati/log");
+    const QStringList giornalieri = log.entryList({QStringLiteral("Call_*.txt")}, QDir::Files);
+    ASSERT_EQ(giornalieri.size(), 1);
+    EXPECT_EQ(righe(log.filePath(giornalieri.first())),
+              (QList<QByteArray>{"600 Ok Tx", "202 Ok Tx"}));
 }
 
 TEST_F(Softphone, CallDrivenFromTheKeyboard) {

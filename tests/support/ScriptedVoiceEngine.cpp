@@ -29,7 +29,10 @@ void ScriptedVoiceEngine::call(const QString& number) {
     registra(QStringLiteral("call"), {number});
     if (automatico)
         QTimer::singleShot(0, this, [this, number] {
-            for (int st : {6, 14, 22})
+            // 600 is an application of the PBX (an echo): answered at once, never ringing.
+            const QList<int> stati =
+                number == QLatin1String("600") ? QList<int>{6, 22} : QList<int>{6, 14, 22};
+            for (int st : stati)
                 emitCallState(0, st, number, QStringLiteral("Cliente"));
         });
 }

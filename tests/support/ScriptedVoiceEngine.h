@@ -64,7 +64,8 @@ public:
     // The devices audioDevices() lists.
     QVector<DispositivoAudioIax> dispositivi;
     // A PBX that answers on its own, one event-loop turn later: a registration is accepted
-    // (reply 18), a call on call 0 rings out and is answered (6, 14, 22), a hang-up frees it (0).
+    // (reply 18), a call on call 0 rings out and is answered (6, 14, 22; 600 answers at once
+    // without ringing: 6, 22, as the real PBX's echo does), a hang-up frees it (0).
     bool automatico = false;
 
     const QVector<Operazione>& operazioni() const { return operazioni_; }

@@ -1,12 +1,16 @@
 // The call pop-up and the IAX profile form, offscreen.
 #include "phone/StatoTelefono.h"
 #include "shell/ProtezioneSegreto.h"
+#include "support/LineeFinte.h"
 #include "support/ManualClock.h"
+#include "support/ScriptedVoiceEngine.h"
 #include "support/TempProgramFolder.h"
 #include "ui/Frm_Answer.h"
 #include "ui/Frm_Config_IAX.h"
 #include "ui/PopupAnswerQt.h"
+#include "voice/GestoreStatoChiamata.h"
 #include "voice/ProfiloIax.h"
+#include "voice/ServiziStatoVoce.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -31,7 +35,7 @@ protected:
         [this] { azioni.append("MostraAgenda"); },
         [this](const QString& n) { azioni.append("chiama " + n); },
         [this](const QString& m) { azioni.append("broadcast " + m); }};
-    LogicaAnswer::Posti posti;
+    PostiPopup& posti = s.PostiAnswer;
 
     void SetUp() override {
         s.InternoPARK = "70";
@@ -39,7 +43,7 @@ protected:
         s.DescrizioneUtente = "Operatore Uno";
     }
     Frm_Answer* nuovo(const QString& tag) {
-        auto* f = new Frm_Answer(s, posti, a);
+        auto* f = new Frm_Answer(s, a);
         f->setAttribute(Qt::WA_DeleteOnClose);
         f->tagAccetta = tag;
         f->tagRifiuta = "42";
@@ -109,6 +113,53 @@ TEST_F(Popup, SharedPopUpShowsRemoteTextPlainAndKeepsTheNumberAsText) {
     EXPECT_FALSE(popup.aperto()->Image1[0]->isVisible());
     EXPECT_EQ(popup.aperto()->NumeroEntrante, "");
     messaggio->close();
+}
+
+// The engine's incoming call raises the call pop-up with the IAX2 control's personality (the
+// engine DLL's raises none); its answer or its end closes it. A line freed and a new call
+// ringing in the same turn leave the new call's pop-up on screen.
+TEST_F(Popup, TheEnginesIncomingCallRaisesThePopUpInTheControlsPersonalityOnly) {
+    for (const auto tipo :
+         {GestoreStatoChiamata::Motore::Controllo, GestoreStatoChiamata::Motore::Dll}) {
+        const bool controllo = tipo == GestoreStatoChiamata::Motore::Controllo;
+        SCOPED_TRACE(controllo ? "control" : "DLL");
+        s.UsaTelefonoInterno = true;
+        BancoLinee b{s};
+        PopupAnswerQt popup(s, a);
+        ServiziStatoVoce servizi(s, b.linee, nullptr, nullptr, nullptr, &popup);
+        ScriptedVoiceEngine motore{s.clock};
+        GestoreStatoChiamata gestore{s, b.linee, tipo,
+                                     CollegamentiStatoChiamata{&servizi, &b.finestra, nullptr}};
+        gestore.segui(motore);
+
+        motore.emitCallState(0, 10, "0612345", "Rossi");
+        QCoreApplication::processEvents();
+        ASSERT_EQ(popup.aperto() != nullptr, controllo);
+        if (controllo) {
+            EXPECT_TRUE(popup.aperto()->isVisible());
+            EXPECT_EQ(popup.aperto()->Label1[0]->text(), "Chiamata in entrata da:");
+            EXPECT_EQ(popup.aperto()->Label1[1]->text(), "Rossi");
+            EXPECT_EQ(popup.aperto()->NumeroEntrante, "0612345");
+        }
+        // The call stops ringing and another one rings, before the event loop turns.
+        motore.emitCallState(0, 0);
+        motore.emitCallState(1, 10, "0698765", "Unknown");
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(popup.aperto() != nullptr, controllo);
+        if (controllo) {
+            EXPECT_TRUE(popup.aperto()->isVisible());
+            EXPECT_EQ(popup.aperto()->Label1[1]->text(), "0698765");
+            EXPECT_EQ(popup.aperto()->posto(), 0);
+        }
+        // Answered: closed.
+        motore.emitCallState(1, 18, "0698765", "Unknown");
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(popup.aperto(), nullptr);
+        EXPECT_EQ(posti.aperti(), 0);
+        motore.emitCallState(1, 0);
+    }
 }
 
 class ConfigIax : public ::testing::Test {

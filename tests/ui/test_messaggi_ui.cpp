@@ -37,7 +37,6 @@ struct Traccia : Pq71Uscita {
 struct Istanza : VistaMessaggi {
     TempProgramFolder tmp;
     Traccia traccia;
-    LogicaAnswer::Posti posti;
     QList<QPointer<Frm_Answer>> popup;
     QStringList telefono;
     std::unique_ptr<MessaggiOperatore> core;
@@ -69,7 +68,7 @@ struct Istanza : VistaMessaggi {
             telefono << QStringLiteral("Chiama ") + n;
         };
         azioni.AvvisaBroadCast = [this](const QString& m) { rete_(m); };
-        auto* w = new Frm_Answer(tmp.state(), posti, azioni);
+        auto* w = new Frm_Answer(tmp.state(), azioni);
         w->Label1[0]->setText(m.titolo);
         w->Label1[1]->setText(m.testo);
         if (m.haChiamante)

@@ -207,7 +207,8 @@ TEST_F(Chiamate, AutomaticTransferWaitsForTheAnswerEvent) {
 }
 
 // The engine DLL's handling: which line procedure each reported state runs. It sets no state
-// code, so the only notice is the freed line's.
+// code, so the only notice is the freed line's. The outgoing call starts at 6 as at 14, and a
+// call reported answered on a fresh line starts as it connects, so each can be logged.
 TEST(ChiamateDll, StatesToLineProcedures) {
     struct Case {
         std::int32_t stato;
@@ -215,10 +216,9 @@ TEST(ChiamateDll, StatesToLineProcedures) {
         const char* esito;
         std::int32_t liberazioni; // call logs written
     } cases[] = {
-        {6, "", "", 0},    {14, "Tx", "non risposto", 0},
-        {22, "", "Ok", 0}, {10, "Rx", "non risposto", 0},
-        {18, "", "Ok", 0}, {50, "", "Ok", 0},
-        {54, "", "Ok", 0}, {46, "Tx", "non risposto", 0},
+        {6, "Tx", "non risposto", 0},  {14, "Tx", "non risposto", 0}, {22, "Tx", "Ok", 0},
+        {10, "Rx", "non risposto", 0}, {18, "Rx", "Ok", 0},           {50, "Rx", "Ok", 0},
+        {54, "Tx", "Ok", 0},           {46, "Tx", "non risposto", 0}, {38, "Tx", "non risposto", 0},
     };
     for (const Case& c : cases) {
         TempProgramFolder cartella;
@@ -236,8 +236,8 @@ TEST(ChiamateDll, StatesToLineProcedures) {
         EXPECT_EQ(s.Linee[3].Stato, 0);
         EXPECT_TRUE(b.avviso.avvisi.isEmpty());
         // The engine's trace goes to the trace list.
-        EXPECT_EQ(b.finestra.traccia.last(),
-                  QStringLiteral("CBEvState= %1 CallNo = 2").arg(c.stato));
+        EXPECT_TRUE(
+            b.finestra.traccia.contains(QStringLiteral("CBEvState= %1 CallNo = 2").arg(c.stato)));
     }
     EXPECT_EQ(GestoreStatoChiamata::DecodificaStato(70), 0);
     EXPECT_EQ(GestoreStatoChiamata::DecodificaStato(50), 6);

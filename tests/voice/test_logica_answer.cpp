@@ -58,3 +58,29 @@ TEST(LogicaAnswer, EachPopUpTakesTheFirstFreePlace) {
     EXPECT_EQ(LogicaAnswer::Posti::sinistra(1280, 200, 0), 1280 - 201);
     EXPECT_EQ(LogicaAnswer::Posti::sinistra(1280, 200, 2), 1280 - 603);
 }
+
+// The row of pop-ups on screens with and without a task bar: 400 twips (27 px) above the
+// screen's bottom as long as that leaves the task bar and the tray free, right at the available
+// area's bottom otherwise; the right edge is the available area's.
+TEST(LogicaAnswer, PlaceOnScreensWithAndWithoutATaskBar) {
+    const QRect schermo(0, 0, 1280, 800);
+    const QSize finestra(260, 120);
+    struct Caso {
+        const char* nome;
+        QRect disponibile;
+        std::int32_t posto;
+        QPoint atteso;
+    };
+    const QList<Caso> casi = {
+        {"no task bar", schermo, 0, {1280 - 261, 800 - 27 - 120}},
+        {"thin task bar below", QRect(0, 0, 1280, 780), 0, {1280 - 261, 800 - 27 - 120}},
+        {"task bar below", QRect(0, 0, 1280, 760), 1, {1280 - 523, 760 - 120}},
+        {"task bar at the right", QRect(0, 0, 1220, 800), 0, {1220 - 261, 800 - 27 - 120}},
+        {"second screen", QRect(1280, 0, 1920, 1040), 2, {3200 - 784, 1040 - 120}},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QRect intero = c.disponibile.left() >= 1280 ? QRect(1280, 0, 1920, 1080) : schermo;
+        EXPECT_EQ(LogicaAnswer::posizione(intero, c.disponibile, finestra, c.posto, 27), c.atteso);
+    }
+}

@@ -107,4 +107,77 @@ TEST_F(Profilo, MissingFileLeavesTheFormAndFailedSaveKeepsTheFile) {
     EXPECT_EQ(cartella.read("profilo.ini"), prima);
 }
 
+// Each line is one value, whatever it holds: a caller name with a comma moves nothing, and
+// the lines that old files hold without a comma read as they always did.
+TEST_F(Profilo, EachLineIsOneValue) {
+    struct Caso {
+        const char* nome;
+        QByteArray riga6; // the caller name's line as the file holds it
+        QString letto;    // what the form gets
+    };
+    const QList<Caso> casi = {
+        {"comma", "Rossi, Mario", "Rossi, Mario"},
+        {"several commas", "a,b,,c,", "a,b,,c,"},
+        {"blanks around", "  Ufficio 2  ", "Ufficio 2"},
+        {"quoted by an earlier version", "\"Rossi, Mario\"", "Rossi, Mario"},
+        {"quoted without comma", "\"Ufficio\"", "Ufficio"},
+        {"a quote inside", "Bar \"Sport\"", "Bar \"Sport\""},
+        {"an opening quote only", "\"Ufficio", "\"Ufficio"},
+        {"a semicolon and a backslash", "uff;1\\b", "uff;1\\b"},
+        {"Windows-1252", "Citt\xe0", QStringLiteral("Citt\u00e0")},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        QList<QByteArray> v = completo("segreta");
+        v[5] = c.riga6;
+        cartella.write("profilo.ini", righe(v));
+        profilo.campi = {};
+        ASSERT_TRUE(profilo.LeggiProfilo());
+        EXPECT_EQ(profilo.campi.txt_myname, c.letto);
+        // Every later value stays in its place, the prefixes too.
+        EXPECT_EQ(profilo.campi.ComboCodec, "GSM");
+        EXPECT_EQ(profilo.campi.cmb_ring_dev, "Casse");
+        EXPECT_EQ(profilo.campi.TxtPrefisso, "0");
+        EXPECT_EQ(profilo.campi.TxtPrefissoCellulari, "3");
+        EXPECT_EQ(s.PrefissoCellulari, "3");
+    }
+    // A file with LF only, and one whose last line has no line end.
+    cartella.write("profilo.ini", "201\nsegreta\n\nhost\n5\nRossi, M\nGSM\na\nb\nc\nd\ne\n7\n8");
+    profilo.campi = {};
+    ASSERT_TRUE(profilo.LeggiProfilo());
+    EXPECT_EQ(profilo.campi.txt_myname, "Rossi, M");
+    EXPECT_EQ(profilo.campi.TxtPrefissoCellulari, "8");
+}
+
+// What is saved reads back the same, whatever a value holds (line breaks become blanks).
+TEST_F(Profilo, SavedValuesReadBackUnchanged) {
+    const QStringList valori = {"Rossi, Mario", "  blanks  ", "\"quoted\"", "a \"b\" c",
+                                "\"",           "x,\"y",      "Citt\u00e0", ""};
+    for (const QString& v : valori) {
+        SCOPED_TRACE(v.toStdString());
+        profilo.campi = {};
+        profilo.campi.txt_userid = "201";
+        profilo.campi.txt_password = "segreta";
+        profilo.campi.txt_myname = v;
+        profilo.campi.cmb_input_dev = v;
+        profilo.campi.TxtPrefissoCellulari = "3";
+        ASSERT_TRUE(profilo.SalvaProfilo());
+        EXPECT_EQ(cartella.read("profilo.ini").count('\n'), 14);
+        ProfiloIax altro(s, prot);
+        altro.campi.txt_myname = "prima";
+        ASSERT_TRUE(altro.LeggiProfilo());
+        // An empty value leaves the field as it was.
+        EXPECT_EQ(altro.campi.txt_myname, v.isEmpty() ? QStringLiteral("prima") : v);
+        EXPECT_EQ(altro.campi.cmb_input_dev, v);
+        EXPECT_EQ(altro.campi.txt_password, "segreta");
+        EXPECT_EQ(altro.campi.TxtPrefissoCellulari, "3");
+    }
+    profilo.campi.txt_myname = "due\r\nrighe";
+    ASSERT_TRUE(profilo.SalvaProfilo());
+    ProfiloIax altro(s, prot);
+    ASSERT_TRUE(altro.LeggiProfilo());
+    EXPECT_EQ(altro.campi.txt_myname, "due  righe");
+    EXPECT_EQ(altro.campi.TxtPrefissoCellulari, "3");
+}
+
 } // namespace
