@@ -100,9 +100,11 @@ Applicazione::Applicazione(StatoTelefono& state, FabbricaMotoreIax fabbricaMotor
     man_ = std::make_unique<AssemblaggioManager>(
         state, CollegamentiManager{*link_, ctMonitor_, &finestraTel_, servizi_.get(),
                                    presenza_.get(), &popup_, monitor_.get()});
-    registro_->collega(CollegamentiLog{&finestraTel_, link_.get(), &saldo_, {}, [this] {
-                                           return man_->telefono.tasti().NumLabelAggiuntive;
-                                       }});
+    // The daily log's extension in softphone mode is the IAX profile's user.
+    registro_->collega(CollegamentiLog{
+        &finestraTel_, link_.get(), &saldo_,
+        [this] { return presTelefono_ ? presTelefono_->profiloIax().campi.txt_userid : QString(); },
+        [this] { return man_->telefono.tasti().NumLabelAggiuntive; }});
     azioniMain_ = std::make_unique<AzioniChiamataApp>(man_->azione, [this] { opzioniChiamata(); });
     main_->azioniChiamata = azioniMain_.get();
 
@@ -787,6 +789,10 @@ void Applicazione::chiudi(int codice) {
     chiusuraInCorso_ = true;
     presTelefono_->chiudiTelefono();
     timer1_.start();
+    // The softphone's engine hangs up and stops, the call pop-up closes; a call still up is
+    // freed and logged, its idle notice before the logout's.
+    presTelefono_->chiudiMotore();
+    man_->telefono.ChiudiLinee();
     saldo_.scaricaInSospeso(2000);
     Spegnimento::Passi p;
     p.AvvisaPQ = [this](std::int32_t c) { man_->avvisa(c); };
@@ -815,8 +821,6 @@ void Applicazione::chiudi(int codice) {
     sp.presenzaAnnunciata = presenzaOperatore_->loginAnnunciato();
     sp.FlagAutenticato = &main_->FlagAutenticato;
     sp.Form_Unload();
-    // The softphone's engine hangs up and stops; the call pop-up closes.
-    presTelefono_->chiudiMotore();
     // Every call record still waiting for the daily log's lock is written before the end.
     registro_->logGiornaliero().scaricaInSospeso(2000);
     registro_->scaricaChiamate(2000);

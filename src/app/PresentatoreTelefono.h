@@ -121,6 +121,7 @@ public:
     TelefonoSkin* telefonoSkin() { return telefonoSkin_.get(); }
     TastieraTelefono* tastiera() { return tastiera_.get(); }
     CompagniApp& compagni() { return compagni_; }
+    ProfiloIax& profiloIax() { return profiloIax_; }
     LineeSoftphone& linee() { return p_.linee; }
     MotoreIax* motoreIax() { return motoreIax_.get(); }
     ToniTelefono* toni() { return toni_.get(); }
