@@ -5,9 +5,11 @@
 #include "phone/TastieraTelefono.h"
 #include "phone/ToniTelefono.h"
 #include "support/Controllo.h"
+#include "ui/Frm_Config_IAX.h"
 #include "ui/Frm_Main_Asterisk.h"
 #include "ui/Frm_Solo_Telefono.h"
 #include "ui/TelefonoSkin.h"
+#include "ui/frm_Login.h"
 #include "voice/MotoreVoce.h"
 
 #include "shell/IniFile.h"
@@ -18,16 +20,22 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QAudioDevice>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QMediaDevices>
 #include <QMenu>
 #include <QMetaMethod>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QSlider>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -421,4 +429,54 @@ TEST(TelefonoProgramma, TheDllPersonalityCarriesACallWithDevicesThisMachineLacks
         return mostra(p, p.indice(QStringLiteral("line_1")), "line_1_N.png");
     })) << p.telefono()->tasto(p.indice(QStringLiteral("line_1")))->toolTip().toStdString()
         << " " << p.stato().Linee[1].Icona << " " << p.stato().Linee[1].Stato;
+}
+
+TEST(TelefonoProgramma, TheFirstStartAsksForTheProfileWithProposalsThatCanWork) {
+    ProgrammaTelefono::Opzioni o;
+    o.profilo.clear();
+    ProgrammaTelefono p(o);
+    // The operator at the profile form: what it proposes, what covers it; then the operator's
+    // own server and account, saved.
+    struct Visto {
+        bool fatto = false;
+        QString server, ingresso, uscita;
+        bool coperta = false, davanti = false;
+    } visto;
+    QTimer operatore;
+    QObject::connect(&operatore, &QTimer::timeout, [&] {
+        Frm_Config_IAX* f = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* c = qobject_cast<Frm_Config_IAX*>(w); c && c->isVisible())
+                f = c;
+        if (!f || visto.fatto)
+            return;
+        visto.fatto = true;
+        visto.server = f->txt_hostname->text();
+        visto.ingresso = f->cmb_input_dev->currentText();
+        visto.uscita = f->cmb_output_dev->currentText();
+        visto.davanti = f->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<frm_Login*>(w) && w->isVisible())
+                visto.coperta = true;
+        f->txt_hostname->setText(QStringLiteral("pbx.sede.lan"));
+        f->txt_userid->setText(QStringLiteral("205"));
+        f->txt_password->setText(QStringLiteral("segreta"));
+        QTest::mouseClick(f->cmdSalvaProfilo[2], Qt::LeftButton);
+    });
+    operatore.start(50);
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    ASSERT_TRUE(visto.fatto);
+    EXPECT_TRUE(visto.server.isEmpty()) << visto.server.toStdString();
+    EXPECT_TRUE(visto.davanti);
+    EXPECT_FALSE(visto.coperta);
+    QStringList ingressi{QString()}, uscite{QString()};
+    for (const QAudioDevice& d : QMediaDevices::audioInputs())
+        ingressi << d.description();
+    for (const QAudioDevice& d : QMediaDevices::audioOutputs())
+        uscite << d.description();
+    EXPECT_TRUE(ingressi.contains(visto.ingresso)) << visto.ingresso.toStdString();
+    EXPECT_TRUE(uscite.contains(visto.uscita)) << visto.uscita.toStdString();
+    // The engine registers with what the operator saved.
+    EXPECT_EQ(p.motore()->account().hostname, QStringLiteral("pbx.sede.lan"));
+    EXPECT_EQ(p.motore()->account().userid, QStringLiteral("205"));
 }
