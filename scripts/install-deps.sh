@@ -3,25 +3,36 @@
 # Idempotent: when everything is already there it prints nothing and returns at once.
 set -euo pipefail
 
-packages=(
-  # build
-  cmake ninja-build g++ pkg-config clang-format
-  # fuzz targets and the sanitizer run: clang with libFuzzer and the sanitizer runtimes
-  clang libclang-rt-14-dev
+# `programma`: only what building and running the program needs (the run command); with no
+# argument everything, the tests' tools and servers included (the test command and CI).
+programma=(
+  # build (the test framework too: the build's configuration looks for it)
+  cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools qt6-multimedia-dev qt6-svg-dev
-  libgtest-dev libgmock-dev googletest libbenchmark-dev
+  libgtest-dev libgmock-dev googletest
   # the IAX2 engine's codecs and audio processing
   libgsm1-dev libspeex-dev libspeexdsp-dev libbcg729-dev
   # runtime: Qt platform and SQL drivers
   libqt6sql6-sqlite libqt6sql6-odbc libqt6sql6-psql libqt6multimedia6 qt6-qpa-plugins
-  unixodbc tdsodbc odbc-postgresql libsqliteodbc sqlite3
+  unixodbc tdsodbc sqlite3
   # the phonebook of the database run mode: Access files read with the mdbtools library
   mdbtools-dev
+)
+prove=(
+  clang-format libbenchmark-dev
+  # fuzz targets and the sanitizer run: clang with libFuzzer and the sanitizer runtimes
+  clang libclang-rt-14-dev
+  # the ODBC path of the database tests
+  odbc-postgresql libsqliteodbc
   # tests: headless display, tray host, audio sink, screenshots, PostgreSQL server
   xvfb xauth trayer pulseaudio imagemagick postgresql python3
   # integration tests: the real Asterisk 1.4 and 22 PBXes of ../shared/pbx and their launcher
   libc6 libtinfo6 libxml2 libxslt1.1 libsqlite3-0 libjansson4 libuuid1 libedit2 libssl3 libcrypt1
 )
+packages=("${programma[@]}")
+if [ "${1:-}" != "programma" ]; then
+  packages+=("${prove[@]}")
+fi
 
 missing=()
 for p in "${packages[@]}"; do

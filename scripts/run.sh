@@ -5,8 +5,12 @@
 # Without a display, run with QT_QPA_PLATFORM=offscreen.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/install-deps.sh
-bash scripts/build.sh
+echo "run: checking the Debian packages the program needs (installing those missing)" >&2
+bash scripts/install-deps.sh programma
+# Only the program: the tests and benchmarks are the test command's.
+echo "run: building the program in build/ (target brevoxtel)" >&2
+BUILD_TARGET=brevoxtel bash scripts/build.sh
+echo "run: starting build/src/app/brevoxtel" >&2
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   echo "run: no display found; starting with QT_QPA_PLATFORM=offscreen" >&2
   export QT_QPA_PLATFORM=offscreen
