@@ -16,11 +16,9 @@
 #include "ui/TastoSkin.h"
 
 #include <QAbstractButton>
-#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QMenu>
 #include <QMetaMethod>
 #include <QRadioButton>
 #include <QTest>
@@ -93,49 +91,12 @@ TEST(TelefonoProgramma, TheMainWindowsTelKeyOpensThePhoneAndStartsTheEngine) {
     EXPECT_TRUE(p.motore()->elenco().contains(QStringLiteral("call 600")));
 }
 
-namespace {
-
-// The action of this caption on the popup menu on screen (submenus included), or null.
-QAction* voceDiMenu(const QString& testo) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* menu = qobject_cast<QMenu*>(w);
-        if (!menu || !menu->isVisible())
-            continue;
-        for (QAction* a : menu->findChildren<QAction*>())
-            if (a->text() == testo && !a->menu())
-                return a;
-    }
-    return nullptr;
-}
-
-// Opens the phone's menu with its key and picks the item of this caption.
-bool scegliDalMenu(ProgrammaTelefono& p, const QString& testo, bool* abilitata = nullptr) {
-    TastoSkin* menu = p.tasto(QStringLiteral("cmd_popupmenu"));
-    if (!menu)
-        return false;
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->rect().center());
-    QAction* a = nullptr;
-    ProgrammaTelefono::attendi([&] { return (a = voceDiMenu(testo)) != nullptr; }, 2000);
-    if (!a)
-        return false;
-    if (abilitata)
-        *abilitata = a->isEnabled();
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
-            m->close();
-    if (a->isEnabled())
-        a->trigger();
-    return true;
-}
-
-} // namespace
-
 TEST(TelefonoProgramma, EsciUnloadsThePhoneAnnouncesItAndGivesTheMainWindowBack) {
     ProgrammaTelefono p;
     ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
     Frm_Solo_Telefono* tel = p.telefono();
     tel->move(120, 90);
-    ASSERT_TRUE(scegliDalMenu(p, QStringLiteral("Esci")));
+    ASSERT_TRUE(p.scegliDalMenu(QStringLiteral("Esci")));
     ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return p.presenze(QStringLiteral("shutdown")); }))
         << p.broadcast().join(u'\n').toStdString();
     EXPECT_EQ(p.telefono(), nullptr);
@@ -157,7 +118,8 @@ TEST(TelefonoProgramma, EsciUnloadsThePhoneAnnouncesItAndGivesTheMainWindowBack)
     EXPECT_TRUE(ProgrammaTelefono::attendi([&] {
         return p.motore()->elenco().contains(QStringLiteral("registerAccount"));
     })) << p.motore()->elenco().join(u',').toStdString();
-    EXPECT_TRUE(ProgrammaTelefono::attendi([&] { return p.presenze(QStringLiteral("login")) == 2; }));
+    EXPECT_TRUE(
+        ProgrammaTelefono::attendi([&] { return p.presenze(QStringLiteral("login")) == 2; }));
 }
 
 TEST(TelefonoProgramma, RecordingsFolderAndParkKindAreLoadedAndKept) {
@@ -166,7 +128,7 @@ TEST(TelefonoProgramma, RecordingsFolderAndParkKindAreLoadedAndKept) {
         ProgrammaTelefono p;
         ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
         bool abilitata = true;
-        ASSERT_TRUE(scegliDalMenu(p, QStringLiteral("Visualizza Registrazioni Orig"), &abilitata));
+        ASSERT_TRUE(p.scegliDalMenu(QStringLiteral("Visualizza Registrazioni Orig"), &abilitata));
         EXPECT_FALSE(abilitata);
     }
     ProgrammaTelefono::Opzioni o;
@@ -185,7 +147,7 @@ TEST(TelefonoProgramma, RecordingsFolderAndParkKindAreLoadedAndKept) {
     Frm_Solo_Telefono* tel = p.telefono();
     tel->move(300, 100);
     bool abilitata = false;
-    ASSERT_TRUE(scegliDalMenu(p, QStringLiteral("Visualizza Registrazioni Orig"), &abilitata));
+    ASSERT_TRUE(p.scegliDalMenu(QStringLiteral("Visualizza Registrazioni Orig"), &abilitata));
     EXPECT_TRUE(abilitata);
     QWidget* coda = nullptr;
     ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
