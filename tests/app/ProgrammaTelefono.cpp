@@ -7,17 +7,33 @@
 #include "ui/Frm_Solo_Telefono.h"
 #include "ui/TastoSkin.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMenu>
 #include <QNetworkDatagram>
+#include <QTest>
 
 namespace {
 
 bool scrivi(const QString& file, const QByteArray& bytes) {
     QFile f(file);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// The action of this caption on the popup menu on screen (submenus included), or null.
+QAction* voceDiMenu(const QString& testo) {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        auto* menu = qobject_cast<QMenu*>(w);
+        if (!menu || !menu->isVisible())
+            continue;
+        for (QAction* a : menu->findChildren<QAction*>())
+            if (a->text() == testo && !a->menu())
+                return a;
+    }
+    return nullptr;
 }
 
 } // namespace
@@ -52,9 +68,9 @@ ProgrammaTelefono::ProgrammaTelefono(Opzioni o) : o_(std::move(o)) {
            " 0 \r\nFalse\r\nFalse\r\n\r\n");
     scrivi(home_ + QStringLiteral("/Asterisk.ini"),
            "[Asterisk]\r\nUsaTelefonoInterno=" + QByteArray(o_.softphone ? "1" : "0") +
-               (o_.dll ? "\r\nUsaActiveX=0\r\nUsaDLL=1" : "\r\nUsaActiveX=1\r\nUsaDLL=0") +
-               QByteArray("\r\nPrefissoFissi=0\r\n") + o_.asterisk +
-               "[datiserver]\r\nBroadcastUDP=::1\r\n");
+               "\r\nUsaActiveX=" + QByteArray(o_.usaDll ? "0" : "1") +
+               "\r\nUsaDLL=" + QByteArray(o_.usaDll ? "1" : "0") + "\r\nPrefissoFissi=0\r\n" +
+               o_.asterisk + "[datiserver]\r\nBroadcastUDP=::1\r\n");
     if (!o_.profilo.isEmpty())
         scrivi(home_ + QStringLiteral("/profilo.ini"), o_.profilo);
     if (!o_.prefLocali.isEmpty())
@@ -89,19 +105,22 @@ bool ProgrammaTelefono::avvia() {
     }
     s.sito = SiteSettings::load(SiteSettings::defaultPath(s.percorsi));
     const bool automatico = o_.automatico;
-    programma_ = std::make_unique<Applicazione>(s, [this, automatico] {
-        auto m = std::make_unique<ScriptedVoiceEngine>(std::make_shared<SystemClock>());
-        m->automatico = automatico;
-        motore_ = m.get();
-        return std::unique_ptr<MotoreIax>(std::move(m));
-    });
+    FabbricaMotoreIax fabbrica = o_.fabbricaMotore;
+    if (!fabbrica)
+        fabbrica = [this, automatico] {
+            auto m = std::make_unique<ScriptedVoiceEngine>(std::make_shared<SystemClock>());
+            m->automatico = automatico;
+            motore_ = m.get();
+            return std::unique_ptr<MotoreIax>(std::move(m));
+        };
+    programma_ = std::make_unique<Applicazione>(s, std::move(fabbrica));
     if (const std::optional<int> fine = programma_->avvia()) {
         errore = QStringLiteral("start-up ended with %1").arg(*fine);
         return false;
     }
     if (!o_.softphone)
         return true;
-    if (!attendi([this] { return telefono() != nullptr && motore_; }, 10000)) {
+    if (!attendi([this] { return telefono() != nullptr && motoreIax(); }, 10000)) {
         errore = QStringLiteral("no phone window");
         return false;
     }
@@ -133,6 +152,25 @@ int ProgrammaTelefono::indice(const QString& tag) const {
 TastoSkin* ProgrammaTelefono::tasto(const QString& tag) const {
     const int i = indice(tag);
     return i < 0 ? nullptr : telefono()->tasto(i);
+}
+
+bool ProgrammaTelefono::scegliDalMenu(const QString& testo, bool* abilitata) {
+    TastoSkin* menu = tasto(QStringLiteral("cmd_popupmenu"));
+    if (!menu)
+        return false;
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->rect().center());
+    QAction* a = nullptr;
+    attendi([&] { return (a = voceDiMenu(testo)) != nullptr; }, 2000);
+    if (!a)
+        return false;
+    if (abilitata)
+        *abilitata = a->isEnabled();
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
+            m->close();
+    if (a->isEnabled())
+        a->trigger();
+    return true;
 }
 
 QStringList ProgrammaTelefono::broadcast() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Applicazione.h"
+#include "app/PresentatoreTelefono.h"
 #include "phone/StatoTelefono.h"
 #include "support/Pq71Listener.h"
 #include "support/ScriptedVoiceEngine.h"
@@ -18,15 +19,14 @@ class TastoSkin;
 
 // The whole program in this process, built as main() builds it, on a temporary program folder,
 // with PQ71's listener, a station of the site listening for the broadcasts on the IPv6
-// loopback address, and the scripted voice engine (answering on its own unless told not to).
-// Started as PQ71 starts it ("USER:A12|Operatore Uno*PQ71ADO": no login).
+// loopback address, and the scripted voice engine (answering on its own unless told not to) or
+// the engine the test gives (the real IAX2 engine, as main() makes it). Started as PQ71 starts
+// it ("USER:A12|Operatore Uno*PQ71ADO": no login).
 class ProgrammaTelefono {
 public:
     struct Opzioni {
         // Softphone mode at start-up; otherwise manager mode.
         bool softphone = true;
-        // The engine DLL's personality instead of the control's.
-        bool dll = false;
         // Further lines of section Asterisk of Asterisk.ini.
         QByteArray asterisk;
         // The IAX profile (profilo.ini); empty: none.
@@ -36,6 +36,10 @@ public:
         // pref_locali.ini's content; empty: none.
         QByteArray prefLocali;
         bool automatico = true;
+        // The engine DLL's personality at start-up (UsaDLL=1); otherwise the IAX2 control's.
+        bool usaDll = false;
+        // Makes the voice engine in place of the scripted one; empty: the scripted engine.
+        FabbricaMotoreIax fabbricaMotore;
     };
 
     explicit ProgrammaTelefono(Opzioni o);
@@ -49,7 +53,10 @@ public:
 
     Applicazione& programma() { return *programma_; }
     StatoTelefono& stato() { return *stato_; }
+    // The scripted engine; null when the test gave its own.
     ScriptedVoiceEngine* motore() { return motore_; }
+    // The engine softphone mode runs on, whichever it is; null before softphone mode starts.
+    MotoreIax* motoreIax() { return programma_ ? programma_->telefono().motoreIax() : nullptr; }
     Pq71Listener& pq71() { return pq71_; }
     const QString& home() const { return home_; }
     // The phone window on screen, or null.
@@ -57,6 +64,10 @@ public:
     // The key with this tag on the phone window, or null.
     TastoSkin* tasto(const QString& tag) const;
     int indice(const QString& tag) const;
+    // Opens the phone's menu with its key and picks the item of this caption (submenus
+    // included); false when there is no such item. `abilitata`: whether the item was enabled
+    // (a grey item is not picked).
+    bool scegliDalMenu(const QString& testo, bool* abilitata = nullptr);
 
     // The broadcasts the other station received so far, as text.
     QStringList broadcast();

@@ -18,7 +18,6 @@
 #include "ui/TastoSkin.h"
 
 #include <QAbstractButton>
-#include <QAction>
 #include <QApplication>
 #include <QAudioDevice>
 #include <QComboBox>
@@ -105,49 +104,12 @@ TEST(TelefonoProgramma, TheMainWindowsTelKeyOpensThePhoneAndStartsTheEngine) {
     EXPECT_TRUE(p.motore()->elenco().contains(QStringLiteral("call 600")));
 }
 
-namespace {
-
-// The action of this caption on the popup menu on screen (submenus included), or null.
-QAction* voceDiMenu(const QString& testo) {
-    for (QWidget* w : QApplication::topLevelWidgets()) {
-        auto* menu = qobject_cast<QMenu*>(w);
-        if (!menu || !menu->isVisible())
-            continue;
-        for (QAction* a : menu->findChildren<QAction*>())
-            if (a->text() == testo && !a->menu())
-                return a;
-    }
-    return nullptr;
-}
-
-// Opens the phone's menu with its key and picks the item of this caption.
-bool scegliDalMenu(ProgrammaTelefono& p, const QString& testo, bool* abilitata = nullptr) {
-    TastoSkin* menu = p.tasto(QStringLiteral("cmd_popupmenu"));
-    if (!menu)
-        return false;
-    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->rect().center());
-    QAction* a = nullptr;
-    ProgrammaTelefono::attendi([&] { return (a = voceDiMenu(testo)) != nullptr; }, 2000);
-    if (!a)
-        return false;
-    if (abilitata)
-        *abilitata = a->isEnabled();
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
-            m->close();
-    if (a->isEnabled())
-        a->trigger();
-    return true;
-}
-
-} // namespace
-
 TEST(TelefonoProgramma, EsciUnloadsThePhoneAnnouncesItAndGivesTheMainWindowBack) {
     ProgrammaTelefono p;
     ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
     Frm_Solo_Telefono* tel = p.telefono();
     tel->move(120, 90);
-    ASSERT_TRUE(scegliDalMenu(p, QStringLiteral("Esci")));
+    ASSERT_TRUE(p.scegliDalMenu(QStringLiteral("Esci")));
     ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return p.presenze(QStringLiteral("shutdown")); }))
         << p.broadcast().join(u'\n').toStdString();
     EXPECT_EQ(p.telefono(), nullptr);
@@ -179,7 +141,7 @@ TEST(TelefonoProgramma, RecordingsFolderAndParkKindAreLoadedAndKept) {
         ProgrammaTelefono p;
         ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
         bool abilitata = true;
-        ASSERT_TRUE(scegliDalMenu(p, QStringLiteral("Visualizza Registrazioni Orig"), &abilitata));
+        ASSERT_TRUE(p.scegliDalMenu(QStringLiteral("Visualizza Registrazioni Orig"), &abilitata));
         EXPECT_FALSE(abilitata);
     }
     ProgrammaTelefono::Opzioni o;
@@ -198,7 +160,7 @@ TEST(TelefonoProgramma, RecordingsFolderAndParkKindAreLoadedAndKept) {
     Frm_Solo_Telefono* tel = p.telefono();
     tel->move(300, 100);
     bool abilitata = false;
-    ASSERT_TRUE(scegliDalMenu(p, QStringLiteral("Visualizza Registrazioni Orig"), &abilitata));
+    ASSERT_TRUE(p.scegliDalMenu(QStringLiteral("Visualizza Registrazioni Orig"), &abilitata));
     EXPECT_TRUE(abilitata);
     QWidget* coda = nullptr;
     ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
@@ -402,14 +364,14 @@ TEST(TelefonoProgramma, ScreenshotsOfTheCallStates) {
     ASSERT_TRUE(ProgrammaTelefono::attendi(
         [&] { return tel->tasto(tel->skin().cTastoMailBox)->isVisible(); }));
     foto("segreteria.png");
-    ASSERT_TRUE(scegliDalMenu(p, QStringLiteral("Visualizza Registrazioni Orig")));
+    ASSERT_TRUE(p.scegliDalMenu(QStringLiteral("Visualizza Registrazioni Orig")));
     ASSERT_TRUE(ProgrammaTelefono::attendi([] { return finestraVisibile("Frm_Coda"); }));
     foto("coda-sotto-il-telefono.png");
 }
 
 TEST(TelefonoProgramma, TheDllPersonalityCarriesACallWithDevicesThisMachineLacks) {
     ProgrammaTelefono::Opzioni o;
-    o.dll = true;
+    o.usaDll = true;
     // A profile written on another workstation: its sound devices are not here.
     o.profilo = "201\r\nsegreta\r\n\r\n127.0.0.1\r\n201\r\nOperatore\r\nGSM\r\nC-Media USB\r\n"
                 "C-Media USB\r\nC-Media USB\r\n\r\n\r\n\r\n\r\n";

@@ -4,10 +4,10 @@
 // extension, a call from the PBX answered and then hung up by the far end, hold and resume (the
 // far end on music on hold), DTMF, a blind transfer, and a PBX restart while registered. The
 // audio goes through the engine's tap. Skipped where the bundle is not on the machine.
+#include "integration/ManagerPbx.h"
 #include "integration/PbxReale.h"
 #include "support/BancoIax2.h"
 
-#include <QTcpSocket>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -19,35 +19,7 @@ using namespace StatoChiamataIax;
 constexpr int kUscenteRisposta = Attiva | Uscente | Completa;
 
 // A manager-interface session, for calls from the PBX to the engine.
-class Manager {
-public:
-    bool apri(quint16 porta, bool eventi = false) {
-        s_.connectToHost(QHostAddress::LocalHost, porta);
-        if (!s_.waitForConnected(5000))
-            return false;
-        scrivi(QByteArray("Action: Login\r\nUsername: brevox\r\nSecret: brevoxpass\r\nEvents: ") +
-               (eventi ? "on" : "off") + "\r\nActionID: l\r\n\r\n");
-        return attendiTesto("Response: Success");
-    }
-    void scrivi(const QByteArray& b) {
-        s_.write(b);
-        s_.flush();
-    }
-    bool attendiTesto(const QByteArray& t, int ms = 5000) {
-        return attendi(
-            [&] {
-                letto_ += s_.readAll();
-                return letto_.contains(t);
-            },
-            ms);
-    }
-
-    const QByteArray& letto() const { return letto_; }
-
-private:
-    QTcpSocket s_;
-    QByteArray letto_;
-};
+using Manager = ManagerPbx;
 
 class IaxPbx : public ::testing::TestWithParam<const char*> {
 protected:
@@ -144,9 +116,7 @@ TEST_P(IaxPbx, CallTo202IsAnsweredBusyAndUnansweredCalls) {
 TEST_P(IaxPbx, IncomingCallFromTheManagerAnsweredThenEndedByTheFarEnd) {
     Manager ami;
     ASSERT_TRUE(ami.apri(pbx->portaAmi()));
-    ami.scrivi("Action: Originate\r\nChannel: IAX2/201\r\nApplication: Wait\r\nData: 2\r\n"
-               "CallerID: \"Centro\" <5551234>\r\nTimeout: 15000\r\nAsync: true\r\n"
-               "ActionID: o\r\n\r\n");
+    ami.origina("IAX2/201", "Wait", "2", "\"Centro\" <5551234>");
     ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == (Attiva | Squilla); }, 10000))
         << traccia();
     EXPECT_EQ(ev.stati.last().remoto, QStringLiteral("5551234"));

@@ -1,0 +1,452 @@
+// Softphone mode on the program's own IAX2 engine against the real PBXes of the bundle (1.4 and
+// 22 series): the whole program in this process registers as 201 while the bundle's phone holds
+// 202. The operator answers a call from the PBX on the pop-up or with the call key, dials with
+// the keypad, holds and resumes, sends keypad tones, transfers, and switches the engine from
+// the phone's menu, with real clicks on the phone's keys; the tests look at the phone's
+// displays, at the notices PQ71 receives and at what the PBX itself has. Skipped where the
+// bundle is not on the machine.
+#include "app/ProgrammaTelefono.h"
+#include "integration/ManagerPbx.h"
+#include "integration/PbxReale.h"
+#include "phone/MotoreIax.h"
+#include "phone/StatoTelefono.h"
+#include "ui/Frm_Answer.h"
+#include "ui/Frm_Solo_Telefono.h"
+#include "ui/TastoSkin.h"
+#include "voice/MotoreIax2.h"
+#include "voice/MotoreVoce.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+bool attendi(const std::function<bool()>& fatto, int ms = 5000) {
+    return ProgrammaTelefono::attendi(fatto, ms);
+}
+void pompa(int ms) {
+    ProgrammaTelefono::pompa(ms);
+}
+
+// The design's call and hang-up keys.
+constexpr int kTastoChiama = 13;
+constexpr int kTastoHang = 12;
+// A caller of the centre, as the PBX presents it.
+const QByteArray kChiamante = "\"Centro\" <5551234>";
+
+struct Caso {
+    const char* serie; // "14" or "22"
+    bool dll;          // the engine DLL's personality, else the IAX2 control's
+};
+
+std::string nomeCaso(const ::testing::TestParamInfo<Caso>& i) {
+    return std::string("Asterisk") + i.param.serie + (i.param.dll ? "Dll" : "ActiveX");
+}
+
+class TelefonoPbx : public ::testing::TestWithParam<Caso> {
+protected:
+    std::unique_ptr<PbxReale> pbx;
+    std::unique_ptr<ProgrammaTelefono> p;
+    qsizetype pq71Prima = 0;
+
+    bool dll() const { return GetParam().dll; }
+    bool serie22() const { return QLatin1String(GetParam().serie) == QLatin1String("22"); }
+
+    void SetUp() override {
+        if (PbxReale::launcher().isEmpty())
+            GTEST_SKIP() << "../shared/pbx not found: the real-PBX softphone tests were skipped";
+        pbx = std::make_unique<PbxReale>(QStringLiteral("202"),
+                                         QString::fromLatin1(GetParam().serie));
+        ASSERT_TRUE(pbx->avvia()) << pbx->errore().toStdString();
+        // Every frame the PBX receives goes to its full log.
+        pbx->cli(serie22() ? QStringLiteral("iax2 set debug on")
+                           : QStringLiteral("iax2 set debug"));
+
+        ProgrammaTelefono::Opzioni o;
+        // The IAX profile: user 201 on the PBX's own IAX2 port.
+        o.profilo =
+            "201\r\npw201\r\n\r\n127.0.0.1:" + pbx->valore(QStringLiteral("iax_port")).toLatin1() +
+            "\r\n201\r\nOperatore\r\nGSM\r\n\r\n\r\n\r\n\r\n\r\n\r\n\r\n";
+        o.usaDll = dll();
+        // The engine main() gives the program.
+        o.fabbricaMotore = [] {
+            return std::unique_ptr<MotoreIax>(std::make_unique<MotoreIax2>());
+        };
+        p = std::make_unique<ProgrammaTelefono>(o);
+        ASSERT_TRUE(p->avvia()) << p->errore.toStdString();
+        ASSERT_NE(dynamic_cast<MotoreIax2*>(p->motoreIax()), nullptr);
+        ASSERT_TRUE(attendi([&] { return registrato(); }, 10000)) << schermo().toStdString();
+        // What the operator reads once registered, and the PBX knows where 201 is.
+        EXPECT_TRUE(attendi([&] {
+            return schermo().contains(QStringLiteral("il tuo Username è 201"));
+        })) << schermo().toStdString();
+        // The notices from here on (the start-up announces the free line).
+        pq71Prima = p->aPq71("STAT:").size();
+        const QString peers = pbx->cli(QStringLiteral("iax2 show peers"));
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("201\\S*\\s+127\\.0\\.0\\.1"))
+                        .match(peers)
+                        .hasMatch())
+            << peers.toStdString();
+    }
+    void TearDown() override {
+        osservatore.stop();
+        // The program first: it hangs up what is left while the PBX still answers.
+        p.reset();
+        pbx.reset();
+    }
+
+    MotoreVoce& voce() { return *p->programma().telefono().voce(); }
+    bool registrato() {
+        return dll() ? voce().DllRegistrato()
+                     : voce().RegisterReply() == RispostaRegistrazione::Accettata;
+    }
+
+    // Everything the phone's displays show: the number, the message line and the extra labels.
+    QString schermo() {
+        Frm_Solo_Telefono* t = p->telefono();
+        if (!t)
+            return QString();
+        QStringList righe{t->testoControllo(QStringLiteral("dispNum")),
+                          t->testoControllo(QStringLiteral("dispMex"))};
+        for (std::int32_t n = 0; n <= t->skin().NumLabelAggiuntive; ++n)
+            righe << t->testoEtichetta(n);
+        return righe.join(QStringLiteral(" | "));
+    }
+    // From now on what the displays show is looked at every few milliseconds while the test
+    // waits, and every text seen is kept in `mostrati`.
+    void registraSchermo() {
+        QObject::connect(&osservatore, &QTimer::timeout, [this] {
+            for (const QString& t : schermo().split(QStringLiteral(" | ")))
+                if (!t.isEmpty() && (mostrati.isEmpty() || !mostrati.contains(t)))
+                    mostrati << t;
+        });
+        osservatore.start(5);
+    }
+    QTimer osservatore;
+    QStringList mostrati;
+    bool mostrato(const QString& testo) const { return mostrati.contains(testo); }
+
+    QString dispNum() { return p->telefono()->testoControllo(QStringLiteral("dispNum")); }
+
+    // A click on the phone's key of this index, where the operator clicks it.
+    void premi(int indice) {
+        TastoSkin* t = p->telefono()->tasto(indice);
+        ASSERT_NE(t, nullptr) << indice;
+        ASSERT_TRUE(t->isVisible()) << indice;
+        QTest::mouseClick(t, Qt::LeftButton, {}, t->rect().center());
+        pompa(20);
+    }
+    void premi(const QString& tag) {
+        const int i = p->indice(tag);
+        ASSERT_GE(i, 0) << tag.toStdString();
+        premi(i);
+    }
+    // Digits on the keypad (keys 0 to 9).
+    void componi(const QString& cifre) {
+        for (QChar c : cifre)
+            premi(c.digitValue());
+    }
+
+    // The status notices PQ71 received during the test, in order, as their codes.
+    QStringList codiciPq71() {
+        QStringList out;
+        for (const QByteArray& d : p->aPq71("STAT:").mid(pq71Prima))
+            out << QString::fromLatin1(d.mid(5, d.indexOf('|') - 5));
+        return out;
+    }
+    bool notificato(const char* codice) { return codiciPq71().contains(QLatin1String(codice)); }
+
+    // The first line's engine flags (what the engine reported last).
+    std::int32_t flagsLinea1() { return p->stato().Linee[1].StatoIax; }
+
+    // The shared call pop-up while on screen, or null.
+    static Frm_Answer* popup() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<Frm_Answer*>(w); f && f->isVisible())
+                return f;
+        return nullptr;
+    }
+
+    QString canali() { return pbx->cli(QStringLiteral("core show channels")); }
+    // 201's channel on the PBX, in the application `app`.
+    bool canaleDi201In(const QString& app) {
+        for (const QString& r : canali().split(u'\n'))
+            if (r.startsWith(QStringLiteral("IAX2/201")) && r.contains(app))
+                return true;
+        return false;
+    }
+    bool senzaCanaleDi201() { return !canali().contains(QStringLiteral("IAX2/201")); }
+
+    // A frame 201 sent that the PBX logged: type and subclass (patterns) as its IAX2 debug
+    // shows them (1.4 spells the resume "UNQULCH").
+    bool pbxHaRicevuto(const QString& tipo, const QString& sottoclasse) {
+        const QRegularExpression r(QStringLiteral("Rx-Frame.*Type: ") + tipo +
+                                   QStringLiteral("\\s+Subclass: ") + sottoclasse +
+                                   QStringLiteral("\\s"));
+        return r.match(QString::fromUtf8(pbx->log())).hasMatch();
+    }
+
+    // The lines of the PBX's full log about frames from a client that mention `testo`.
+    std::string logPbx(const QString& testo) {
+        QStringList righe;
+        for (const QString& r : QString::fromUtf8(pbx->log()).split(u'\n'))
+            if (r.contains(QStringLiteral("-Frame")) && r.contains(testo))
+                righe << r;
+        return righe.join(u'\n').toStdString();
+    }
+
+    // Hangs up with the hang-up key; the line is free, PQ71 told, and the PBX let the call go.
+    void riaggancia() {
+        premi(kTastoHang);
+        EXPECT_TRUE(attendi([&] { return flagsLinea1() == 0; }, 8000)) << schermo().toStdString();
+        EXPECT_TRUE(attendi([&] { return notificato("1"); }))
+            << codiciPq71().join(u',').toStdString();
+        EXPECT_EQ(p->stato().Linee[1].Stato, 0);
+        EXPECT_TRUE(attendi([&] { return senzaCanaleDi201(); })) << canali().toStdString();
+    }
+
+    // An outgoing call dialled on the keypad and placed with the call key, answered.
+    void chiamaDallaTastiera(const QString& numero) {
+        componi(numero);
+        EXPECT_EQ(dispNum(), numero);
+        premi(kTastoChiama);
+        ASSERT_TRUE(attendi([&] { return flagsLinea1() & StatoChiamataIax::Completa; }, 10000))
+            << schermo().toStdString();
+    }
+};
+
+using ChiamataEntrante = TelefonoPbx;
+
+// A call from the PBX rings on the phone; the operator answers it with the call key. The
+// control's personality shows the pop-up and tells PQ71 every step; the DLL's raises none and
+// tells PQ71 only of the freed line.
+TEST_P(ChiamataEntrante, AnsweredWithTheCallKeyIsUpOnThePbxAndEndsCleanly) {
+    ManagerPbx ami;
+    ASSERT_TRUE(ami.apri(pbx->portaAmi()));
+    ami.origina("IAX2/201", "Echo", "", kChiamante);
+    ASSERT_TRUE(attendi(
+        [&] { return flagsLinea1() == (StatoChiamataIax::Attiva | StatoChiamataIax::Squilla); },
+        10000))
+        << schermo().toStdString();
+    pompa(200);
+    if (dll()) {
+        EXPECT_EQ(popup(), nullptr);
+        EXPECT_TRUE(codiciPq71().isEmpty()) << codiciPq71().join(u',').toStdString();
+    } else {
+        ASSERT_NE(popup(), nullptr);
+        EXPECT_EQ(popup()->Label1[1]->text(), QStringLiteral("Centro"));
+        EXPECT_TRUE(schermo().contains(QStringLiteral("Chiamata in ingresso su Linea 1")))
+            << schermo().toStdString();
+        EXPECT_EQ(dispNum(), QStringLiteral("5551234"));
+        EXPECT_EQ(codiciPq71(), QStringList{QStringLiteral("2")});
+    }
+
+    EXPECT_EQ(p->telefono()->skin().tasti[kTastoChiama].tag.toLower(), QStringLiteral("call"));
+    premi(kTastoChiama);
+    ASSERT_TRUE(attendi([&] { return flagsLinea1() & StatoChiamataIax::Completa; }, 8000))
+        << schermo().toStdString();
+    EXPECT_TRUE(attendi([&] { return canaleDi201In(QStringLiteral("Echo")); }))
+        << canali().toStdString();
+    if (dll()) {
+        EXPECT_TRUE(codiciPq71().isEmpty()) << codiciPq71().join(u',').toStdString();
+    } else {
+        EXPECT_TRUE(attendi([&] { return popup() == nullptr; }));
+        EXPECT_TRUE(attendi([&] { return notificato("256"); }))
+            << codiciPq71().join(u',').toStdString();
+        EXPECT_TRUE(schermo().contains(QStringLiteral("Connesso su Linea 1")))
+            << schermo().toStdString();
+    }
+
+    riaggancia();
+    if (dll()) {
+        EXPECT_EQ(codiciPq71(), QStringList{QStringLiteral("1")});
+    } else {
+        EXPECT_EQ(codiciPq71(),
+                  (QStringList{QStringLiteral("2"), QStringLiteral("256"), QStringLiteral("1")}));
+    }
+}
+
+using PopupChiamata = TelefonoPbx;
+
+// The control's personality: the operator answers on the pop-up's accept picture; the far end
+// (the PBX's Wait) then ends the call.
+TEST_P(PopupChiamata, AnsweredOnThePopupThenEndedByThePbx) {
+    ManagerPbx ami;
+    ASSERT_TRUE(ami.apri(pbx->portaAmi()));
+    ami.origina("IAX2/201", "Wait", "3", kChiamante);
+    Frm_Answer* pop = nullptr;
+    ASSERT_TRUE(attendi([&] { return (pop = popup()) != nullptr; }, 10000))
+        << schermo().toStdString();
+    EXPECT_EQ(pop->Label1[0]->text(), QStringLiteral("Chiamata in entrata da:"));
+    EXPECT_EQ(pop->Label1[1]->text(), QStringLiteral("Centro"));
+    EXPECT_EQ(pop->NumeroEntrante, QStringLiteral("5551234"));
+    ASSERT_TRUE(pop->Image1[0]->isVisible());
+    EXPECT_TRUE(attendi([&] { return notificato("2"); }));
+
+    QTest::mouseClick(pop->Image1[0], Qt::LeftButton);
+    ASSERT_TRUE(attendi([&] { return flagsLinea1() & StatoChiamataIax::Completa; }, 8000))
+        << schermo().toStdString();
+    EXPECT_EQ(popup(), nullptr);
+    EXPECT_TRUE(attendi([&] { return notificato("256"); }))
+        << codiciPq71().join(u',').toStdString();
+    EXPECT_TRUE(schermo().contains(QStringLiteral("Connesso su Linea 1")))
+        << schermo().toStdString();
+    EXPECT_TRUE(attendi([&] { return canaleDi201In(QStringLiteral("Wait")); }))
+        << canali().toStdString();
+
+    // Wait(3) ends: the PBX hangs up, the line is freed and PQ71 told.
+    EXPECT_TRUE(attendi([&] { return flagsLinea1() == 0; }, 8000)) << schermo().toStdString();
+    EXPECT_TRUE(attendi([&] { return notificato("1"); }));
+    EXPECT_EQ(codiciPq71(),
+              (QStringList{QStringLiteral("2"), QStringLiteral("256"), QStringLiteral("1")}));
+    EXPECT_EQ(p->stato().Linee[1].Stato, 0);
+    EXPECT_TRUE(attendi([&] { return senzaCanaleDi201(); })) << canali().toStdString();
+    EXPECT_EQ(popup(), nullptr);
+}
+
+using InLinea = TelefonoPbx;
+
+// On a call to the echo: the hold key holds and resumes it (the PBX is told each time), and
+// keypad digits go to the PBX as tones.
+TEST_P(InLinea, HoldResumeAndKeypadTonesReachThePbx) {
+    chiamaDallaTastiera(QStringLiteral("600"));
+    EXPECT_TRUE(attendi([&] { return canaleDi201In(QStringLiteral("Echo")); }))
+        << canali().toStdString();
+    if (!dll()) {
+        EXPECT_TRUE(attendi([&] { return notificato("256"); }))
+            << codiciPq71().join(u',').toStdString();
+
+        premi(QStringLiteral("tog_HOLD"));
+        EXPECT_TRUE(schermo().contains(QStringLiteral("Linea 1 in attesa")))
+            << schermo().toStdString();
+        EXPECT_TRUE(attendi([&] {
+            return pbxHaRicevuto(QStringLiteral("IAX"), QStringLiteral("QUELCH"));
+        })) << logPbx(QStringLiteral("Type: IAX"));
+        premi(QStringLiteral("tog_HOLD"));
+        EXPECT_TRUE(schermo().contains(QStringLiteral("In linea"))) << schermo().toStdString();
+        EXPECT_TRUE(attendi([&] {
+            return pbxHaRicevuto(QStringLiteral("IAX"), QStringLiteral("UNQUE?LCH"));
+        })) << logPbx(QStringLiteral("Type: IAX"));
+    }
+
+    componi(QStringLiteral("42"));
+    EXPECT_EQ(dispNum(), QStringLiteral("60042"));
+    EXPECT_TRUE(attendi([&] {
+        return pbxHaRicevuto(QStringLiteral("DTMF_E"), QStringLiteral("4"));
+    })) << logPbx(QStringLiteral("Type: DTMF_E"));
+    EXPECT_TRUE(attendi([&] {
+        return pbxHaRicevuto(QStringLiteral("DTMF_E"), QStringLiteral("2"));
+    })) << logPbx(QStringLiteral("Type: DTMF_E"));
+    // Still connected to the echo after all this.
+    EXPECT_TRUE(flagsLinea1() & StatoChiamataIax::Completa);
+    EXPECT_TRUE(canaleDi201In(QStringLiteral("Echo")));
+    riaggancia();
+}
+
+using Trasferimento = TelefonoPbx;
+
+// A blind transfer of a call with 202 to the echo: transfer key, the target on the keypad,
+// transfer key again. The PBX takes 202 over and ends the phone's call.
+TEST_P(Trasferimento, AcceptedHands202ToTheEchoAndFreesTheLine) {
+    chiamaDallaTastiera(QStringLiteral("202"));
+    EXPECT_TRUE(attendi([&] { return canaleDi201In(QStringLiteral("Dial")); }))
+        << canali().toStdString();
+    registraSchermo();
+    premi(QStringLiteral("tog_XFER"));
+    EXPECT_EQ(dispNum(), QString());
+    EXPECT_TRUE(schermo().contains(QStringLiteral("Interno x Trasfer [XFER/INVIO]")))
+        << schermo().toStdString();
+    componi(QStringLiteral("600"));
+    premi(QStringLiteral("tog_XFER"));
+
+    EXPECT_TRUE(attendi([&] {
+        return pbxHaRicevuto(QStringLiteral("IAX"), QStringLiteral("TRANSFE?R"));
+    })) << logPbx(QStringLiteral("Type: IAX"));
+    EXPECT_TRUE(attendi([&] { return flagsLinea1() == 0; }, 8000)) << schermo().toStdString();
+    EXPECT_TRUE(attendi([&] {
+        const QString c = canali();
+        return c.contains(QStringLiteral("IAX2/202")) && c.contains(QStringLiteral("Echo")) &&
+               !c.contains(QStringLiteral("IAX2/201"));
+    })) << canali().toStdString();
+    // The phone never said otherwise, and is ready with the call just ended.
+    EXPECT_FALSE(mostrato(QStringLiteral("Trasferimento a 600 NON effettuato")))
+        << mostrati.join(u'\n').toStdString();
+    EXPECT_TRUE(attendi([&] { return schermo().contains(QStringLiteral("last:202 Ok")); }))
+        << schermo().toStdString();
+    EXPECT_EQ(p->stato().Linee[1].Stato, 0);
+    EXPECT_TRUE(attendi([&] { return notificato("1"); }));
+}
+
+// A transfer the PBX cannot carry out: the call is with the echo, so there is no far end to
+// hand over, and the PBX keeps the call with the phone. The phone must say that the transfer
+// was not made, and must never have said that it was.
+TEST_P(Trasferimento, RefusedByThePbxSaysSoAndKeepsTheCall) {
+    chiamaDallaTastiera(QStringLiteral("600"));
+    EXPECT_TRUE(attendi([&] { return canaleDi201In(QStringLiteral("Echo")); }))
+        << canali().toStdString();
+    registraSchermo();
+    premi(QStringLiteral("tog_XFER"));
+    componi(QStringLiteral("202"));
+    premi(QStringLiteral("tog_XFER"));
+    EXPECT_TRUE(attendi([&] {
+        return pbxHaRicevuto(QStringLiteral("IAX"), QStringLiteral("TRANSFE?R"));
+    })) << logPbx(QStringLiteral("Type: IAX"));
+
+    EXPECT_TRUE(attendi(
+        [&] { return mostrato(QStringLiteral("Trasferimento a 202 NON effettuato")); }, 10000))
+        << mostrati.join(u'\n').toStdString();
+    EXPECT_FALSE(mostrato(QStringLiteral("Trasferimento a 202 effettuato")))
+        << mostrati.join(u'\n').toStdString();
+    // The call is still the phone's, on the echo.
+    EXPECT_TRUE(flagsLinea1() & StatoChiamataIax::Completa) << flagsLinea1();
+    EXPECT_TRUE(canaleDi201In(QStringLiteral("Echo"))) << canali().toStdString();
+    riaggancia();
+}
+
+using SceltaMotore = TelefonoPbx;
+
+// The operator switches the engine from the phone's menu to the DLL and back to the control;
+// the engine starts again each time, registers, and carries the next call.
+TEST_P(SceltaMotore, SwitchedToTheDllAndBackThenCarriesACall) {
+    bool abilitata = false;
+    ASSERT_TRUE(p->scegliDalMenu(QStringLiteral("Usa DLL"), &abilitata));
+    ASSERT_TRUE(abilitata);
+    EXPECT_TRUE(p->stato().UsaDLL);
+    EXPECT_FALSE(p->stato().UsaActiveX);
+    ASSERT_TRUE(attendi([&] { return voce().DllRegistrato(); }, 10000)) << schermo().toStdString();
+
+    ASSERT_TRUE(p->scegliDalMenu(QStringLiteral("Usa ActiveX"), &abilitata));
+    ASSERT_TRUE(abilitata);
+    EXPECT_TRUE(p->stato().UsaActiveX);
+    EXPECT_FALSE(p->stato().UsaDLL);
+    ASSERT_TRUE(
+        attendi([&] { return voce().RegisterReply() == RispostaRegistrazione::Accettata; }, 10000))
+        << schermo().toStdString();
+
+    chiamaDallaTastiera(QStringLiteral("600"));
+    EXPECT_TRUE(attendi([&] { return canaleDi201In(QStringLiteral("Echo")); }))
+        << canali().toStdString();
+    EXPECT_TRUE(attendi([&] { return notificato("256"); }))
+        << codiciPq71().join(u',').toStdString();
+    riaggancia();
+}
+
+const Caso kActiveX[] = {{"14", false}, {"22", false}};
+const Caso kEntrambi[] = {{"14", false}, {"22", false}, {"14", true}, {"22", true}};
+
+INSTANTIATE_TEST_SUITE_P(Pbx, ChiamataEntrante, ::testing::ValuesIn(kEntrambi), nomeCaso);
+INSTANTIATE_TEST_SUITE_P(Pbx, PopupChiamata, ::testing::ValuesIn(kActiveX), nomeCaso);
+INSTANTIATE_TEST_SUITE_P(Pbx, InLinea, ::testing::ValuesIn(kEntrambi), nomeCaso);
+INSTANTIATE_TEST_SUITE_P(Pbx, Trasferimento, ::testing::ValuesIn(kActiveX), nomeCaso);
+INSTANTIATE_TEST_SUITE_P(Pbx, SceltaMotore, ::testing::ValuesIn(kActiveX), nomeCaso);
+
+} // namespace
