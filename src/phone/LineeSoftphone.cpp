@@ -136,8 +136,14 @@ void LineeSoftphone::SettaStato(std::int32_t& Linea, std::int32_t tipo) {
     specchio.Icona = L.Icona;
     specchio.StatoTesto = L.StatoTesto;
 
-    if (c_.avviso)
+    if (c_.avviso && !senzaAvviso_)
         c_.avviso->AvvisaPQ(CodiceStato::DallaLinea);
+}
+
+void LineeSoftphone::SettaStatoSenzaAvviso(std::int32_t Linea, std::int32_t tipo) {
+    senzaAvviso_ = true;
+    SettaStato(Linea, tipo);
+    senzaAvviso_ = false;
 }
 
 void LineeSoftphone::SettaStatoIAX(std::int32_t& Linea, std::int32_t stato) {

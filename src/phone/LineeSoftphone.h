@@ -50,6 +50,9 @@ public:
         std::int32_t l = Linea;
         SettaStato(l, tipo);
     }
+    // The same without the notice to PQ71 (the engine library's personality reports only the
+    // freed line).
+    void SettaStatoSenzaAvviso(std::int32_t Linea, std::int32_t tipo);
     void SettaStatoIAX(std::int32_t& Linea, std::int32_t stato);
     void SettaStatoIAX(const std::int32_t& Linea, std::int32_t stato) {
         std::int32_t l = Linea;
@@ -167,4 +170,5 @@ private:
     std::int16_t ultimoStatoIax_ = 0;
     QString numeroRichiamata_;
     int attesaTrasferimentoMs_ = 500;
+    bool senzaAvviso_ = false;
 };

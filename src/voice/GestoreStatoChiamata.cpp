@@ -230,10 +230,14 @@ void GestoreStatoChiamata::CBEvState(std::int32_t callNo, std::int32_t state) {
         linee_.ConnessoOutBound(callNo);
         break;
     case 5:
+        // The line rings on the phone (its key, the call key that answers it); this engine
+        // tells PQ71 only of the freed line.
+        linee_.SettaStatoSenzaAvviso(callNo, 3);
         linee_.InizioInbound(callNo);
         break;
     case 6:
         linee_.ConnessoInbound(callNo);
+        linee_.SettaStatoSenzaAvviso(callNo, 4);
         break;
     default:
         break;

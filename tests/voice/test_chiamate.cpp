@@ -210,14 +210,17 @@ TEST_F(Chiamate, AutomaticTransferWaitsForTheAnswerEvent) {
 // code, so the only notice is the freed line's. The outgoing call starts at 6 as at 14, and a
 // call reported answered on a fresh line starts as it connects, so each can be logged.
 TEST(ChiamateDll, StatesToLineProcedures) {
+    // An incoming call rings and connects on the phone's line (so that the call key answers
+    // it and hold and transfer find it), without a notice to PQ71; outgoing calls keep the
+    // state the keypad gave them.
     struct Case {
         std::int32_t stato;
         const char* direzione; // after the event, on a fresh line
         const char* esito;
-        std::int32_t liberazioni; // call logs written
+        std::int32_t statoLinea;
     } cases[] = {
         {6, "Tx", "non risposto", 0},  {14, "Tx", "non risposto", 0}, {22, "Tx", "Ok", 0},
-        {10, "Rx", "non risposto", 0}, {18, "Rx", "Ok", 0},           {50, "Rx", "Ok", 0},
+        {10, "Rx", "non risposto", 3}, {18, "Rx", "Ok", 4},           {50, "Rx", "Ok", 4},
         {54, "Tx", "Ok", 0},           {46, "Tx", "non risposto", 0}, {38, "Tx", "non risposto", 0},
     };
     for (const Case& c : cases) {
@@ -233,7 +236,7 @@ TEST(ChiamateDll, StatesToLineProcedures) {
         EXPECT_EQ(s.Linee[3].Direzione, c.direzione);
         EXPECT_EQ(s.Linee[3].Esito, c.esito);
         EXPECT_EQ(s.Linee[3].StatoIax, c.stato);
-        EXPECT_EQ(s.Linee[3].Stato, 0);
+        EXPECT_EQ(s.Linee[3].Stato, c.statoLinea);
         EXPECT_TRUE(b.avviso.avvisi.isEmpty());
         // The engine's trace goes to the trace list.
         EXPECT_TRUE(
