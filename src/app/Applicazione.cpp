@@ -105,7 +105,10 @@ Applicazione::Applicazione(StatoTelefono& state, FabbricaMotoreIax fabbricaMotor
         &finestraTel_, link_.get(), &saldo_,
         [this] { return presTelefono_ ? presTelefono_->profiloIax().campi.txt_userid : QString(); },
         [this] { return man_->telefono.tasti().NumLabelAggiuntive; }});
-    azioniMain_ = std::make_unique<AzioniChiamataApp>(man_->azione, [this] { opzioniChiamata(); });
+    azioniMain_ = std::make_unique<AzioniChiamataApp>(man_->azione, [this] {
+        if (presMain_)
+            presMain_->opzioniChiamata();
+    });
     main_->azioniChiamata = azioniMain_.get();
 
     vortiq_ = std::make_unique<Frm_Vortiq>(state, *link_);
@@ -126,32 +129,24 @@ void Applicazione::creaTelefono() {
     a.mess = [this](const QString& t) { Mess(t); };
     // The phone's right-arrow and missed-call keys dock the agenda beside the phone window; the
     // phone's hide key takes the agenda and the monitor with it.
-    a.agganciaAgenda = [this] { AgganciaAgenda(); };
-    a.mostraAgenda = [this] { MostraAgenda(); };
+    a.agganciaAgenda = [this] { presAgenda_->AgganciaAgenda(); };
+    a.mostraAgenda = [this] { presAgenda_->MostraAgenda(); };
     a.nascondiCompagni = [this] {
         if (man_->peer.chkMonitor && main_->finestraMonitor)
             main_->finestraMonitor->hide();
-        if (agenda_ && agenda_->AgendaVisibile)
-            agenda_->hide();
+        presAgenda_->nascondi();
     };
-    a.test = [this] { comandoCmd3(); };
+    a.test = [this] { presMain_->comandoCmd3(); };
     a.termina = [this] { mnuEsci_Click(); };
     a.aggiornamento = [this] { AggiornamentoForzato(); };
-    a.aiuto = [this] { mostraAiuto(true); };
-    a.limiti = [this] { mostraLimiti(); };
+    a.aiuto = [this] { presMain_->mostraAiuto(true); };
+    a.limiti = [this] { presMain_->mostraLimiti(); };
     a.riagganciaManager = [this] { cmdHangUP_Click(); };
     a.connettiManager = [this] { cmdConnetti_Click(); };
     a.presenza = [this](const QString& azione) { InviaVersioneBroadcast(azione); };
     a.indirizzoLocale = [this] { return indirizzoLocale(); };
     a.modoManager = [this] { SettaFileListCodaOutGoing(); };
-    a.chiudiCompagni = [this] {
-        if (help_)
-            help_->close();
-        if (limiti_)
-            limiti_->close();
-        if (Frm_Versioni* v = messaggi_->versioni())
-            v->close();
-    };
+    a.chiudiCompagni = [this] { presMain_->chiudiCompagni(); };
     a.mostraComandi = [this] {
         vortiq_->usaCarattereFisso();
         vortiq_->showNormal();
@@ -177,25 +172,6 @@ void Applicazione::creaTelefono() {
         presTelefono_->passaASoftphone();
         main_->GestPrimoPiano();
     };
-}
-
-void Applicazione::mostraAiuto(bool sopra) {
-    if (!help_) {
-        help_ = new Frm_Help(s_, dlg_, main_.get());
-        help_->setAttribute(Qt::WA_DeleteOnClose);
-    }
-    help_->setWindowFlag(Qt::WindowStaysOnTopHint, sopra);
-    help_->show();
-    help_->raise();
-}
-
-void Applicazione::mostraLimiti() {
-    if (!limiti_) {
-        limiti_ = new Frm_Limiti_Telefonici(s_, main_.get());
-        limiti_->setAttribute(Qt::WA_DeleteOnClose);
-        limiti_->setWindowFlag(Qt::Window);
-    }
-    limiti_->show();
 }
 
 void Applicazione::creaMessaggi() {
@@ -232,90 +208,53 @@ Applicazione::~Applicazione() {
     finestraTel_.vista = nullptr;
 }
 
-void Applicazione::SettaTasti() {
-    const TabellaLineeAmi::Tasti t =
-        man_->linee.SettaTasti(man_->link.FlagAutenticato, s_.LineaCorrenteAmi);
-    main_->abilitaChiamata(t.dialAbilitato, t.hangupAbilitato);
-}
-
 void Applicazione::collega() {
-    Frm_Main_Asterisk& m = *main_;
-    connect(&man_->link, &CollegamentoAmi::settaTasti, this, &Applicazione::SettaTasti);
-    connect(&man_->an, &AnalizzatoreAmi::settaTasti, this, &Applicazione::SettaTasti);
-    connect(&man_->azione, &AzioneChiamata::settaTasti, this, &Applicazione::SettaTasti);
-    connect(&man_->azioniLinea, &AzioniLineaManager::settaTasti, this, &Applicazione::SettaTasti);
-    m.esci = [this] { chiudi(0); };
-    m.salvaProfilo = [this] { profilo_.SalvaProfilo(); };
-    profilo_.GestPrimoPiano = [this] {
-        main_->impostaPrimoPiano(s_.MnuPrimopiano);
-        main_->GestPrimoPiano();
+    // The main window's presenter, then the agenda's (the main window's agenda key and the
+    // phone's keys reach it).
+    presAgenda_ = std::make_unique<PresentatoreAgenda>(PartiAgenda{
+        s_, *main_, man_->telefono, finestraTel_, *azioniMain_, *servizi_, *monitor_, *registro_,
+        [this]() -> QWidget* { return presTelefono_ ? presTelefono_->telefono() : nullptr; },
+        [this] { return man_->peer.chkMonitor; }});
+    AzioniPrincipale a;
+    a.traccia = [this](const QString& t) { traccia(t); };
+    a.esci = [this] { chiudi(0); };
+    a.presenza = [this](const QString& azione) { InviaVersioneBroadcast(azione); };
+    a.minimess = [this](const QString& t) { link_->minimess(t); };
+    a.inviaAPq71 = [this](const QByteArray& d) { link_->inviaAPq71(d); };
+    a.terminaSeExe = [this] {
+        if (!chiusuraInCorso_)
+            QApplication::exit(0);
     };
-    m.mnuFrmVortiq = [this] { vortiq_->mnuFrmVortiq_Click(); };
-    m.Command3_Click = [this] { comandoCmd3(); };
-    m.mostraLimiti = [this] { mostraLimiti(); };
-    m.chiudiCoda = [this] { listaCoda_.chiudi(); };
-    m.apriProfilo = [this] {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(s_.percorso(QStringLiteral("Brevox.ini"))));
-    };
-    m.mnuHelp = [this] { mostraAiuto(false); };
-    m.cmdConnetti_Click = [this] { man_->link.cmdConnetti_Click(); };
-    m.mostraVersioni = [this] { messaggi_->mostraVersioni(); };
-    m.cmdLanciaAgenda_Click = [this] {
-        agenda().AgganciaAgenda(main_.get());
-        main_->AgendaVisibile = agenda_->AgendaVisibile;
-    };
-    m.mnu_registrazioni = [this] { registrazioni_->LeggiDirMonitor(false); };
-    m.mnu_pwdxchman = [this] {
-        if (!login_)
-            return;
-        login_->FlagSoloPerPassword = true;
-        login_->txtUserName = s_.UtenteAttuale;
-        auto* w = new frm_Login(*login_, main_.get());
-        w->setAttribute(Qt::WA_DeleteOnClose);
-        w->carica();
-        w->show();
-    };
-    pannello_ = new PannelloConfig(s_, profilo_, main_->centralWidget());
-    pannello_->hide();
-    pannello_->chiudiCollegamento = [this] {
-        man_->link.chiudi();
-        main_->FlagAutenticato = false;
-    };
-    pannello_->pulisciTracce = [this] { main_->svuotaTracce(); };
-    pannello_->ripristinaFinestra = [this] {
-        if (!main_->isVisible())
-            main_->mnuIconizza_Click();
-    };
-    m.VisualizzaConfig = [this] { pannello_->VisualizzaConfig(); };
-    m.mnuConfig = [this] { pannello_->mnuConfig_Click(); };
-    m.pannelloAperto = [this] { return pannello_ && pannello_->isVisible(); };
+    presMain_ = std::make_unique<PresentatoreMain>(
+        PartiMain{s_, *main_, *man_, dlg_, profilo_, *vortiq_, listaCoda_, *registrazioni_,
+                  *messaggi_, finestraTel_, *registro_, rotte_, saldo_, *monitor_, *presAgenda_,
+                  [this] { return login_.get(); }},
+        std::move(a));
 
-    // The manager link.
-    CollegamentoAmi* ami = &man_->link;
-    AnalizzatoreAmi* an = &man_->an;
-    connect(ami, &CollegamentoAmi::mess, main_.get(), &Frm_Main_Asterisk::Mess);
-    connect(ami, &CollegamentoAmi::trayConnesso, main_.get(), [this](bool c, const QString& t) {
-        main_->FlagAutenticato = man_->link.FlagAutenticato;
-        main_->trayConnesso(c, t);
-    });
-    connect(ami, &CollegamentoAmi::presenza, this, &Applicazione::InviaVersioneBroadcast);
-    connect(ami, &CollegamentoAmi::testoStato, main_.get(), &Frm_Main_Asterisk::mostraStato);
-    connect(an, &AnalizzatoreAmi::rigaEventi, main_.get(), &Frm_Main_Asterisk::aggiungiEvento);
-    connect(an, &AnalizzatoreAmi::mess, main_.get(), &Frm_Main_Asterisk::Mess);
-    connect(an, &AnalizzatoreAmi::testoStato, main_.get(), &Frm_Main_Asterisk::mostraStatoDiLinea);
-    connect(an, &AnalizzatoreAmi::etichettaLinea, this, &Applicazione::etichettaLinea);
-    connect(an, &AnalizzatoreAmi::numeroDaChiamareCambiato, main_.get(),
-            &Frm_Main_Asterisk::mostraNumero);
-    connect(an, &AnalizzatoreAmi::numeroAggiunto, main_.get(), &Frm_Main_Asterisk::aggiungiNumero);
-    connect(an, &AnalizzatoreAmi::fermaSpool, &man_->spool, [this] { man_->spool.Timer1.stop(); });
-    connect(an, &AnalizzatoreAmi::dumpLinea, main_.get(), [this](const QStringList& righe) {
-        for (const QString& r : righe)
-            main_->Mess(r);
-    });
-    collegaChiamate();
-    connect(&man_->linee, &TabellaLineeAmi::statoInterno, main_.get(),
-            [this](const QString& st) { main_->tileInterno(s_.IdTileInterno, st); });
-    collegaMonitor();
+    // The extension monitor: its call and transfer go through the dial action and the call
+    // services; its tiles' states light the agenda's speed keys.
+    MonitorApp& mon = *monitor_;
+    mon.InviaRichiestaListaPeers = [this] { man_->link.InviaRichiestaListaPeers(); };
+    mon.sonoConnesso = [this] { return man_->telefono.SonoConnesso(s_.LineaCorrente - 1); };
+    mon.chiama = [this](const QString& n) {
+        s_.TxtNumeroDaChiamare = n;
+        main_->mostraNumero(n);
+        azioniMain_->cmdDialAsterisk_Click();
+    };
+    mon.trasferisci = [this](const QString& n) { servizi_->Trasferisci(n, s_.LineaCorrente); };
+    mon.MessPhone = [this](const QString& t) { finestraTel_.MessPhone(t, 0); };
+    mon.conferme = &conferme_;
+    mon.traccia = [this](const QString& t) { link_->minimess(t); };
+    mon.statoInterno = [this](std::int64_t x, int k, const QString& nome, const QString& tip) {
+        presAgenda_->statoInterno(x, k, nome, tip);
+    };
+    connect(&mon.lettore(), &LettoreCtMonitor::letto, presAgenda_.get(),
+            &PresentatoreAgenda::monitorLetto);
+    mon.tesseraPresa = [this](const QString& id, const QString& op) {
+        s_.TxtNumeroDaChiamare = id;
+        main_->mostraNumero(id);
+        traccia(QStringLiteral("Rilascia per Call/XFER ") + id + u' ' + op);
+    };
 
     // The one-second timer: reconnection of the manager link, and the end of a hung shut-down.
     timer1_.setInterval(1000);
@@ -329,252 +268,9 @@ void Applicazione::collega() {
     });
 }
 
-void Applicazione::collegaChiamate() {
-    Frm_Main_Asterisk* m = main_.get();
-    finestraTel_.captionAzione = [this](const QString& c) { main_->mostraAzione(c); };
-
-    // The dial and hang-up actions.
-    AzioneChiamata* az = &man_->azione;
-    az->TrafficoResiduo = [this] { return saldo_.TrafficoResiduo(); };
-    connect(az, &AzioneChiamata::etichettaLinea, this, &Applicazione::etichettaLinea);
-    connect(az, &AzioneChiamata::testoStato, m, &Frm_Main_Asterisk::mostraStato);
-    connect(az, &AzioneChiamata::numeroDaChiamareCambiato, m, &Frm_Main_Asterisk::mostraNumero);
-    connect(az, &AzioneChiamata::messaggio, this, [this](const QString& t) { dlg_.avviso(t); });
-    connect(az, &AzioneChiamata::mess, m, &Frm_Main_Asterisk::Mess);
-    connect(az, &AzioneChiamata::dispNum, this,
-            [this](const QString& t) { finestraTel_.setDispNum(t); });
-    connect(az, &AzioneChiamata::dispMex, this, [this](const QString& t) { traccia(t); });
-    connect(az, &AzioneChiamata::AbilitaTastoMini, m, &Frm_Main_Asterisk::AbilitaTastoMini);
-    connect(az, &AzioneChiamata::chkMiniDeselezionato, m, [this] {
-        main_->impostaMini(false);
-        main_->Visualizza();
-    });
-    connect(az, &AzioneChiamata::hangupAbilitato, m, &Frm_Main_Asterisk::abilitaRiaggancio);
-
-    // The call-state actions of the manager line.
-    AzioniLineaManager* al = &man_->azioniLinea;
-    al->finestraNascosta = [this] { return !main_->isVisible(); };
-    connect(al, &AzioniLineaManager::etichettaLinea, this, &Applicazione::etichettaLinea);
-    connect(al, &AzioniLineaManager::numeroLinea, m, &Frm_Main_Asterisk::mostraNumeroLinea);
-    connect(al, &AzioniLineaManager::settaToolTip, m, &Frm_Main_Asterisk::SettaToolTip);
-    connect(al, &AzioniLineaManager::captionAzione, m, &Frm_Main_Asterisk::mostraAzione);
-    connect(al, &AzioniLineaManager::dispNum, this,
-            [this](const QString& t) { finestraTel_.setDispNum(t); });
-    connect(al, &AzioniLineaManager::numeroDaChiamareCambiato, m, &Frm_Main_Asterisk::mostraNumero);
-    connect(al, &AzioniLineaManager::rigaEventi, m, &Frm_Main_Asterisk::aggiungiEvento);
-    connect(al, &AzioniLineaManager::eventoNuovoStato, m,
-            [this](const QString& stato, const QString&) {
-                main_->tileInterno(s_.IdTileInterno, stato);
-            });
-    connect(al, &AzioniLineaManager::mnuIconizza, m, [this] {
-        if (!main_->isVisible())
-            main_->mnuIconizza_Click();
-    });
-
-    // Predictive dialling: the call files and their one-second watch. The manager link is
-    // reconnected by the program's own one-second timer, not by this watch.
-    man_->spool.finestraAttiva = [this] {
-        return main_->isVisible() && !(pannello_ && pannello_->isVisible());
-    };
-    man_->spool.SalvaProfilo = [this] { profilo_.SalvaProfilo(); };
-    man_->spool.TerminaSeExe = [this] {
-        if (!chiusuraInCorso_)
-            QApplication::exit(0);
-    };
-    connect(&man_->spool, &SpoolPredictive::testoStato, m, &Frm_Main_Asterisk::mostraStato);
-    connect(&man_->spool, &SpoolPredictive::etichettaLinea, m,
-            &Frm_Main_Asterisk::mostraStatoLinea);
-    connect(&man_->spool, &SpoolPredictive::hangupAbilitato, m,
-            &Frm_Main_Asterisk::abilitaRiaggancio);
-    connect(&man_->spool, &SpoolPredictive::settaToolTip, m, &Frm_Main_Asterisk::SettaToolTip);
-    connect(&man_->spool, &SpoolPredictive::mess, m, &Frm_Main_Asterisk::Mess);
-    connect(m, &Frm_Main_Asterisk::predittivoCliccato, &man_->spool,
-            &SpoolPredictive::chkPredictive_Click);
-    connect(m, &Frm_Main_Asterisk::fileInCodaCliccato, &man_->spool,
-            &SpoolPredictive::FileListCodaOutgoing_Click);
-
-    // The call log.
-    connect(registro_.get(), &RegistroChiamate::chiamataPersa, this,
-            [this](const QString& t) { traccia(QStringLiteral("Chiamata persa: ") + t); });
-    connect(&registro_->logGiornaliero(), &LogGiornaliero::errore, this,
-            [this](int codice) { traccia(QStringLiteral("LogG Err ") + QString::number(codice)); });
-
-    const int oltre = rotte_.LeggiRispAuto(s_.percorso(QStringLiteral("RotteAutomatiche.ini")));
-    if (oltre > 0)
-        traccia(QStringLiteral("RotteAutomatiche: %1 rotte oltre il massimo ignorate").arg(oltre));
-}
-
-void Applicazione::collegaMonitor() {
-    // The main window's monitor toggle, menu item and F7 key open and close the extension
-    // monitor; its call and transfer go through the dial action and the call services.
-    MonitorApp& mon = *monitor_;
-    connect(main_.get(), &Frm_Main_Asterisk::monitorCambiato, this, [this](bool v) {
-        man_->peer.chkMonitor = v;
-        monitor_->chkMonitor_Click(v);
-    });
-    main_->chkMonitor_F7 = [this] { monitor_->tastoF7(); };
-    mon.impostaToggle = [this](bool v) { main_->impostaMonitor(v); };
-    mon.InviaRichiestaListaPeers = [this] { man_->link.InviaRichiestaListaPeers(); };
-    mon.sonoConnesso = [this] { return man_->telefono.SonoConnesso(s_.LineaCorrente - 1); };
-    mon.chiama = [this](const QString& n) {
-        s_.TxtNumeroDaChiamare = n;
-        main_->mostraNumero(n);
-        azioniMain_->cmdDialAsterisk_Click();
-    };
-    mon.trasferisci = [this](const QString& n) { servizi_->Trasferisci(n, s_.LineaCorrente); };
-    mon.MessPhone = [this](const QString& t) { MessPhone(t, 0); };
-    mon.conferme = &conferme_;
-    mon.traccia = [this](const QString& t) { link_->minimess(t); };
-    // While the agenda shows its speed keys, their lights follow every state the monitor's
-    // feeds write; a database pass also puts its time in the agenda's caption.
-    auto ledInVista = [this] {
-        return agenda_ && agenda_->AgendaVisibile &&
-               agenda_->paginaCorrente() == Frm_Chiamate_Agenda::PaginaTasti;
-    };
-    mon.statoInterno = [this, ledInVista](std::int64_t x, int k, const QString& nome,
-                                          const QString& tip) {
-        if (ledInVista())
-            agenda_->SettaColoreLedSpeed(x, k, nome, tip);
-    };
-    connect(&mon.lettore(), &LettoreCtMonitor::letto, this, [this, ledInVista] {
-        if (ledInVista())
-            agenda_->setWindowTitle(s_.clock->now().toString(QStringLiteral("hh:mm:ss")));
-    });
-    mon.tesseraPresa = [this](const QString& id, const QString& op) {
-        s_.TxtNumeroDaChiamare = id;
-        main_->mostraNumero(id);
-        traccia(QStringLiteral("Rilascia per Call/XFER ") + id + u' ' + op);
-    };
-}
-
-Frm_Chiamate_Agenda& Applicazione::agenda() {
-    if (agenda_)
-        return *agenda_;
-    // Dialling from the agenda: the phone in softphone mode, the dial action otherwise.
-    auto chiama = [this](const QString& n) {
-        if (s_.UsaTelefonoInterno) {
-            finestraTel_.setDispNum(n);
-            man_->telefono.Chiama();
-            return;
-        }
-        s_.TxtNumeroDaChiamare = n;
-        main_->mostraNumero(n);
-        azioniMain_->cmdDialAsterisk_Click();
-    };
-    auto trasferisci = [this](const QString& n) {
-        if (!man_->telefono.SonoConnesso(s_.LineaCorrente - 1)) {
-            MessPhone(QStringLiteral("Nessuna telefonata da trasferire"), 0);
-            return false;
-        }
-        servizi_->Trasferisci(n, s_.LineaCorrente);
-        return true;
-    };
-    auto led = [this] { rinfrescaLedAgenda(); };
-    // A call dragged over a key: the phone's displays show where it would go.
-    auto sopra = [this](const QString& numero, const QString& nome) {
-        if (!s_.UsaTelefonoInterno)
-            return;
-        finestraTel_.setDispNum(numero);
-        finestraTel_.MessPhone(nome, -1);
-    };
-    // The database run mode reads the phonebook from the Access table AGENDA.
-    auto fonte = [this](const QString& percorso) -> std::unique_ptr<FonteRubrica> {
-        if (ModoDatabaseRubrica(QCoreApplication::applicationName(), s_.RigaComando))
-            return std::make_unique<FonteRubricaMdb>(percorso);
-        return std::make_unique<FonteRubricaTesto>(percorso);
-    };
-    auto focusTelefono = [this] {
-        if (s_.UsaTelefonoInterno && presTelefono_->telefono())
-            presTelefono_->telefono()->activateWindow();
-    };
-    agenda_ = new Frm_Chiamate_Agenda(s_, {chiama, trasferisci, led, fonte, sopra, focusTelefono},
-                                      main_.get());
-    agenda_->setWindowFlag(Qt::Window);
-    main_->finestraAgenda = agenda_;
-    agenda_->chiusa = [this] { main_->AgendaVisibile = false; };
-    // A call just written to chiamate.txt shows at once on the call page in view.
-    if (registro_)
-        connect(registro_.get(), &RegistroChiamate::chiamateAggiornate, agenda_, [this] {
-            if (agenda_->isVisible() &&
-                agenda_->paginaCorrente() == Frm_Chiamate_Agenda::PaginaChiamate)
-                agenda_->LeggiChiamate();
-        });
-    return *agenda_;
-}
-
-QWidget* Applicazione::accantoAgenda() {
-    if (s_.UsaTelefonoInterno && presTelefono_->telefono())
-        return presTelefono_->telefono();
-    return main_.get();
-}
-
-void Applicazione::AgganciaAgenda() {
-    agenda().AgganciaAgenda(accantoAgenda());
-    main_->AgendaVisibile = agenda_->AgendaVisibile;
-}
-
-void Applicazione::MostraAgenda() {
-    agenda().MostraAgenda(accantoAgenda());
-    main_->AgendaVisibile = agenda_->AgendaVisibile;
-}
-
-void Applicazione::rinfrescaLedAgenda() {
-    if (!agenda_)
-        return;
-    auto dbAperto = [this] {
-        if (s_.SenzaDB || !s_.ConnPq71)
-            return false;
-        if (!s_.ConnPq71->aperta())
-            s_.ConnPq71->LeggiPq71Connstring();
-        return s_.ConnPq71->aperta();
-    };
-    if (man_->peer.chkMonitor) {
-        if (dbAperto())
-            monitor_->finestra().DumpDaDb();
-        return;
-    }
-    if (s_.ConnettiMonitorAsterisk) {
-        // The PBX feeds the monitor's tiles: their states as they stand now.
-        const Frm_Monitor_Asterisk* m = monitor_->finestraCaricata();
-        if (!m)
-            return;
-        const GrigliaInterni& g = m->griglia();
-        for (int i = 0; i < g.conta(); ++i) {
-            const TesseraInterno& t = g.tessera(i);
-            if (const auto x = Conv::toLong(t.id))
-                agenda_->SettaColoreLedSpeed(*x, GrigliaInterni::RicavaColore(t.Stato_Interno),
-                                             t.Operatore, t.ToolTipText);
-        }
-        return;
-    }
-    // No PBX feed: the monitor is switched on so that its database timer keeps the lights
-    // current, and it is kept out of sight.
-    if (dbAperto()) {
-        main_->impostaMonitor(true);
-        monitor_->finestra().DumpDaDb();
-    }
-    if (Frm_Monitor_Asterisk* m = monitor_->finestraCaricata()) {
-        m->hide();
-        m->MonitorVisibile = false;
-    }
-}
-
 void Applicazione::traccia(const QString& testo) {
     Mess(testo);
     s_.debugLog.Debugga(testo);
-}
-
-void Applicazione::opzioniChiamata() {
-    man_->azione.mnuNoCheckPrefissi = main_->noCheckPrefissi();
-    if (pannello_)
-        man_->azione.chkAsync = pannello_->asincrono();
-}
-
-void Applicazione::etichettaLinea(std::int32_t linea, const QString& testo) {
-    if (linea < 0 || linea >= 3)
-        return;
-    main_->mostraStatoLinea(linea, testo);
-    man_->spool.etichettaImpostata(linea, testo);
 }
 
 // --- start-up ---
@@ -832,7 +528,7 @@ void Applicazione::chiudi(int codice) {
 // --- AzioniComandi ---
 
 void Applicazione::Chiama(const RichiestaChiamata& richiesta) {
-    man_->chiamaDaPq71(richiesta, ricerca_.get(), [this] { opzioniChiamata(); });
+    man_->chiamaDaPq71(richiesta, ricerca_.get(), [this] { presMain_->opzioniChiamata(); });
 }
 
 void Applicazione::cmdHangUP_Click() {
@@ -888,10 +584,4 @@ void Applicazione::AggiungiDebugStatoLinea(const QString&) {}
 
 void Applicazione::AvviaSpegnimento(bool riavvio) {
     SpegnimentoSistema::avvia(riavvio);
-}
-
-void Applicazione::comandoCmd3() {
-    const QString t = QStringLiteral("INBO:3331234567");
-    link_->minimess(t);
-    link_->inviaAPq71((t + QStringLiteral("\r\n")).toLatin1());
 }

@@ -15,6 +15,8 @@
 #include "app/CompagniApp.h"
 #include "app/MessaggiApp.h"
 #include "app/MonitorApp.h"
+#include "app/PresentatoreAgenda.h"
+#include "app/PresentatoreMain.h"
 #include "app/PresentatoreTelefono.h"
 #include "app/ServiziApp.h"
 #include "crmlink/AzioniComandi.h"
@@ -137,6 +139,17 @@ public:
     MotoreVoce* voce();
     // Softphone mode's presenter: the phone window, its logic and the voice engine.
     PresentatoreTelefono& telefono() { return *presTelefono_; }
+    // The main window's and the agenda's presenters, manager mode's parts, the monitor, the
+    // list window and the call log.
+    PresentatoreMain& principale() { return *presMain_; }
+    PresentatoreAgenda& agenda() { return *presAgenda_; }
+    AssemblaggioManager& manager() { return *man_; }
+    MonitorApp& monitor() { return *monitor_; }
+    ListaCoda& listaCoda() { return listaCoda_; }
+    Frm_Coda& frmCoda() { return *frmCoda_; }
+    RegistroChiamate& registro() { return *registro_; }
+    Frm_Vortiq& vortiq() { return *vortiq_; }
+    CollegamentoComandi& link() { return *link_; }
     // The operators' messaging: the message and park panel, the pop-ups, the versions window.
     MessaggiApp& messaggi() { return *messaggi_; }
     // The IAX profile form, shown without waiting.
@@ -144,32 +157,10 @@ public:
 
 private:
     void collega();
-    void collegaChiamate();
-    void collegaMonitor();
-    // The agenda window, made on first use; shown docked beside the phone window in softphone
-    // mode, beside the main window otherwise.
-    Frm_Chiamate_Agenda& agenda();
-    QWidget* accantoAgenda();
-    void AgganciaAgenda();
-    void MostraAgenda();
-    // The speed keys' lights as the speed-key page opens: from the monitor's tiles, or from the
-    // database through the monitor opened unseen.
-    void rinfrescaLedAgenda();
-    void comandoCmd3();
     void creaMessaggi();
     void creaTelefono();
-    // The help window (on top of every window when asked from the phone) and the budget-limits
-    // editor, one of each.
-    void mostraAiuto(bool sopra);
-    void mostraLimiti();
-    // Enables the dial and hang-up controls for the current AMI line.
-    void SettaTasti();
     // A line for the main trace and the debug log.
     void traccia(const QString& testo);
-    // The dial actions' options from the window's check boxes.
-    void opzioniChiamata();
-    // The state label of a line, as every part that sets it reports it.
-    void etichettaLinea(std::int32_t linea, const QString& testo);
 
     StatoTelefono& s_;
     std::unique_ptr<Frm_Main_Asterisk> main_;
@@ -210,13 +201,12 @@ private:
     // Manager mode: the notices, softphone line 0, the manager link, the call files, the dial.
     std::unique_ptr<AssemblaggioManager> man_;
     std::unique_ptr<AzioniChiamataApp> azioniMain_;
-    QPointer<PannelloConfig> pannello_;
-    QPointer<Frm_Help> help_;
-    QPointer<Frm_Limiti_Telefonici> limiti_;
-    QPointer<Frm_Chiamate_Agenda> agenda_;
     // Softphone mode: the engine's factory, until the phone's presenter takes it.
     FabbricaMotoreIax fabbricaMotore_;
     std::unique_ptr<PresentatoreTelefono> presTelefono_;
+    // The main window's and the agenda's presenters.
+    std::unique_ptr<PresentatoreAgenda> presAgenda_;
+    std::unique_ptr<PresentatoreMain> presMain_;
     QTimer timer1_;
     bool chiusuraInCorso_ = false;
     // Operator messaging (gone before the command link and the phone it uses).

@@ -167,7 +167,8 @@ Frm_Config_IAX& PresentatoreTelefono::configIax() {
         configIax_->avviso = [this](const QString& t) { p_.dlg.avviso(t); };
         // A saved profile registers at once (after the call in progress, if any).
         connect(configIax_.data(), &Frm_Config_IAX::salvato, voce_.get(), [this] {
-            if (voce_ && !senzaProfiloIax_)
+            // (At the first start the engine starts after the wait, with the saved profile.)
+            if (voce_ && !senzaProfiloIax_ && !attesaProfilo_)
                 voce_->ApplicaProfilo();
         });
     }
@@ -217,7 +218,10 @@ void PresentatoreTelefono::avviaSoftphone() {
         f.raise();
         f.activateWindow();
         f.txt_userid->setFocus();
-        if (f.exec() != QDialog::Accepted || !profiloIax_.LeggiProfilo()) {
+        attesaProfilo_ = true;
+        const int esito = f.exec();
+        attesaProfilo_ = false;
+        if (esito != QDialog::Accepted || !profiloIax_.LeggiProfilo()) {
             senzaProfiloIax_ = true;
             az_.mess(QStringLiteral("Profilo IAX non configurato: telefono interno senza motore"));
         }

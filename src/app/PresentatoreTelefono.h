@@ -183,6 +183,8 @@ private:
     std::unique_ptr<Frm_Solo_Telefono> telefono_;
     std::unique_ptr<TelefonoSkin> telefonoSkin_;
     bool senzaProfiloIax_ = false;
+    // The first start waits for the operator's IAX profile.
+    bool attesaProfilo_ = false;
     // The phone window is loaded (shown by softphone mode and not unloaded by "Esci").
     bool telefonoAperto_ = false;
     std::unique_ptr<VistaCoda> vistaCoda_;

@@ -274,7 +274,6 @@ Currency RegistroChiamate::AggiornaDB_PQ71_Stat_PC(std::int32_t id, QString& Esi
                 if (c_.pq71)
                     c_.pq71->minimess(QStringLiteral("AGG_DB  K=") + QString::number(*righe) +
                                       traccia);
-                emit statPcScritto();
             });
         return costo;
     }

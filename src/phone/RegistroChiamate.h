@@ -83,8 +83,6 @@ signals:
     void chiamataPersa(const QString& testo);
     // chiamate.txt may have changed: the agenda re-reads it when it shows the call list.
     void chiamateAggiornate();
-    // The worker has written (or given up) a Stat_PC row.
-    void statPcScritto();
 
 private:
     bool modoZazevi() const;

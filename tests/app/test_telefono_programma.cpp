@@ -1,13 +1,20 @@
 // Softphone mode as the operator meets it: the whole program in this process on the scripted
 // voice engine, its windows driven with real input events, and what they show.
+#include "app/AssemblaggioManager.h"
+#include "app/MonitorApp.h"
+#include "app/PresentatoreAgenda.h"
 #include "app/ProgrammaTelefono.h"
 #include "phone/LineeSoftphone.h"
 #include "phone/TastieraTelefono.h"
 #include "phone/ToniTelefono.h"
 #include "support/Controllo.h"
+#include "tools/ListaCoda.h"
+#include "ui/Frm_Chiamate_Agenda.h"
+#include "ui/Frm_Coda.h"
 #include "ui/Frm_Config_IAX.h"
 #include "ui/Frm_Main_Asterisk.h"
 #include "ui/Frm_Solo_Telefono.h"
+#include "ui/Frm_Vortiq.h"
 #include "ui/TelefonoSkin.h"
 #include "ui/frm_Login.h"
 #include "voice/MotoreVoce.h"
@@ -441,4 +448,34 @@ TEST(TelefonoProgramma, TheFirstStartAsksForTheProfileWithProposalsThatCanWork) 
     // The engine registers with what the operator saved.
     EXPECT_EQ(p.motore()->account().hostname, QStringLiteral("pbx.sede.lan"));
     EXPECT_EQ(p.motore()->account().userid, QStringLiteral("205"));
+}
+
+TEST(TelefonoProgramma, EverySignalOfTheManagerPartsAndTheWindowsHasAReceiver) {
+    ProgrammaTelefono::Opzioni o;
+    o.softphone = false;
+    ProgrammaTelefono p(o);
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    Applicazione& a = p.programma();
+    // The windows that open on demand, opened as the operator opens them.
+    Frm_Main_Asterisk& main = a.finestra();
+    main.show();
+    a.agenda().AgganciaAgenda();
+    a.messaggi().mostraPannello();
+    a.monitor().chkMonitor_Click(true);
+    ProgrammaTelefono::pompa(50);
+    AssemblaggioManager& m = a.manager();
+    // (Softphone line 0's key pictures are the phone window's, which manager mode does not
+    // open: the phone's presenter binds them when it does.)
+    QList<const QObject*> oggetti{&main,        &m.linee,       &m.peer,         &m.an,
+                                  &m.link,      &m.spool,       &m.azione,       &m.azioniLinea,
+                                  &a.monitor(), &a.listaCoda(), &a.frmCoda(),    &a.registro(),
+                                  &a.vortiq(),  &a.link(),      &a.principale(), &a.agenda()};
+    oggetti << a.agenda().caricata() << a.messaggi().pannello() << a.monitor().finestraCaricata()
+            << &a.monitor().lettore();
+    QStringList sordi;
+    for (const QObject* x : oggetti) {
+        ASSERT_NE(x, nullptr);
+        sordi += segnaliSenzaRicevitore(x);
+    }
+    EXPECT_TRUE(sordi.isEmpty()) << sordi.join(QStringLiteral(", ")).toStdString();
 }

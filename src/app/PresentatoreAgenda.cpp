@@ -1,0 +1,160 @@
+#include "app/PresentatoreAgenda.h"
+
+#include "app/MonitorApp.h"
+#include "app/ServiziApp.h"
+#include "phone/LineeSoftphone.h"
+#include "phone/RegistroChiamate.h"
+#include "phone/StatoTelefono.h"
+#include "shell/Conv.h"
+#include "shell/DatabasePq71.h"
+#include "tools/FonteRubricaMdb.h"
+#include "tools/GrigliaInterni.h"
+#include "ui/Frm_Chiamate_Agenda.h"
+#include "ui/Frm_Main_Asterisk.h"
+#include "ui/Frm_Monitor_Asterisk.h"
+
+#include <QCoreApplication>
+
+PresentatoreAgenda::PresentatoreAgenda(PartiAgenda parti, QObject* parent)
+    : QObject(parent), p_(std::move(parti)), s_(p_.s) {}
+
+Frm_Chiamate_Agenda* PresentatoreAgenda::caricata() const {
+    return agenda_.data();
+}
+
+void PresentatoreAgenda::agganciaAllaPrincipale() {
+    agenda().AgganciaAgenda(&p_.main);
+    p_.main.AgendaVisibile = agenda_->AgendaVisibile;
+}
+
+void PresentatoreAgenda::nascondi() {
+    if (agenda_ && agenda_->AgendaVisibile)
+        agenda_->hide();
+}
+
+bool PresentatoreAgenda::ledInVista() const {
+    return agenda_ && agenda_->AgendaVisibile &&
+           agenda_->paginaCorrente() == Frm_Chiamate_Agenda::PaginaTasti;
+}
+
+void PresentatoreAgenda::statoInterno(std::int64_t x, int k, const QString& nome,
+                                      const QString& tip) {
+    if (ledInVista())
+        agenda_->SettaColoreLedSpeed(x, k, nome, tip);
+}
+
+void PresentatoreAgenda::monitorLetto() {
+    if (ledInVista())
+        agenda_->setWindowTitle(s_.clock->now().toString(QStringLiteral("hh:mm:ss")));
+}
+
+Frm_Chiamate_Agenda& PresentatoreAgenda::agenda() {
+    if (agenda_)
+        return *agenda_;
+    // Dialling from the agenda: the phone in softphone mode, the dial action otherwise.
+    auto chiama = [this](const QString& n) {
+        if (s_.UsaTelefonoInterno) {
+            p_.finestraTel.setDispNum(n);
+            p_.linee.Chiama();
+            return;
+        }
+        s_.TxtNumeroDaChiamare = n;
+        p_.main.mostraNumero(n);
+        p_.azioniMain.cmdDialAsterisk_Click();
+    };
+    auto trasferisci = [this](const QString& n) {
+        if (!p_.linee.SonoConnesso(s_.LineaCorrente - 1)) {
+            p_.finestraTel.MessPhone(QStringLiteral("Nessuna telefonata da trasferire"), 0);
+            return false;
+        }
+        p_.servizi.Trasferisci(n, s_.LineaCorrente);
+        return true;
+    };
+    auto led = [this] { rinfrescaLedAgenda(); };
+    // A call dragged over a key: the phone's displays show where it would go.
+    auto sopra = [this](const QString& numero, const QString& nome) {
+        if (!s_.UsaTelefonoInterno)
+            return;
+        p_.finestraTel.setDispNum(numero);
+        p_.finestraTel.MessPhone(nome, -1);
+    };
+    // The database run mode reads the phonebook from the Access table AGENDA.
+    auto fonte = [this](const QString& percorso) -> std::unique_ptr<FonteRubrica> {
+        if (ModoDatabaseRubrica(QCoreApplication::applicationName(), s_.RigaComando))
+            return std::make_unique<FonteRubricaMdb>(percorso);
+        return std::make_unique<FonteRubricaTesto>(percorso);
+    };
+    auto focusTelefono = [this] {
+        if (QWidget* t = s_.UsaTelefonoInterno && p_.telefono ? p_.telefono() : nullptr)
+            t->activateWindow();
+    };
+    agenda_ = new Frm_Chiamate_Agenda(s_, {chiama, trasferisci, led, fonte, sopra, focusTelefono},
+                                      &p_.main);
+    agenda_->setWindowFlag(Qt::Window);
+    p_.main.finestraAgenda = agenda_;
+    agenda_->chiusa = [this] { p_.main.AgendaVisibile = false; };
+    // A call just written to chiamate.txt shows at once on the call page in view.
+    connect(&p_.registro, &RegistroChiamate::chiamateAggiornate, agenda_, [this] {
+        if (agenda_->isVisible() &&
+            agenda_->paginaCorrente() == Frm_Chiamate_Agenda::PaginaChiamate)
+            agenda_->LeggiChiamate();
+    });
+    return *agenda_;
+}
+
+QWidget* PresentatoreAgenda::accantoAgenda() {
+    if (QWidget* t = s_.UsaTelefonoInterno && p_.telefono ? p_.telefono() : nullptr)
+        return t;
+    return &p_.main;
+}
+
+void PresentatoreAgenda::AgganciaAgenda() {
+    agenda().AgganciaAgenda(accantoAgenda());
+    p_.main.AgendaVisibile = agenda_->AgendaVisibile;
+}
+
+void PresentatoreAgenda::MostraAgenda() {
+    agenda().MostraAgenda(accantoAgenda());
+    p_.main.AgendaVisibile = agenda_->AgendaVisibile;
+}
+
+void PresentatoreAgenda::rinfrescaLedAgenda() {
+    if (!agenda_)
+        return;
+    auto dbAperto = [this] {
+        if (s_.SenzaDB || !s_.ConnPq71)
+            return false;
+        if (!s_.ConnPq71->aperta())
+            s_.ConnPq71->LeggiPq71Connstring();
+        return s_.ConnPq71->aperta();
+    };
+    if (p_.monitorAcceso && p_.monitorAcceso()) {
+        if (dbAperto())
+            p_.monitor.finestra().DumpDaDb();
+        return;
+    }
+    if (s_.ConnettiMonitorAsterisk) {
+        // The PBX feeds the monitor's tiles: their states as they stand now.
+        const Frm_Monitor_Asterisk* m = p_.monitor.finestraCaricata();
+        if (!m)
+            return;
+        const GrigliaInterni& g = m->griglia();
+        for (int i = 0; i < g.conta(); ++i) {
+            const TesseraInterno& t = g.tessera(i);
+            if (const auto x = Conv::toLong(t.id))
+                agenda_->SettaColoreLedSpeed(*x, GrigliaInterni::RicavaColore(t.Stato_Interno),
+                                             t.Operatore, t.ToolTipText);
+        }
+        return;
+    }
+    // No PBX feed: the monitor is switched on so that its database timer keeps the lights
+    // current, and it is kept out of sight.
+    if (dbAperto()) {
+        p_.main.impostaMonitor(true);
+        p_.monitor.finestra().DumpDaDb();
+    }
+    if (Frm_Monitor_Asterisk* m = p_.monitor.finestraCaricata()) {
+        m->hide();
+        m->MonitorVisibile = false;
+    }
+}
