@@ -90,6 +90,9 @@ bool ProgrammaTelefono::avvia() {
     s.sito = SiteSettings::load(SiteSettings::defaultPath(s.percorsi));
     const bool automatico = o_.automatico;
     programma_ = std::make_unique<Applicazione>(s, [this, automatico] {
+        motoreFatto_ = true;
+        if (o_.fabbricaMotore)
+            return o_.fabbricaMotore();
         auto m = std::make_unique<ScriptedVoiceEngine>(std::make_shared<SystemClock>());
         m->automatico = automatico;
         motore_ = m.get();
@@ -101,7 +104,7 @@ bool ProgrammaTelefono::avvia() {
     }
     if (!o_.softphone)
         return true;
-    if (!attendi([this] { return telefono() != nullptr && motore_; }, 10000)) {
+    if (!attendi([this] { return telefono() != nullptr && motoreFatto_; }, 10000)) {
         errore = QStringLiteral("no phone window");
         return false;
     }

@@ -36,6 +36,8 @@ public:
         // pref_locali.ini's content; empty: none.
         QByteArray prefLocali;
         bool automatico = true;
+        // The voice engine the program makes; empty: the scripted engine (motore()).
+        std::function<std::unique_ptr<MotoreIax>()> fabbricaMotore;
     };
 
     explicit ProgrammaTelefono(Opzioni o);
@@ -49,6 +51,7 @@ public:
 
     Applicazione& programma() { return *programma_; }
     StatoTelefono& stato() { return *stato_; }
+    // The scripted engine, or null when the options gave an engine of their own.
     ScriptedVoiceEngine* motore() { return motore_; }
     Pq71Listener& pq71() { return pq71_; }
     const QString& home() const { return home_; }
@@ -83,5 +86,7 @@ private:
     // Made once the environment points at the test's folder and ports.
     std::unique_ptr<StatoTelefono> stato_;
     ScriptedVoiceEngine* motore_ = nullptr;
+    // The program has made its voice engine.
+    bool motoreFatto_ = false;
     std::unique_ptr<Applicazione> programma_;
 };
