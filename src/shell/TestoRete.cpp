@@ -2,6 +2,10 @@
 
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr bool cifraOLettera(char16_t u) {
@@ -22,6 +26,40 @@ constexpr std::array<bool, 256> kByteDiControllo = byteDiControllo();
 
 bool daTogliere(char c) {
     return kByteDiControllo[static_cast<unsigned char>(c)];
+}
+
+// The first byte to drop at or after `p`, or `fine`. Sixteen bytes at a time where the
+// processor allows: the C0 range and 0x80 to 0x9F come out of two compares, and only a block
+// that has one of them is looked at byte by byte.
+const char* primoDaTogliere(const char* p, const char* const fine) {
+#if defined(__SSE2__)
+    const __m128i limiteC0 = _mm_set1_epi8(0x1F);
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i tab = _mm_set1_epi8('\t');
+    const __m128i del = _mm_set1_epi8(0x7F);
+    const __m128i base80 = _mm_set1_epi8(static_cast<char>(0x80));
+    const __m128i limite80 = _mm_set1_epi8(0x1F);
+    while (fine - p >= 16) {
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // b <= 0x1F, unsigned, and not one of the line's own bytes.
+        __m128i sospetti = _mm_cmpeq_epi8(_mm_min_epu8(b, limiteC0), b);
+        sospetti = _mm_andnot_si128(
+            _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(b, cr), _mm_cmpeq_epi8(b, lf)),
+                         _mm_cmpeq_epi8(b, tab)),
+            sospetti);
+        sospetti = _mm_or_si128(sospetti, _mm_cmpeq_epi8(b, del));
+        // 0x80 to 0x9F: looked at one by one (five of them are dropped).
+        const __m128i alti = _mm_sub_epi8(b, base80);
+        sospetti = _mm_or_si128(sospetti, _mm_cmpeq_epi8(_mm_min_epu8(alti, limite80), alti));
+        if (_mm_movemask_epi8(sospetti) != 0)
+            break;
+        p += 16;
+    }
+#endif
+    while (p < fine && !daTogliere(*p))
+        ++p;
+    return p;
 }
 
 } // namespace
@@ -65,9 +103,7 @@ void appendiRighe(QByteArray& dest, QByteArrayView src) {
     const char* const fine = p + src.size();
     // Runs of clean bytes are appended whole: a stream without control bytes is one append.
     while (p < fine) {
-        const char* q = p;
-        while (q < fine && !daTogliere(*q))
-            ++q;
+        const char* q = primoDaTogliere(p, fine);
         dest.append(p, q - p);
         p = q;
         while (p < fine && daTogliere(*p))
