@@ -41,8 +41,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             FUZZ_CHECK(indietro && *indietro == *v);
         }
         (void)v->toCurrencyText();
-        const Currency c = v->floorToCents();
-        FUZZ_CHECK(c.raw() % 100 == 0 && c <= *v);
+        // Whole cents toward minus infinity, or nothing when they lie below the range.
+        __int128 centesimi = largo(*v) / 100;
+        if (largo(*v) % 100 < 0)
+            centesimi -= 1;
+        const auto c = v->floorToCents();
+        FUZZ_CHECK(c.has_value() == nelRange(centesimi * 100));
+        if (c)
+            FUZZ_CHECK(c->raw() % 100 == 0 && *c <= *v && largo(*v) - largo(*c) < 100);
         const Currency w = Currency::fromRaw(static_cast<std::int64_t>(fuzz::seme(dati)));
         const auto somma = v->plus(w);
         FUZZ_CHECK(somma.has_value() == nelRange(largo(*v) + largo(w)));

@@ -1,5 +1,7 @@
 #include "ami/AmiFramer.h"
 
+#include "shell/TestoRete.h"
+
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -61,7 +63,9 @@ qsizetype primaFineRiga(QByteArrayView testo) {
 
 void AmiFramer::aggiungi(QByteArrayView dati) {
     compatta();
-    buf_.append(dati);
+    // What the PBX sends is text: a byte that decodes to a control character (a NUL inside
+    // a caller id, an escape) never reaches a value; CR and LF only ever end lines.
+    TestoRete::appendiRighe(buf_, dati);
 }
 
 void AmiFramer::azzera() {

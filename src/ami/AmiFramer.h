@@ -7,8 +7,9 @@
 // messages come out in order. Lines may end with CR LF, LF or CR, and a message ends at its
 // first blank line. A message split across reads is joined, several messages in one read all
 // come out, the banner line is taken apart, and a message over the size cap is dropped (its
-// bytes are skipped up to the blank line that ends it, keeping only a few). What comes out
-// does not depend on how the bytes were cut into reads.
+// bytes are skipped up to the blank line that ends it, keeping only a few). Bytes that decode to
+// control characters other than CR, LF and TAB are dropped as they come in. What comes out does
+// not depend on how the bytes were cut into reads.
 class AmiFramer {
 public:
     enum class Tipo { Nessuno, Banner, Messaggio, TroppoGrande };

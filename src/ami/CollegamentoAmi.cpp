@@ -6,6 +6,7 @@
 #include "ami/TestoAmi.h"
 #include "shell/AppState.h"
 #include "shell/Cp1252.h"
+#include "shell/TestoRete.h"
 
 #include <QEventLoop>
 #include <QMetaMethod>
@@ -418,7 +419,10 @@ void CollegamentoAmi::elabora() {
                 break;
             const QByteArray dati = ws_->read(kLetturaMassima);
             if (state_.debugLog.LivelloDebug >= 2 || isSignalConnected(segnaleRicevuto)) {
-                const QString testo = Cp1252::decode(dati);
+                // The traffic as the framer will read it: its lines, no other control bytes.
+                QByteArray righe;
+                TestoRete::appendiRighe(righe, dati);
+                const QString testo = Cp1252::decode(righe);
                 state_.debugLog.Debugga(testo);
                 emit ricevuto(testo);
             }

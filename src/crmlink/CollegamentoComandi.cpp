@@ -9,6 +9,7 @@
 #include "shell/Conv.h"
 #include "shell/Cp1252.h"
 #include "shell/IniFile.h"
+#include "shell/TestoRete.h"
 
 #include <QElapsedTimer>
 #include <QLocale>
@@ -398,11 +399,14 @@ void CollegamentoComandi::gestisciRiga(const QString& testo, const QHostAddress&
     if (testo.contains(QChar(0))) {
         QString visibile = testo;
         visibile.replace(QChar(0), QStringLiteral("\\0"));
-        minimess(QStringLiteral("<- ") + srcTesto + QLatin1Char(' ') + visibile +
+        minimess(QStringLiteral("<- ") + srcTesto + QLatin1Char(' ') + TestoRete::testo(visibile) +
                  QStringLiteral(" SCARTATO: carattere NUL"));
         return;
     }
-    const ComandoUdp c = ComandoUdp::leggi(testo);
+    // A CR or LF alone, or any other control character, is no part of a line: the fields a
+    // colleague or PQ71 sends (a caller's name, a message) reach the windows, the trace and
+    // what the program sends on without them.
+    const ComandoUdp c = ComandoUdp::leggi(TestoRete::testo(testo));
     Provenienza_IP = srcTesto;
     const QString origine = c.haOrigineDichiarata ? c.origineDichiarata : srcTesto;
     // The trace names the real source, and the sender's claim beside it.

@@ -1,5 +1,7 @@
 #include "crmlink/ComandoUdp.h"
 
+#include "shell/TestoRete.h"
+
 namespace {
 const QString kSuffissoOrigine = QStringLiteral("|IP=");
 } // namespace
@@ -52,7 +54,7 @@ QString ComandoUdp::pulisciCampo(const QString& campo) {
     s.replace(QLatin1Char('|'), QChar(0x00A6));
     s.replace(QLatin1Char('\r'), QLatin1Char(' '));
     s.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    return s;
+    return TestoRete::testo(s);
 }
 
 QString ComandoUdp::MsgBroadcast(const QString& tipo, const QString& achi, const QString& dachi,

@@ -33,7 +33,7 @@ struct ComandoUdp {
 
     // One field of an outgoing operator message, made safe for the wire: a "|" would shift the
     // fields the receivers see and a line break would split the line, so "|" becomes a broken
-    // bar and CR and LF become blanks.
+    // bar, CR and LF become blanks and the other control characters (NUL among them) go.
     static QString pulisciCampo(const QString& campo);
 
     // The operator message: the word directly followed by the recipient, then "|" and the

@@ -66,7 +66,10 @@ std::optional<Currency> CostoChiamata(const AppState& s, const Tariffa& t, QStri
     const auto timeCharge = perSecond->times(secondi);
     if (!timeCharge)
         return std::nullopt;
-    return timeCharge->floorToCents().plus(scatto);
+    const auto inCents = timeCharge->floorToCents();
+    if (!inCents)
+        return std::nullopt;
+    return inCents->plus(scatto);
 }
 
 } // namespace CostoChiamate

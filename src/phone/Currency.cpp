@@ -158,11 +158,11 @@ std::optional<Currency> Currency::dividedBy(std::int64_t divisor) const {
     return fromWide(divideHalfEven(raw_, divisor));
 }
 
-Currency Currency::floorToCents() const {
+std::optional<Currency> Currency::floorToCents() const {
     i128 cents = raw_ / 100;
     if (raw_ % 100 < 0)
         cents -= 1;
-    return Currency(static_cast<std::int64_t>(cents * 100));
+    return fromWide(cents * 100);
 }
 
 QString Currency::toText(QChar decimal) const {

@@ -35,8 +35,9 @@ public:
     std::optional<Currency> times(std::int64_t factor) const;
     // Division rounded to four places, halves to even.
     std::optional<Currency> dividedBy(std::int64_t divisor) const;
-    // Whole cents, toward minus infinity.
-    Currency floorToCents() const;
+    // Whole cents, toward minus infinity; nothing when that amount lies below the range (the
+    // last cents before the lowest value).
+    std::optional<Currency> floorToCents() const;
 
     // Shortest text with the given decimal separator: 12.35 -> "12,35", 12 -> "12", -0.5 -> "-0,5".
     QString toText(QChar decimal = QLatin1Char(',')) const;

@@ -9,6 +9,7 @@
 #include "phone/StatoTelefono.h"
 #include "shell/Conv.h"
 #include "shell/Cp1252.h"
+#include "shell/TestoRete.h"
 
 #include <QTimer>
 
@@ -175,12 +176,14 @@ void LineeSoftphone::SettaDatiCallerID(std::int32_t& Linea, const QString& sRemo
     if (!lineaValida(Linea, "SettaDatiCallerID"))
         return;
     DatiLinea& L = linea(Linea);
-    L.Numero = sRemote;
-    L.Nome = sRemoteName;
+    // The other party's identity comes from the PBX: from here on it is a number and a
+    // one-line name, whichever path brought it (the voice engine, the manager link).
+    L.Numero = TestoRete::numero(sRemote);
+    L.Nome = TestoRete::testo(sRemoteName);
     SettaIconaLineaCorrente();
-    numeroRichiamata_ = sRemote;
+    numeroRichiamata_ = L.Numero;
     if (tasti_.cTastoRedial != 0)
-        setTooltip(tasti_.cTastoRedial, QStringLiteral("Richiama ") + sRemote);
+        setTooltip(tasti_.cTastoRedial, QStringLiteral("Richiama ") + L.Numero);
 }
 
 void LineeSoftphone::InizioDatiLog(std::int32_t& Linea) {

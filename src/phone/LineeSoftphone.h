@@ -68,6 +68,8 @@ public:
     void SettaDragModePerTastoLinea() {}
 
     // --- call lifecycle ---
+    // The other party's number and name, as the PBX gave them: the number keeps only what
+    // TestoRete::numero keeps, the name loses its control characters.
     void SettaDatiCallerID(std::int32_t& Linea, const QString& sRemote, const QString& sRemoteName);
     void SettaDatiCallerID(const std::int32_t& Linea, const QString& sRemote,
                            const QString& sRemoteName) {

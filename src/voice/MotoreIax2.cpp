@@ -1,5 +1,6 @@
 #include "voice/MotoreIax2.h"
 
+#include "shell/TestoRete.h"
 #include "voice/PresaAudio.h"
 
 #include <QAudioDevice>
@@ -25,15 +26,27 @@ void MotoreIax2::creaNucleo() {
     nucleo_ = new NucleoIax2(parametri_, slot_, presa_);
     nucleo_->moveToThread(&thread_);
     connect(&thread_, &QThread::finished, nucleo_, &QObject::deleteLater);
-    connect(nucleo_, &NucleoIax2::callState, this, &MotoreIax::callState);
+    // The server's texts (a caller's number and name, causes, text frames) reach the program
+    // clean: the number as a number, every other text without control characters.
+    connect(nucleo_, &NucleoIax2::callState, this,
+            [this](int callNo, int state, const QString& remote, const QString& remoteName,
+                   const QString& local, const QString& localContext) {
+                emit callState(callNo, state, TestoRete::numero(remote),
+                               TestoRete::testo(remoteName), TestoRete::testo(local),
+                               TestoRete::testo(localContext));
+            });
     connect(nucleo_, &NucleoIax2::registrationReply, this, &MotoreIax::registrationReply);
     connect(nucleo_, &NucleoIax2::messageWaiting, this, &MotoreIax::messageWaiting);
-    connect(nucleo_, &NucleoIax2::statusMessage, this, &MotoreIax::statusMessage);
-    connect(nucleo_, &NucleoIax2::textMessage, this, &MotoreIax::textMessage);
+    connect(nucleo_, &NucleoIax2::statusMessage, this,
+            [this](const QString& text) { emit statusMessage(TestoRete::testo(text)); });
+    connect(nucleo_, &NucleoIax2::textMessage, this, [this](const QString& text, int type) {
+        emit textMessage(TestoRete::testo(text), type);
+    });
     connect(nucleo_, &NucleoIax2::transferResult, this, &MotoreIax::transferResult);
     connect(nucleo_, &NucleoIax2::levels, this, &MotoreIax::levels);
     connect(nucleo_, &NucleoIax2::audioDevice, this, &MotoreIax::audioDevice);
-    connect(nucleo_, &NucleoIax2::traccia, this, &MotoreIax2::trace);
+    connect(nucleo_, &NucleoIax2::traccia, this,
+            [this](const QString& line) { emit trace(TestoRete::testo(line)); });
     thread_.start(QThread::TimeCriticalPriority);
     // What was given to the engine before it stopped holds for the new one; the levels start
     // afresh, as the set-up gives them.

@@ -213,6 +213,40 @@ TEST(CollegamentoAmi, MessaggiArrivatiMentreIlParserLavoraSonoGestitiInOrdine) {
                            "CambioStato 0 Ringing 0698765432", "CambioStato 0 Hangup "}));
 }
 
+// A caller id holding a NUL, an escape and a bell: the event handling, the traffic trace and
+// the debug log get the PBX's lines without them.
+TEST(CollegamentoAmi, ByteDiControlloFuoriDaEventiTracciaELog) {
+    ScriptedAmiServer server;
+    ASSERT_TRUE(server.avvia());
+    BancoAmi b;
+    QString traffico;
+    QObject::connect(&b.link, &CollegamentoAmi::ricevuto, [&](const QString& s) { traffico += s; });
+    b.st.pannello.wsRemotePort = server.porta();
+    b.st.debugLog.setPath(b.dir.root() + "/debug.log");
+    b.st.debugLog.LivelloDebug = 2;
+    b.connetti();
+    ASSERT_TRUE(b.link.FlagAutenticato);
+    QByteArray s = entrataPersa();
+    s.replace("CallerID: 0698765432\r\nCallerIDName: Bianchi", QByteArray("CallerID: 0698") +
+                                                                   QByteArray(1, '\0') +
+                                                                   "765\x1b"
+                                                                   "432\r\nCallerIDName: Bian\x07"
+                                                                   "chi");
+    server.invia(s);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return b.azioni.chiamate.size() >= 4; }, 2000));
+    EXPECT_EQ(b.azioni.chiamate.at(1), "SquilloEntrata 0 0698765432 Bianchi");
+    EXPECT_TRUE(traffico.contains("CallerID: 0698765432\r\nCallerIDName: Bianchi\r\n"))
+        << traffico.toStdString();
+    QFile log(b.dir.root() + "/debug.log");
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray scritto = log.readAll();
+    EXPECT_TRUE(scritto.contains("CallerID: 0698765432\r\nCallerIDName: Bianchi\r\n"));
+    for (const char c : {'\0', '\x1b', '\x07'}) {
+        EXPECT_FALSE(traffico.contains(QLatin1Char(c))) << int(c);
+        EXPECT_FALSE(scritto.contains(c)) << int(c);
+    }
+}
+
 TEST(CollegamentoAmi, CadutaERiconnessioneConListaPeer) {
     ScriptedAmiServer server;
     ASSERT_TRUE(server.avvia());

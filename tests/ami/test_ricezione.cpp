@@ -102,6 +102,35 @@ TEST(AmiFramer, OgniPuntoDiTaglioDaGliStessiMessaggi) {
     EXPECT_EQ(testi(pezzi), attesi);
 }
 
+// A byte that decodes to a control character never reaches a message: a NUL inside a caller
+// id, an escape, DEL and the undefined code-page bytes go, wherever the reads are cut; CR and LF
+// still end lines and TAB stays.
+TEST(AmiFramer, ByteDiControlloToltiDaOgniMessaggio) {
+    const QByteArray stream = QByteArray("Event: Dial\r\nCallerID: 0612") + QByteArray(1, '\0') +
+                              "345\x1b|678\x7f\rSTAT:256|connesso\r\nCallerIDName: Ro\x81\x9d"
+                              "ssi\tMario\x80\r\n\r\nEvent: Hangup" +
+                              QByteArray(1, '\0') + "\r\n\x01\r\n";
+    const QList<QByteArray> attesi = {
+        "2:Event: Dial\r\nCallerID: 0612345|678\rSTAT:256|connesso\r\nCallerIDName: "
+        "Rossi\tMario\x80",
+        "2:Event: Hangup"};
+    for (qsizetype taglio = 1; taglio < stream.size(); ++taglio) {
+        AmiFramer f;
+        f.aggiungi(QByteArrayView(stream).first(taglio));
+        QList<AmiFramer::Pezzo> pezzi = tutti(f);
+        f.aggiungi(QByteArrayView(stream).sliced(taglio));
+        pezzi += tutti(f);
+        ASSERT_EQ(testi(pezzi), attesi) << "taglio a " << taglio;
+    }
+    AmiFramer f;
+    f.aggiungi(stream);
+    const QList<AmiFramer::Pezzo> pezzi = tutti(f);
+    ASSERT_FALSE(pezzi.isEmpty());
+    const MessaggioAmi m(pezzi.first().testo);
+    EXPECT_EQ(m.valore("CallerID:"), QByteArrayView("0612345|678"));
+    EXPECT_EQ(m.valore("CallerIDName:"), QByteArrayView("Rossi\tMario\x80"));
+}
+
 TEST(AmiFramer, TabellaPeerConRigheVuoteESeparatoriInPiu) {
     AmiFramer f;
     f.aggiungi(ScriptedAmiServer::fixture("iaxpeers.stream"));

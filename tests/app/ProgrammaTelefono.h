@@ -94,5 +94,6 @@ private:
     // Made once the environment points at the test's folder and ports.
     std::unique_ptr<StatoTelefono> stato_;
     ScriptedVoiceEngine* motore_ = nullptr;
+    // The program has made its voice engine.
     std::unique_ptr<Applicazione> programma_;
 };

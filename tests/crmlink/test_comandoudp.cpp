@@ -75,6 +75,12 @@ TEST(ComandoUdp, MessageLayoutAndCleanedFields) {
     EXPECT_EQ(c.campi.at(2), QStringLiteral("Rossi\u00A6Mario"));
     EXPECT_EQ(c.campi.at(3), QStringLiteral("riga1  HALT:\u00A6x"));
     EXPECT_EQ(c.campi.at(5), QStringLiteral("12"));
+    // A NUL, which ends a string for some readers, and the other control characters go.
+    EXPECT_EQ(ComandoUdp::MsgBroadcast(
+                  QStringLiteral("CLID:"), QStringLiteral("*"), QStringLiteral("204"),
+                  QStringLiteral("Anna") + QChar(0) + QStringLiteral("\x1b"),
+                  QStringLiteral("0612-ROSSI\x7f-K=4"), {}, QStringLiteral("9"), {}, {}),
+              QStringLiteral("CLID:*|204|Anna|0612-ROSSI-K=4||9||"));
 }
 
 TEST(ComandoUdp, PresenceLineHasTenFields) {

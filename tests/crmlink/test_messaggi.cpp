@@ -278,6 +278,40 @@ TEST_F(DueIstanze, CallerIdentificationIsShownAndHandedOnWithItsSender) {
     EXPECT_EQ(b->vista.eventi, QStringList({QStringLiteral("MessPhone(CLID=*|204,0)")}));
 }
 
+// A colleague's line may hold a CR or an LF alone (only CR LF ends a line) and other control
+// characters: the fields reach the pop-ups, the phone, the versions window and the trace
+// without them. A line with a NUL is not read at all.
+TEST_F(DueIstanze, ColleaguesFieldsLoseTheirControlCharacters) {
+    b->vista.versioniAperto = true;
+    trasmetti(QStringLiteral("MESS:*|204|An\rna|Riunione\n alle 10\x1b|*|12|0612\r345|Ros\x07si"));
+    trasmetti(QStringLiteral("CLID:*|204|Anna|3355551234-ROSSI\n MARIO\r-K=42||9|||"));
+    trasmetti(QStringLiteral("MESS:vers|204|A12 An\nna|login\x7f|09:05:07|18.2|*|||\r\n"));
+    trasmetti(QStringLiteral("MESS:*|204|Anna|Ciao\r") + QChar(0) + QStringLiteral("|*|||"));
+
+    ASSERT_EQ(b->vista.popup.size(), 1);
+    const MessaggioRicevuto& m = b->vista.popup.at(0);
+    EXPECT_EQ(m.titolo, QStringLiteral("Msg da 204 Anna"));
+    EXPECT_EQ(m.testo, QStringLiteral("Riunione alle 10"));
+    EXPECT_EQ(m.IdMsg, QStringLiteral("12"));
+    EXPECT_EQ(m.chiamante, QStringLiteral("0612345 Rossi"));
+    EXPECT_EQ(b->vista.eventi,
+              QStringList(
+                  {QStringLiteral("MessPhone(CLID=*|204|Anna|3355551234-ROSSI MARIO-K=42||9|||,0)"),
+                   QStringLiteral("Clid(*|204|Anna|3355551234-ROSSI MARIO-K=42||9|||)")}));
+    ASSERT_EQ(b->vista.lista.righe().size(), 3);
+    EXPECT_EQ(b->vista.lista.righe().at(2),
+              QStringLiteral("204  | 18.2 | A12 Anna                       | 09:05:07 | login"));
+
+    // Every entry of the trace is its own lines, and the NUL line is traced as refused.
+    const QString traccia = b->traccia();
+    EXPECT_TRUE(traccia.contains(QStringLiteral("CLID da 127.0.0.1 *|204|Anna|3355551234-ROSSI "
+                                                "MARIO-K=42||9|||")));
+    EXPECT_TRUE(traccia.contains(QStringLiteral("MESS:*|204|Anna|Ciao\\0|*||| SCARTATO")));
+    for (const QString& riga : traccia.split(QStringLiteral("\r\n")))
+        EXPECT_FALSE(riga.contains(u'\r') || riga.contains(u'\n') || riga.contains(QChar(0)))
+            << riga.toStdString();
+}
+
 TEST(MessaggiOperatore, IdentifiersAreAtMostSevenDigitsAndRarelyRepeat) {
     std::set<QString> visti;
     int doppi = 0;

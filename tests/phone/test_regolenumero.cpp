@@ -99,6 +99,27 @@ TEST(Currency, ArithmeticDetectsOverflowAndRoundsHalfEven) {
     EXPECT_EQ(Currency::fromRaw(5).dividedBy(2)->raw(), 2); // 2.5 -> 2
     EXPECT_EQ(cur("0.1525").floorToCents(), cur("0.15"));
     EXPECT_EQ(cur("-0.1525").floorToCents(), cur("-0.16"));
+    // The last cents before the lowest amount have no whole cent below them in range.
+    struct Floor {
+        const char* text;
+        std::optional<const char*> cents;
+    } floors[] = {
+        {"-922337203685477.5807", std::nullopt},
+        {"-922337203685477.5808", std::nullopt},
+        {"-922337203685477.5801", std::nullopt},
+        {"-922337203685477.58", "-922337203685477.58"},
+        {"-922337203685477.5799", "-922337203685477.58"},
+        {"922337203685477.5807", "922337203685477.58"},
+        {"-0.0001", "-0.01"},
+        {"0", "0"},
+    };
+    for (const Floor& f : floors) {
+        const auto c = cur(f.text).floorToCents();
+        ASSERT_EQ(c.has_value(), f.cents.has_value()) << f.text;
+        if (c) {
+            EXPECT_EQ(*c, cur(*f.cents)) << f.text;
+        }
+    }
     EXPECT_EQ(cur("12.35").toText(), "12,35");
     EXPECT_EQ(cur("12").toText(), "12");
     EXPECT_EQ(cur("-0.5").toText(), "-0,5");
@@ -231,6 +252,20 @@ TEST(CostoChiamata, TypesAndCosts) {
     QString n = "003355551234";
     EXPECT_EQ(CostoChiamate::TipoNumero(s, n), 0);
     EXPECT_EQ(n, "3355551234");
+}
+
+TEST(CostoChiamata, ChargeBelowTheLowestAmountIsNoCost) {
+    // A negative rate whose charge for 73 seconds is the lowest amount but one,
+    // -922337203685477.5807: its whole cents lie below the range, and the cost is refused instead
+    // of turning positive.
+    TempProgramFolder tmp;
+    StatoTelefono& s = tmp.state();
+    Tariffa t;
+    t.CostoInterUrbane = cur("-758085372892173.354");
+    QString n = "0215551234";
+    EXPECT_EQ(CostoChiamate::CostoChiamata(s, t, n, 73), std::nullopt);
+    n = "0215551234";
+    EXPECT_EQ(CostoChiamate::CostoChiamata(s, t, n, 60), cur("-758085372892173.36"));
 }
 
 TEST(CostoChiamata, MissingTariffCostsNothing) {
