@@ -6,7 +6,8 @@
 //   park <recipient> <text>        the panel's park-notice layout ("msg"), first slot button
 //   pannello <recipient> <text>    the park-notice layout filled in, left open
 //   popup                          "POPUP title|text|accept tag|refuse tag" per pop-up on show
-//   rispondi <0|1>                 the accept (0) or refuse (1) picture of the newest pop-up
+//   rispondi <0|1> [title]         the accept (0) or refuse (1) picture of the newest pop-up
+//                                  (of the newest whose title begins with `title`)
 //   schermo <file.png>             a picture of the whole screen
 //   squilla <number>               the voice engine reports a call from the number ringing in
 //   etichetta <n>                  "ETICHETTA <text>": the phone's extra label n (-1: the
@@ -79,7 +80,10 @@ void esegui(MessaggiApp& m, ScriptedVoiceEngine* motore, const QString& riga) {
                    a->Label1[1]->text() + QLatin1Char('|') + a->tagAccetta + QLatin1Char('|') +
                    a->tagRifiuta);
     } else if (ordine == QLatin1String("rispondi")) {
-        const QList<Frm_Answer*> aperti = popupVisibili();
+        QList<Frm_Answer*> aperti = popupVisibili();
+        if (!resto.isEmpty())
+            aperti.removeIf(
+                [&resto](Frm_Answer* a) { return !a->Label1[0]->text().startsWith(resto); });
         if (!aperti.isEmpty())
             aperti.last()->Image1[primo == QLatin1String("1") ? 1 : 0]->click();
     } else if (ordine == QLatin1String("schermo")) {

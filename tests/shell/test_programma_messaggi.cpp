@@ -344,7 +344,8 @@ TEST(ProgrammaMessaggi, AStationWithoutANameSaysWhoItIsAndNamesTheCallersItIdent
     ASSERT_EQ(avviso.split('|').size(), 8) << avviso.constData();
     const QByteArray idPark = avviso.split('|').at(5);
     EXPECT_FALSE(c.attendiPopup(QStringLiteral("Msg da 204")).isEmpty());
-    c.ordina(QStringLiteral("rispondi 0"));
+    // (The pop-up of the call still ringing is open beside it.)
+    c.ordina(QStringLiteral("rispondi 0 Msg da 204"));
     EXPECT_EQ(ascolto.attendi("ACKM:"), "ACKM:" + idPark + "|203|" + nome);
     const QString accettato =
         QStringLiteral("Msg a 203 ") + QString::fromLatin1(nome) + QStringLiteral(" OK  ");
