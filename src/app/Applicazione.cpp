@@ -147,6 +147,7 @@ void Applicazione::creaTelefono() {
     a.indirizzoLocale = [this] { return indirizzoLocale(); };
     a.modoManager = [this] { SettaFileListCodaOutGoing(); };
     a.chiudiCompagni = [this] { presMain_->chiudiCompagni(); };
+    a.chiSono = [this] { presenzaOperatore_->FattiDireChiSono(s_.DescrizioneUtente); };
     a.mostraComandi = [this] {
         vortiq_->usaCarattereFisso();
         vortiq_->showNormal();
@@ -184,7 +185,8 @@ void Applicazione::creaMessaggi() {
         Frm_Answer::Azioni{
             {}, {}, {}, {}, chiama, [this](const QString& m) { link_->AvvisaBroadCast(m); }},
         MessaggiApp::Telefono{
-            [this](const QString& t, int) { traccia(t); }, [this](const QString& t) { Mess(t); },
+            [this](const QString& t, int label) { finestraTel_.MessPhone(t, label); },
+            [this](const QString& t) { finestraTel_.Mess(t); },
             [this](const QString& n) { finestraTel_.setDispNum(n); }, chiama,
             [this](QString& numero, QString& nome) {
                 if (s_.LineaCorrente <= 0 || s_.LineaCorrente >= 7)
@@ -201,6 +203,10 @@ void Applicazione::creaMessaggi() {
             [this]() -> QWidget* { return presTelefono_->telefono(); },
             [this](const QString& t) { dlg_.avviso(t); },
             [this] { vortiq_->usaCarattereFisso(); }});
+    // A presence line before any extension is known carries the IAX profile's user.
+    presenzaOperatore_->utenteIax = [this] {
+        return presTelefono_ ? presTelefono_->profiloIax().campi.txt_userid : QString();
+    };
 }
 
 Applicazione::~Applicazione() {
@@ -420,8 +426,8 @@ MotoreVoce* Applicazione::voce() {
     return presTelefono_->voce();
 }
 
-void Applicazione::MessPhone(const QString& testo, std::int32_t) {
-    Mess(testo);
+void Applicazione::MessPhone(const QString& testo, std::int32_t label) {
+    finestraTel_.MessPhone(testo, label);
 }
 
 void Applicazione::cmdConnetti_Click() {

@@ -366,10 +366,7 @@ void PresentatoreTelefono::apriTelefono() {
     };
     a.FinestraMotore = [this] { mostraFinestraMotore(); };
     // "whoi": the operator's identity to PQ71.
-    a.ChiSono = [this] {
-        p_.link.inviaAPq71(Cp1252::encode(QStringLiteral("WHOI:") + s_.DescrizioneUtente +
-                                          QStringLiteral("\r\n")));
-    };
+    a.ChiSono = az_.chiSono;
     // "versione": this version published to every station through the main settings file.
     a.PubblicaVersione = [this] {
         const QStringList v = PresenzaOperatore::versione().split(QLatin1Char('.'));

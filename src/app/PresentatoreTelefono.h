@@ -84,6 +84,8 @@ struct AzioniProgramma {
     std::function<void()> modoManager;
     // The windows that go with the phone window: help, versions, limits, speed keys.
     std::function<void()> chiudiCompagni;
+    // "whoi": the operator's identity to PQ71.
+    std::function<void()> chiSono;
     // The command-link window brought up by the display's help word.
     std::function<void()> mostraComandi;
     // The start-up's splash steps aside (while the IAX profile form waits for the operator).

@@ -1,12 +1,11 @@
 #include "app/ServiziApp.h"
 
 #include "crmlink/ComandoUdp.h"
+#include "crmlink/MessaggiOperatore.h"
 #include "phone/RegistroChiamate.h"
 #include "phone/RicercaChiamante.h"
 #include "phone/RotteAutomatiche.h"
 #include "shell/Suoni.h"
-
-#include <QDateTime>
 
 ServiziChiamataApp::ServiziChiamataApp(RegistroChiamate& registro, const RotteAutomatiche& rotte,
                                        RicercaChiamante& ricerca, Suoni& suoni,
@@ -51,9 +50,9 @@ void ServiziChiamataApp::TrovaDestinazione(const QString& numero, const QString&
 }
 
 QString PresenzaApp::CreaIDMsg() {
-    // Unique per station and run: the time of day in milliseconds and a running number.
-    return QString::number(QDateTime::currentMSecsSinceEpoch() % 86400000) + QLatin1Char('.') +
-           QString::number(++progressivo_);
+    // The one generator of every message identifier: caller identifications and park notices
+    // alike.
+    return MessaggiOperatore::CreaIDMsg();
 }
 
 QString PresenzaApp::CreaMsg(const QString& tipo, const QString& achi, const QString& dachi,

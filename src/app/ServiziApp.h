@@ -216,7 +216,6 @@ public:
 private:
     std::function<void(const QString&)> versione_;
     std::function<void(const QString&)> broadcast_;
-    quint32 progressivo_ = 0;
 };
 
 // The call pop-up has no window yet: what it would show goes to the trace.

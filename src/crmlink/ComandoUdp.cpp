@@ -29,7 +29,11 @@ ComandoUdp ComandoUdp::leggi(const QString& riga) {
     ComandoUdp c;
     c.parola = riga.left(5);
     c.riga = riga;
-    if (c.parola != QLatin1String("MESS:")) {
+    // The instances' messages and the answers to them carry an operator's name, which is
+    // "IP=<address> PC=<host>" while the operator has none: their senders never add the suffix.
+    static const QStringList conNome = {QStringLiteral("MESS:"), QStringLiteral("CLID:"),
+                                        QStringLiteral("ACKM:"), QStringLiteral("NACK:")};
+    if (!conNome.contains(c.parola)) {
         const qsizetype i = riga.indexOf(kSuffissoOrigine, 0, Qt::CaseInsensitive);
         if (i >= 0) {
             c.haOrigineDichiarata = true;

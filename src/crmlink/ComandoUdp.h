@@ -9,7 +9,8 @@
 struct ComandoUdp {
     // First five characters of the line, taken before anything is removed from it.
     QString parola;
-    // The line once the origin suffix "|IP=..." is removed (the whole line for "MESS:").
+    // The line once the origin suffix "|IP=..." is removed (the whole line for "MESS:",
+    // "CLID:", "ACKM:" and "NACK:", whose fields carry an operator's name).
     QString riga;
     // The address the sender wrote after "|IP=", or empty when the line has no suffix. It is
     // what the sender claims, never the datagram's real source.

@@ -91,7 +91,9 @@ void MessaggiOperatore::ricevi(const QString& parola, const QString& argomento,
         if (vista)
             vista->MessPhone(QStringLiteral("CLID=") + argomento, 0);
         traccia_.minimess(QStringLiteral("CLID da ") + mittente + QLatin1Char(' ') + argomento);
-        if (campi.size() >= 7 && vista)
+        // Only the softphone has a ringing call to complete; in manager mode the line is only
+        // shown.
+        if (campi.size() >= 7 && s_.UsaTelefonoInterno && vista)
             vista->ClidRicevuto(campi);
     }
 }

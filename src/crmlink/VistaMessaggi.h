@@ -46,6 +46,7 @@ public:
     virtual void AggiornaListaVersioni(const QString& interno, const QString& Operatore,
                                        const QString& Azione, const QString& ora,
                                        const QString& versione) = 0;
-    // A caller identification from another instance, its fields as received.
+    // A caller identification from another instance, its fields as received (softphone mode
+    // only, at least seven fields).
     virtual void ClidRicevuto(const QStringList& campi) = 0;
 };

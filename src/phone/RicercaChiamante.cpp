@@ -433,14 +433,19 @@ RicercaChiamante::DatiClid RicercaChiamante::SmistaTestoClid(const QString& test
         return d;
     }
     d.nome = resto.left(chiave);
-    d.k = Conv::toLong(resto.mid(chiave + lunghezza)).value_or(0);
+    const std::optional<std::int32_t> k = Conv::toLong(resto.mid(chiave + lunghezza));
+    d.k = k.value_or(0);
+    d.haChiave = k.has_value();
     return d;
 }
 
 std::optional<RicercaChiamante::DatiClid> RicercaChiamante::SmistaClid(const QStringList& campi) {
-    if (campi.size() < 8)
+    if (campi.size() < 7 || campi.at(3).count(QLatin1Char('-')) < 2)
         return std::nullopt;
-    return SmistaTestoClid(campi.at(3));
+    DatiClid d = SmistaTestoClid(campi.at(3));
+    if (Conv::numericValue(d.numero) <= 1 || !d.haChiave)
+        return std::nullopt;
+    return d;
 }
 
 QString RicercaChiamante::PerNomeFile(const QString& descrizione) {

@@ -98,10 +98,13 @@ public:
         QString numero;
         QString nome;
         std::int32_t k = 0;
+        // The text carries a key, and it is a whole number.
+        bool haChiave = false;
     };
     static DatiClid SmistaTestoClid(const QString& testo);
     // The same from the "|"-separated fields of a "CLID:" operator message (the text is the
-    // fourth); nothing when the message has fewer than eight fields.
+    // fourth), when it names a caller to look for: at least seven fields, a text of at least
+    // three pieces between "-", a number above 1 and a whole-number key; otherwise nothing.
     static std::optional<DatiClid> SmistaClid(const QStringList& campi);
 
     // A case tag made fit to begin a file name: no path separators, no "..", no drive colon,

@@ -70,11 +70,13 @@ ProgrammaTelefono::ProgrammaTelefono(Opzioni o) : o_(std::move(o)) {
            "[Asterisk]\r\nUsaTelefonoInterno=" + QByteArray(o_.softphone ? "1" : "0") +
                "\r\nUsaActiveX=" + QByteArray(o_.usaDll ? "0" : "1") +
                "\r\nUsaDLL=" + QByteArray(o_.usaDll ? "1" : "0") + "\r\nPrefissoFissi=0\r\n" +
-               o_.asterisk + "[datiserver]\r\nBroadcastUDP=::1\r\n");
+               o_.asterisk + "[datiserver]\r\nBroadcastUDP=::1\r\n" + o_.datiserver);
     if (!o_.profilo.isEmpty())
         scrivi(home_ + QStringLiteral("/profilo.ini"), o_.profilo);
     if (!o_.prefLocali.isEmpty())
         scrivi(home_ + QStringLiteral("/pref_locali.ini"), o_.prefLocali);
+    if (!o_.sito.isEmpty())
+        scrivi(home_ + QStringLiteral("/site.ini"), o_.sito);
     stato_ = std::make_unique<StatoTelefono>();
     stato_->RigaComando = QStringLiteral("USER:A12|Operatore Uno*PQ71ADO");
 }
@@ -178,12 +180,12 @@ QStringList ProgrammaTelefono::broadcast() {
 }
 
 int ProgrammaTelefono::presenze(const QString& azione) {
-    // The own extension's presence lines whose action is `azione` (a trailing blank counts).
+    // The program's presence lines whose action is `azione` (a trailing blank counts), whatever
+    // extension they carry.
     int n = 0;
     for (const QString& r : ricevuti_) {
         const QStringList campi = r.split(QLatin1Char('|'));
-        if (r.startsWith(QStringLiteral("MESS:vers|201|")) && campi.size() > 4 &&
-            campi.at(3) == azione)
+        if (r.startsWith(QStringLiteral("MESS:vers|")) && campi.size() > 4 && campi.at(3) == azione)
             ++n;
     }
     return n;

@@ -35,6 +35,10 @@ public:
             "\r\n\r\n";
         // pref_locali.ini's content; empty: none.
         QByteArray prefLocali;
+        // Further lines of section datiserver of Asterisk.ini (the database's connstring).
+        QByteArray datiserver;
+        // The site settings (site.ini); empty: none.
+        QByteArray sito;
         bool automatico = true;
         // The engine DLL's personality at start-up (UsaDLL=1); otherwise the IAX2 control's.
         bool usaDll = false;
@@ -71,7 +75,7 @@ public:
 
     // The broadcasts the other station received so far, as text.
     QStringList broadcast();
-    // Presence lines with this action among the broadcasts.
+    // The program's presence lines with this action among the broadcasts.
     int presenze(const QString& azione);
     // The datagrams PQ71 received that start with `prefisso`.
     QList<QByteArray> aPq71(const QByteArray& prefisso);

@@ -8,6 +8,7 @@
 #include "phone/TastieraTelefono.h"
 #include "phone/ToniTelefono.h"
 #include "support/Controllo.h"
+#include "support/TestDatabase.h"
 #include "tools/ListaCoda.h"
 #include "ui/Frm_Chiamate_Agenda.h"
 #include "ui/Frm_Coda.h"
@@ -23,6 +24,7 @@
 #include "ui/Frm_Monitor_Asterisk.h"
 #include "ui/PicAvvisaInternoPerPark.h"
 #include "ui/TastoSkin.h"
+#include "ui/UserMonitor.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -34,16 +36,22 @@
 #include <QLineEdit>
 #include <QMediaDevices>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMetaMethod>
+#include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSlider>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <tuple>
 
 namespace {
 
@@ -478,4 +486,153 @@ TEST(TelefonoProgramma, EverySignalOfTheManagerPartsAndTheWindowsHasAReceiver) {
         sordi += segnaliSenzaRicevitore(x);
     }
     EXPECT_TRUE(sordi.isEmpty()) << sordi.join(QStringLiteral(", ")).toStdString();
+}
+
+// In softphone mode what the messaging and the operators' directory tell the operator shows on
+// the phone, on the label the phone gives it, and the softphone's own trace gets its lines.
+TEST(TelefonoProgramma, MessagingAndDirectoryFeedbackShowsOnThePhone) {
+    QTemporaryDir cartellaDb;
+    TestDatabase db(cartellaDb.path());
+    ASSERT_TRUE(db.ok()) << db.errore().toStdString();
+    for (const auto& [interno, nome, log] :
+         {std::tuple{"301", "Mario Rossi", "LOGGED_IN"}, {"302", "Luca Rossi", "LOGGED_OUT"}})
+        ASSERT_TRUE(db.exec(R"(INSERT INTO "CT_Monitor" ("Interno", "Descrizione", "statolog",
+                               "statoLinea") VALUES (?, ?, ?, 'IDLE'))",
+                            {interno, nome, log}));
+    ProgrammaTelefono::Opzioni o;
+    o.asterisk = "InternoPARK=700\r\n";
+    o.datiserver = "connstring=" + db.connstring().toUtf8() + "\r\n";
+    o.sito = "[Messaging]\r\nAllowDirectoryChanges=1\r\n";
+    ProgrammaTelefono p(o);
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    Frm_Solo_Telefono* tel = p.telefono();
+    TelefonoSkin* skin = p.programma().telefono().telefonoSkin();
+    const int n = tel->skin().NumLabelAggiuntive;
+    ASSERT_GE(n, 2);
+    const QRegularExpression ora(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
+    auto dispMex = [&] { return tel->testoControllo(QStringLiteral("dispMex")); };
+    auto dispNum = [&] { return tel->testoControllo(QStringLiteral("dispNum")); };
+
+    // A caller identified by another station: on the first extra label.
+    p.daPq71("CLID:*|202|Anna|0612345678-[AG1] ACME-K=5001||4242||");
+    EXPECT_TRUE(ProgrammaTelefono::attendi([&] {
+        return tel->testoEtichetta(0) ==
+               QStringLiteral("CLID=*|202|Anna|0612345678-[AG1] ACME-K=5001||4242||");
+    })) << tel->testoEtichetta(0).toStdString();
+
+    // A park notice with no recipient is cancelled in the softphone's trace.
+    MessaggiApp& messaggi = p.programma().messaggi();
+    messaggi.mostraPannello(MessaggiApp::Pannello::AvvisoPark);
+    PicAvvisaInternoPerPark* pannello = messaggi.pannello();
+    ASSERT_NE(pannello, nullptr);
+    pannello->OptPark[0]->setChecked(true);
+    pannello->TxtMessaggioPer->lineEdit()->selectAll();
+    QTest::keyClicks(pannello->TxtMessaggioPer->lineEdit(), QStringLiteral("*"));
+    QTest::mouseClick(pannello->cmdNumInternoPark[0], Qt::LeftButton);
+    ASSERT_FALSE(skin->ListDebug().isEmpty());
+    EXPECT_TRUE(
+        skin->ListDebug().last().endsWith(QStringLiteral(" TxtMessaggioPer=0 - op.annullata")))
+        << skin->ListDebug().last().toStdString();
+
+    // To 202, accepted and then refused: on the last extra label but one, with the time, and
+    // the number display says who.
+    pannello->TxtMessaggioPer->lineEdit()->selectAll();
+    QTest::keyClicks(pannello->TxtMessaggioPer->lineEdit(), QStringLiteral("202"));
+    QTest::mouseClick(pannello->cmdNumInternoPark[0], Qt::LeftButton);
+    QString id;
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
+        for (const QString& b : p.broadcast())
+            if (b.startsWith(QStringLiteral("MESS:202|201|")))
+                id = b.section(QLatin1Char('|'), 5, 5);
+        return !id.isEmpty();
+    })) << p.broadcast().join(u'\n').toStdString();
+    p.daPq71("ACKM:" + id.toLatin1() + "|202|Anna");
+    ASSERT_TRUE(ProgrammaTelefono::attendi(
+        [&] { return tel->testoEtichetta(n - 1).startsWith(QStringLiteral("Msg a ")); }));
+    const QString ok = QStringLiteral("Msg a 202 Anna OK  ");
+    EXPECT_TRUE(tel->testoEtichetta(n - 1).startsWith(ok));
+    EXPECT_TRUE(ora.match(tel->testoEtichetta(n - 1).mid(ok.size())).hasMatch())
+        << tel->testoEtichetta(n - 1).toStdString();
+    EXPECT_EQ(dispNum(), QStringLiteral(" OK da 202"));
+    p.daPq71("NACK:" + id.toLatin1() + "|202|Anna");
+    ASSERT_TRUE(ProgrammaTelefono::attendi(
+        [&] { return tel->testoEtichetta(n - 1).startsWith(QStringLiteral("Rifiuto da ")); }));
+    const QString rifiuto = QStringLiteral("Rifiuto da 202 Anna x 701 ");
+    EXPECT_TRUE(tel->testoEtichetta(n - 1).startsWith(rifiuto));
+    EXPECT_TRUE(ora.match(tel->testoEtichetta(n - 1).mid(rifiuto.size())).hasMatch())
+        << tel->testoEtichetta(n - 1).toStdString();
+    EXPECT_EQ(dispNum(), QStringLiteral("701"));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("Frm_Answer") && w->isVisible())
+            w->close();
+
+    // The directory from the number display: the search's result on the message line, the
+    // changes' on the last extra label, each confirmed by the operator first.
+    auto scrivi = [&](const QString& testo) {
+        tel->activateWindow();
+        QTest::keyClick(tel, Qt::Key_Escape);
+        QTest::keyClicks(tel, testo);
+        QTest::keyClick(tel, Qt::Key_Return);
+    };
+    scrivi(QStringLiteral("Zorro"));
+    EXPECT_EQ(dispMex(), QStringLiteral("NON trovato : Zorro"));
+    scrivi(QStringLiteral("Rossi"));
+    EXPECT_EQ(dispMex(), QStringLiteral("Trovati : 2"));
+    auto conferma = [] {
+        QMessageBox* box = nullptr;
+        ProgrammaTelefono::attendi([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible())
+                    box = b;
+            return box != nullptr;
+        });
+        if (box)
+            QTest::mouseClick(box->button(QMessageBox::Yes), Qt::LeftButton);
+        return box != nullptr;
+    };
+    scrivi(QStringLiteral("slogga301"));
+    ASSERT_TRUE(conferma());
+    EXPECT_TRUE(ProgrammaTelefono::attendi([&] {
+        return tel->testoEtichetta(n) == QStringLiteral("Slog 301 K= 1");
+    })) << tel->testoEtichetta(n).toStdString();
+    scrivi(QStringLiteral("canc302"));
+    ASSERT_TRUE(conferma());
+    EXPECT_TRUE(ProgrammaTelefono::attendi([&] {
+        return tel->testoEtichetta(n) == QStringLiteral("canc 302 K= 1");
+    })) << tel->testoEtichetta(n).toStdString();
+
+    // A call dropped on a tile of the monitor with no call on the phone: on the first label.
+    QTest::keyClick(tel, Qt::Key_F7);
+    Frm_Monitor_Asterisk* monitor = nullptr;
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<Frm_Monitor_Asterisk*>(w); m && m->isVisible())
+                monitor = m;
+        return monitor != nullptr;
+    }));
+    const QList<UserMonitor*> tessere = monitor->findChildren<UserMonitor*>();
+    ASSERT_FALSE(tessere.isEmpty());
+    QMimeData mime;
+    mime.setData(UserMonitor::kMimeControllo, "dispNum|");
+    QDragEnterEvent entra(QPoint(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tessere.first(), &entra);
+    QDropEvent rilascio(QPointF(5, 5), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(tessere.first(), &rilascio);
+    EXPECT_EQ(tel->testoEtichetta(0), QStringLiteral("Nessuna telefonata da trasferire"));
+}
+
+// The engine library's personality cannot take a parked call back: the phone names the slot.
+TEST(TelefonoProgramma, ASlotChosenWithoutTheControlIsNamedOnThePhone) {
+    ProgrammaTelefono::Opzioni o;
+    o.usaDll = true;
+    o.asterisk = "InternoPARK=700\r\n";
+    ProgrammaTelefono p(o);
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    MessaggiApp& messaggi = p.programma().messaggi();
+    messaggi.mostraPannello(MessaggiApp::Pannello::SceltaCasella);
+    QTest::mouseClick(messaggi.pannello()->cmdNumInternoPark[1], Qt::LeftButton);
+    EXPECT_EQ(p.telefono()->testoEtichetta(0),
+              QStringLiteral("Chiamata a 702 - ActiveX non attivato"));
+    EXPECT_EQ(p.telefono()->testoControllo(QStringLiteral("dispNum")), QStringLiteral("702"));
+    EXPECT_FALSE(p.motore()->elenco().join(u',').contains(QStringLiteral("call ")));
 }

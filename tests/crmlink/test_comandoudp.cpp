@@ -30,6 +30,15 @@ TEST(ComandoUdp, ReadsWordSuffixAndFields) {
         {"MESS:*|204|Mario|ciao|*|1||x|IP=1.2.3.4",
          "MESS:", "MESS:*|204|Mario|ciao|*|1||x|IP=1.2.3.4", "", false,
          "*|204|Mario|ciao|*|1||x|IP=1.2.3.4", 9},
+        // An operator without a name is "IP=<address> PC=<host>" in the name field of the
+        // instances' lines: never an origin.
+        {"CLID:*|203|IP=10.1.2.3 PC=PC-07|0612-[AG1] ACME-K=1||7||",
+         "CLID:", "CLID:*|203|IP=10.1.2.3 PC=PC-07|0612-[AG1] ACME-K=1||7||", "", false,
+         "*|203|IP=10.1.2.3 PC=PC-07|0612-[AG1] ACME-K=1||7||", 8},
+        {"ACKM:77|203|IP=10.1.2.3 PC=PC-07", "ACKM:", "ACKM:77|203|IP=10.1.2.3 PC=PC-07", "", false,
+         "77|203|IP=10.1.2.3 PC=PC-07", 3},
+        {"NACK:77|203|ip=10.1.2.3 PC=", "NACK:", "NACK:77|203|ip=10.1.2.3 PC=", "", false,
+         "77|203|ip=10.1.2.3 PC=", 3},
         {"USER:|", "USER:", "USER:|", "", false, "|", 2},
     };
     for (const CasoRiga& k : casi) {

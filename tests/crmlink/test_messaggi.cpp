@@ -276,6 +276,13 @@ TEST_F(DueIstanze, CallerIdentificationIsShownAndHandedOnWithItsSender) {
     b->vista.eventi.clear();
     trasmetti(QStringLiteral("CLID:*|204"));
     EXPECT_EQ(b->vista.eventi, QStringList({QStringLiteral("MessPhone(CLID=*|204,0)")}));
+    // In manager mode there is no ringing phone to complete: the line is only shown.
+    b->vista.eventi.clear();
+    b->stato().UsaTelefonoInterno = false;
+    trasmetti(QStringLiteral("CLID:*|204|Anna|3355551234-ROSSI MARIO-K=42||9|||"));
+    EXPECT_EQ(b->vista.eventi,
+              QStringList({QStringLiteral(
+                  "MessPhone(CLID=*|204|Anna|3355551234-ROSSI MARIO-K=42||9|||,0)")}));
 }
 
 // A colleague's line may hold a CR or an LF alone (only CR LF ends a line) and other control

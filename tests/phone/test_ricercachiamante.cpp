@@ -55,12 +55,38 @@ TEST(RicercaChiamante, ClidTextKeyAfterTheLastKMarker) {
         EXPECT_EQ(d.nome, c.nome) << c.testo;
         EXPECT_EQ(d.k, c.k) << c.testo;
     }
-    // The operator message: the text is its fourth field; fewer than eight fields is no CLID.
-    const auto d = RicercaChiamante::SmistaClid(
-        QString("*|201|Mario|0612345-[AG1] ACME-K=42||id7||").split('|'));
-    ASSERT_TRUE(d.has_value());
-    EXPECT_EQ(d->k, 42);
-    EXPECT_FALSE(RicercaChiamante::SmistaClid(QString("*|201|Mario|0612-X-K=1|").split('|')));
+}
+
+// The operator message names a caller to look for only with at least seven fields, a text of
+// number, name and key, a number above 1 and a whole-number key.
+TEST(RicercaChiamante, ClidMessageNamesACallerOnlyWhenWhole) {
+    struct Case {
+        const char* riga;
+        bool chiamante;
+        const char* numero;
+        int k;
+    } cases[] = {
+        {"*|201|Mario|0612345-[AG1] ACME-K=42||7||", true, "0612345", 42},
+        {"*|201|Mario|0612345-[AG1] ACME-K=42||7|", true, "0612345", 42}, // seven fields
+        {"*|201|Mario|2-X-K=5||7||", true, "2", 5},
+        {"*|201|Mario|0612-X-K=1|", false, "", 0},             // six fields
+        {"*|201|Mario|0612345-ACME||7||", false, "", 0},       // no key
+        {"*|201|Mario|0612345-K=42||7||", false, "", 0},       // two pieces
+        {"*|201|Mario|0612345||7||", false, "", 0},            // one piece
+        {"*|201|Mario|1-X-K=5||7||", false, "", 0},            // number 1
+        {"*|201|Mario|0-X-K=5||7||", false, "", 0},            // number 0
+        {"*|201|Mario|ABC-X-K=5||7||", false, "", 0},          // no number
+        {"*|201|Mario|0612345-X-K=S.r.l.||7||", false, "", 0}, // key not a number
+        {"*|201|Mario|0612345-X-Y||7||", false, "", 0},        // third piece no key
+    };
+    for (const Case& c : cases) {
+        const auto d = RicercaChiamante::SmistaClid(QString::fromLatin1(c.riga).split('|'));
+        ASSERT_EQ(d.has_value(), c.chiamante) << c.riga;
+        if (!d)
+            continue;
+        EXPECT_EQ(d->numero, c.numero) << c.riga;
+        EXPECT_EQ(d->k, c.k) << c.riga;
+    }
 }
 
 TEST(RicercaChiamante, RecordingNamePartHasNoPathOrControls) {

@@ -6,13 +6,19 @@
 //   park <recipient> <text>        the panel's park-notice layout ("msg"), first slot button
 //   pannello <recipient> <text>    the park-notice layout filled in, left open
 //   popup                          "POPUP title|text|accept tag|refuse tag" per pop-up on show
-//   rispondi <0|1>                 the accept (0) or refuse (1) picture of the newest pop-up
+//   rispondi <0|1> [title]         the accept (0) or refuse (1) picture of the newest pop-up
+//                                  (of the newest whose title begins with `title`)
 //   schermo <file.png>             a picture of the whole screen
+//   squilla <number>               the voice engine reports a call from the number ringing in
+//   etichetta <n>                  "ETICHETTA <text>": the phone's extra label n (-1: the
+//                                  message line)
+//   etichette                      "ETICHETTA <n> <text>" for every extra label
 // Every order ends with a line "FATTO".
 #include "app/Programma.h"
 #include "shell/Clock.h"
 #include "support/ScriptedVoiceEngine.h"
 #include "ui/Frm_Answer.h"
+#include "ui/Frm_Solo_Telefono.h"
 #include "ui/PicAvvisaInternoPerPark.h"
 
 #include <QApplication>
@@ -43,7 +49,14 @@ QList<Frm_Answer*> popupVisibili() {
     return out;
 }
 
-void esegui(MessaggiApp& m, const QString& riga) {
+Frm_Solo_Telefono* telefono() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* t = qobject_cast<Frm_Solo_Telefono*>(w); t && t->isVisible())
+            return t;
+    return nullptr;
+}
+
+void esegui(MessaggiApp& m, ScriptedVoiceEngine* motore, const QString& riga) {
     const QString ordine = riga.section(QLatin1Char(' '), 0, 0);
     const QString primo = riga.section(QLatin1Char(' '), 1, 1);
     const QString resto = riga.section(QLatin1Char(' '), 2);
@@ -67,11 +80,27 @@ void esegui(MessaggiApp& m, const QString& riga) {
                    a->Label1[1]->text() + QLatin1Char('|') + a->tagAccetta + QLatin1Char('|') +
                    a->tagRifiuta);
     } else if (ordine == QLatin1String("rispondi")) {
-        const QList<Frm_Answer*> aperti = popupVisibili();
+        QList<Frm_Answer*> aperti = popupVisibili();
+        if (!resto.isEmpty())
+            aperti.removeIf(
+                [&resto](Frm_Answer* a) { return !a->Label1[0]->text().startsWith(resto); });
         if (!aperti.isEmpty())
             aperti.last()->Image1[primo == QLatin1String("1") ? 1 : 0]->click();
     } else if (ordine == QLatin1String("schermo")) {
         QGuiApplication::primaryScreen()->grabWindow(0).save(primo);
+    } else if (ordine == QLatin1String("squilla")) {
+        if (motore)
+            motore->emitCallState(0, 10, primo, QString());
+    } else if (ordine == QLatin1String("etichette")) {
+        if (Frm_Solo_Telefono* t = telefono())
+            for (int n = 0; n <= t->skin().NumLabelAggiuntive; ++n)
+                scrivi(QStringLiteral("ETICHETTA %1 ").arg(n) + t->testoEtichetta(n));
+    } else if (ordine == QLatin1String("etichetta")) {
+        if (Frm_Solo_Telefono* t = telefono()) {
+            const int n = primo.toInt();
+            scrivi(QStringLiteral("ETICHETTA ") +
+                   (n < 0 ? t->testoControllo(QStringLiteral("dispMex")) : t->testoEtichetta(n)));
+        }
     }
     scrivi(QStringLiteral("FATTO"));
 }
@@ -80,31 +109,34 @@ void esegui(MessaggiApp& m, const QString& riga) {
 
 int main(int argc, char** argv) {
     QByteArray attesa;
+    ScriptedVoiceEngine* ultimo = nullptr;
     return eseguiProgramma(
         argc, argv,
-        [] {
+        [&ultimo] {
             auto motore = std::make_unique<ScriptedVoiceEngine>(std::make_shared<SystemClock>());
             motore->automatico = true;
+            ultimo = motore.get();
             return std::unique_ptr<MotoreIax>(std::move(motore));
         },
-        [&attesa](Applicazione& programma) {
+        [&attesa, &ultimo](Applicazione& programma) {
             auto* ingresso = new QSocketNotifier(STDIN_FILENO, QSocketNotifier::Read, qApp);
-            QObject::connect(
-                ingresso, &QSocketNotifier::activated, qApp, [&attesa, &programma, ingresso] {
-                    char buf[4096];
-                    const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
-                    if (n <= 0) {
-                        ingresso->setEnabled(false);
-                        return;
-                    }
-                    attesa.append(buf, n);
-                    qsizetype fine;
-                    while ((fine = attesa.indexOf('\n')) >= 0) {
-                        const QString riga = QString::fromUtf8(attesa.left(fine)).trimmed();
-                        attesa.remove(0, fine + 1);
-                        esegui(programma.messaggi(), riga);
-                    }
-                });
+            QObject::connect(ingresso, &QSocketNotifier::activated, qApp,
+                             [&attesa, &ultimo, &programma, ingresso] {
+                                 char buf[4096];
+                                 const ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+                                 if (n <= 0) {
+                                     ingresso->setEnabled(false);
+                                     return;
+                                 }
+                                 attesa.append(buf, n);
+                                 qsizetype fine;
+                                 while ((fine = attesa.indexOf('\n')) >= 0) {
+                                     const QString riga =
+                                         QString::fromUtf8(attesa.left(fine)).trimmed();
+                                     attesa.remove(0, fine + 1);
+                                     esegui(programma.messaggi(), ultimo, riga);
+                                 }
+                             });
             scrivi(QStringLiteral("PRONTO"));
         });
 }

@@ -3,7 +3,9 @@
 // accepted, as their operators see them and byte for byte on the wire. Under a real X display
 // (BREVOXTEL_MESSAGGI_PROCESSI_SCREENSHOT names a folder) the screen is saved along the way.
 #include "ProgrammaDiProva.h"
+#include "crmlink/PresenzaOperatore.h"
 #include "support/PortaUdp.h"
+#include "support/TestDatabase.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,12 +13,15 @@
 #include <QHostAddress>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QUdpSocket>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -41,7 +46,10 @@ struct Postazione {
         p.waitForFinished(5000);
     }
 
-    bool prepara(const QString& base, const QString& interno, const QByteArray& sito) {
+    // `interno` is the IAX profile's user; the start-up's extension is 201 for every station.
+    // `asterisk`: further lines of Asterisk.ini; `rotte`: RotteAutomatiche.ini, empty none.
+    bool prepara(const QString& base, const QString& interno, const QByteArray& sito,
+                 const QByteArray& asterisk = {}, const QByteArray& rotte = {}) {
         home = base + QStringLiteral("/home") + interno;
         runtime = base + QStringLiteral("/run") + interno;
         if (!QDir().mkpath(home) || !QDir().mkpath(runtime))
@@ -51,7 +59,9 @@ struct Postazione {
         return scriviProfiloCompleto(home) &&
                scrivi(home + "/Asterisk.ini",
                       "[Asterisk]\r\nUsaTelefonoInterno=1\r\nUsaActiveX=1\r\nUsaDLL=0\r\n"
-                      "InternoPARK=700\r\n") &&
+                      "InternoPARK=700\r\n" +
+                          asterisk) &&
+               (rotte.isEmpty() || scrivi(home + "/RotteAutomatiche.ini", rotte)) &&
                scrivi(home + "/profilo.ini", n + "\r\nsegreta\r\n\r\n127.0.0.1\r\n" + n +
                                                  "\r\nOperatore\r\nGSM\r\n\r\n\r\n\r\n\r\n\r\n"
                                                  "\r\n\r\n") &&
@@ -125,24 +135,51 @@ struct Ascolto {
 
     // The first datagram beginning with `inizio`, waiting up to `ms`.
     QByteArray attendi(const QByteArray& inizio, int ms = 5000) {
+        return attendiSe([&inizio](const QByteArray& d) { return d.startsWith(inizio); }, ms);
+    }
+    // The first datagram holding `parte` anywhere.
+    QByteArray attendiCon(const QByteArray& parte, int ms = 5000) {
+        return attendiSe([&parte](const QByteArray& d) { return d.contains(parte); }, ms);
+    }
+    QByteArray attendiSe(const std::function<bool(const QByteArray&)>& cercato, int ms) {
         QElapsedTimer t;
         t.start();
         qsizetype da = 0;
         while (true) {
-            while (s.hasPendingDatagrams()) {
-                QByteArray d(static_cast<int>(s.pendingDatagramSize()), '\0');
-                s.readDatagram(d.data(), d.size());
-                ricevuti << d;
-            }
+            leggi();
             for (; da < ricevuti.size(); ++da)
-                if (ricevuti.at(da).startsWith(inizio))
+                if (cercato(ricevuti.at(da)))
                     return ricevuti.takeAt(da);
             if (t.elapsed() >= ms)
                 return {};
             s.waitForReadyRead(50);
         }
     }
+    void leggi() {
+        while (s.hasPendingDatagrams()) {
+            QByteArray d(static_cast<int>(s.pendingDatagramSize()), '\0');
+            s.readDatagram(d.data(), d.size());
+            ricevuti << d;
+        }
+    }
 };
+
+// A presence line with its time and version, once checked for their form, written as
+// "hh:mm:ss" and "v".
+QByteArray oraEVersioneControllate(const QByteArray& riga) {
+    QList<QByteArray> campi = riga.split('|');
+    if (campi.size() != 10)
+        return riga;
+    if (QRegularExpression(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"))
+            .match(QString::fromLatin1(campi[4]))
+            .hasMatch())
+        campi[4] = "hh:mm:ss";
+    if (QRegularExpression(QStringLiteral("^\\d+\\.\\d+$"))
+            .match(QString::fromLatin1(campi[5]))
+            .hasMatch())
+        campi[5] = "v";
+    return campi.join('|');
+}
 
 TEST(ProgrammaMessaggi, TwoProcessesExchangeAMessageAParkNoticeAndItsAnswers) {
     const QString foto = qEnvironmentVariable("BREVOXTEL_MESSAGGI_PROCESSI_SCREENSHOT");
@@ -170,6 +207,13 @@ TEST(ProgrammaMessaggi, TwoProcessesExchangeAMessageAParkNoticeAndItsAnswers) {
     ASSERT_TRUE(b.p.waitForStarted(5000));
     ASSERT_EQ(a.leggiFino(QStringLiteral("PRONTO"), 30000), QStringList());
     ASSERT_EQ(b.leggiFino(QStringLiteral("PRONTO"), 30000), QStringList());
+
+    // Each station's login: its IAX user as extension (the start-up's extension is 201 for
+    // both), user code and name, the action, the time and the version.
+    EXPECT_EQ(oraEVersioneControllate(ascolto.attendiCon("|A12 Operatore Uno|login|")),
+              "MESS:vers|201|A12 Operatore Uno|login|hh:mm:ss|v|*|||\r\n");
+    EXPECT_EQ(oraEVersioneControllate(ascolto.attendiCon("|B34 Operatore Due|login|")),
+              "MESS:vers|202|B34 Operatore Due|login|hh:mm:ss|v|*|||\r\n");
 
     // A message from 201 to 202: one datagram, a pop-up on 202 only.
     EXPECT_EQ(a.ordina(QStringLiteral("messaggio 202 Ciao dal 201")), QStringList());
@@ -227,6 +271,103 @@ TEST(ProgrammaMessaggi, TwoProcessesExchangeAMessageAParkNoticeAndItsAnswers) {
 
     EXPECT_TRUE(a.esci());
     EXPECT_TRUE(b.esci());
+}
+
+// A station whose operator has no name: PQ71 hears the workstation's address and host as the
+// name, once; the presence line and the caller it identifies from the case table carry them,
+// the caller with a message identifier of at most seven digits; the other station's phone
+// shows the identification.
+TEST(ProgrammaMessaggi, AStationWithoutANameSaysWhoItIsAndNamesTheCallersItIdentifies) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TestDatabase db(dir.path());
+    ASSERT_TRUE(db.ok()) << db.errore().toStdString();
+    const QVariant nul;
+    ASSERT_TRUE(db.exec(
+        "INSERT INTO \"tabella pratiche\" (\"contatore\", \"ragione sociale\", \"tipo mandato\", "
+        "\"posizione\", \"Data Affido\", \"tipo intervento\", \"user_t3\", \"Telefono1\", "
+        "\"Telefono2\", \"Tel recapito\", \"Tel_Garante\") VALUES (?,?,?,?,?,?,?,?,?,?,?)",
+        {5001, "ACME S.p.A.", "AG1", "POS77", nul, nul, nul, "0612345678", nul, nul, nul}));
+    Ascolto ascolto;
+    ASSERT_TRUE(ascolto.s.bind(QHostAddress::LocalHost, 0));
+    Ascolto pq71;
+    ASSERT_TRUE(pq71.s.bind(QHostAddress::LocalHost, 0));
+    Postazione c, d;
+    c.porta = portaLibera();
+    do
+        d.porta = portaLibera();
+    while (d.porta == c.porta);
+    const QByteArray sito =
+        "[Network]\r\nBroadcast=127.0.0.1\r\nBroadcastPorts=" + QByteArray::number(c.porta) + "," +
+        QByteArray::number(d.porta) + "," + QByteArray::number(ascolto.s.localPort()) + "\r\n";
+    const QByteArray dati = "[datiserver]\r\nconnstring=" + db.connstring().toUtf8() + "\r\n";
+    ASSERT_TRUE(c.prepara(dir.path(), QStringLiteral("203"), sito, dati, "AG1,301\r\n"));
+    ASSERT_TRUE(d.prepara(dir.path(), QStringLiteral("204"), sito, dati));
+    c.avvia(QStringLiteral("USER:C56|"), pq71.s.localPort(), QStringLiteral("offscreen"));
+    d.avvia(QStringLiteral("USER:D78|Operatore Quattro"), pq71.s.localPort(),
+            QStringLiteral("offscreen"));
+    ASSERT_TRUE(c.p.waitForStarted(5000));
+    ASSERT_TRUE(d.p.waitForStarted(5000));
+    ASSERT_EQ(c.leggiFino(QStringLiteral("PRONTO"), 30000), QStringList());
+    ASSERT_EQ(d.leggiFino(QStringLiteral("PRONTO"), 30000), QStringList());
+
+    const QByteArray nome = "IP=" + PresenzaOperatore::indirizzoPostazione().toLatin1() +
+                            " PC=" + PresenzaOperatore::nomeHostPostazione().toLatin1();
+    EXPECT_EQ(oraEVersioneControllate(ascolto.attendiCon("|C56 ")),
+              "MESS:vers|203|C56 " + nome + "|login|hh:mm:ss|v|*|||\r\n");
+    EXPECT_EQ(pq71.attendi("WHOI:"), "WHOI:" + nome + "\r\n");
+
+    // A caller of the case table rings on 203: every station hears who it is.
+    EXPECT_EQ(c.ordina(QStringLiteral("squilla 0612345678")), QStringList());
+    const QByteArray clid = ascolto.attendi("CLID:");
+    const QList<QByteArray> campi = clid.split('|');
+    ASSERT_EQ(campi.size(), 8) << clid.constData();
+    const QByteArray id = campi.at(5);
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^[1-9][0-9]{0,6}$"))
+                    .match(QString::fromLatin1(id))
+                    .hasMatch())
+        << id.constData();
+    EXPECT_EQ(clid, "CLID:*|203|" + nome + "|0612345678-[AG1] ACME S.p.A.-K=5001||" + id + "||");
+    const QString mostrato = QStringLiteral("ETICHETTA CLID=") + QString::fromLatin1(clid.mid(5));
+    QStringList etichetta;
+    QElapsedTimer t;
+    t.start();
+    do
+        etichetta = d.ordina(QStringLiteral("etichetta 0"));
+    while (etichetta != QStringList{mostrato} && t.elapsed() < 5000);
+    EXPECT_EQ(etichetta, QStringList{mostrato});
+
+    // A park notice from 204 accepted on 203: the answer carries that name whole, and 204's
+    // phone shows it.
+    EXPECT_EQ(d.ordina(QStringLiteral("park 203 Chiamata in PARK su")), QStringList());
+    const QByteArray avviso = ascolto.attendi("MESS:203|");
+    ASSERT_EQ(avviso.split('|').size(), 8) << avviso.constData();
+    const QByteArray idPark = avviso.split('|').at(5);
+    EXPECT_FALSE(c.attendiPopup(QStringLiteral("Msg da 204")).isEmpty());
+    // (The pop-up of the call still ringing is open beside it.)
+    c.ordina(QStringLiteral("rispondi 0 Msg da 204"));
+    EXPECT_EQ(ascolto.attendi("ACKM:"), "ACKM:" + idPark + "|203|" + nome);
+    const QString accettato =
+        QStringLiteral("Msg a 203 ") + QString::fromLatin1(nome) + QStringLiteral(" OK  ");
+    auto mostraAccettato = [&] {
+        for (const QString& l : d.ordina(QStringLiteral("etichette")))
+            if (l.section(QLatin1Char(' '), 2).startsWith(accettato))
+                return true;
+        return false;
+    };
+    t.restart();
+    bool visto = false;
+    while (!(visto = mostraAccettato()) && t.elapsed() < 5000)
+        QThread::msleep(50);
+    EXPECT_TRUE(visto) << d.ordina(QStringLiteral("etichette")).join(u'\n').toStdString();
+
+    // The name is told once: later presence lines do not repeat it.
+    EXPECT_TRUE(c.esci());
+    EXPECT_TRUE(d.esci());
+    pq71.leggi();
+    EXPECT_EQ(std::count_if(pq71.ricevuti.cbegin(), pq71.ricevuti.cend(),
+                            [](const QByteArray& b) { return b.startsWith("WHOI:"); }),
+              0);
 }
 
 } // namespace
