@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QHostInfo>
 #include <QNetworkDatagram>
+#include <QNetworkProxy>
 #include <QTimer>
 #include <QUdpSocket>
 #include <QtEndian>
@@ -126,6 +127,8 @@ std::int32_t NucleoIax2::avvia() {
     if (socket_)
         return 0;
     socket_ = new QUdpSocket(this);
+    // Straight to the server: never through a proxy of the system's settings.
+    socket_->setProxy(QNetworkProxy::NoProxy);
     // Both address families: the server's name may still be on its way to an address.
     if (!socket_->bind(QHostAddress(QHostAddress::Any), p_.portaLocale)) {
         emit statusMessage(
@@ -978,6 +981,10 @@ void NucleoIax2::gestisciIax(Sessione& s, const FrameIax& f) {
         break;
     }
     case Iax2::RegRej: {
+        // A registration's answer: on a call it means nothing (the call goes on, its slot and
+        // the state reported for it with it).
+        if (s.tipo == Tipo::Chiamata)
+            break;
         const QString causa = f.elementi.testo(Iax2::IeCause);
         const Tipo tipo = s.tipo;
         chiudi(s);
