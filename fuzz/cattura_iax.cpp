@@ -6,10 +6,11 @@
 // For each PBX series, a relay on 127.0.0.1 stands between a fresh engine and the PBX, and a
 // few scenes are played (registration, a call to the echo with a keypad tone and hold, a busy
 // and an unanswered call, a call from the PBX answered and ended by the far end, a blind
-// transfer). OUT/iaxnucleo/ gets one input per scene: the engine's operations and the PBX's
-// datagrams in the order they happened, with the engine's timer wherever 20 ms went by (the
-// format of fuzz_iaxnucleo.cpp; a few voice datagrams per scene). OUT/iaxframe/ gets one
-// datagram of the PBX per kind of frame.
+// transfer, and a call to the echo with bursts of the target's own added to the record).
+// OUT/iaxnucleo/ gets one input per scene: the engine's operations and the PBX's datagrams in the
+// order they happened, with the engine's timer wherever 20 ms went by (the format of
+// fuzz_iaxnucleo.cpp; a few voice datagrams per scene). OUT/iaxframe/ gets one datagram of the PBX
+// per kind of frame.
 #include "integration/PbxReale.h"
 #include "support/BancoIax2.h"
 
@@ -172,6 +173,18 @@ bool cattura(const QString& serie, const QString& uscita) {
              relay.operazione(op(12, QByteArray(1, '\1')));
              m.unquelch(0);
              QTest::qWait(300);
+             return riaggancia(m, ev);
+         }},
+        {"raffiche",
+         [&](MotoreIax2& m, EventiMotore& ev, PresaAudio&) {
+             if (!chiama(m, ev, "600", Attiva | Uscente | Completa))
+                 return false;
+             // Not sent to the PBX: the target's own bursts on the call (its only session),
+             // 192 PINGs in sequence, then 192 unknown commands acknowledging nothing, then
+             // the engine's timer.
+             relay.operazione(op(char(0xc2), QByteArray::fromHex("000006020000")));
+             relay.operazione(op(char(0xc2), QByteArray::fromHex("004006270000")));
+             relay.operazione(QByteArray(10, char(3)));
              return riaggancia(m, ev);
          }},
         {"occupato",

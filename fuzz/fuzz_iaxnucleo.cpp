@@ -6,7 +6,8 @@
 //   0 datagram from the server       u16 length, bytes
 //   1 datagram from another address  u8 which, u16 length, bytes
 //   2 frame in sequence on a session u8 session, u8 flags, u8 type, u8 subclass byte,
-//                                    u16 length, bytes (the elements of an IAX frame)
+//                                    u16 length, bytes (the elements of an IAX frame); sent
+//                                    16 times the operation's high four bits, when not 0
 //   3 the engine's timer             -
 //   4 register / 5 unregister        -
 //   6 call                           u8 length, the number
@@ -226,22 +227,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             const quint8 quale = in.u8(), flag = in.u8(), tipo = in.u8(), sc = in.u8();
             const quint16 l = in.u16();
             const QByteArray dati = in.byte(l);
-            const auto sessioni = n.sessioni();
-            if (sessioni.empty())
-                break;
-            const auto& s = sessioni[quale % sessioni.size()];
-            QByteArray b(Iax2::LunghezzaTestaCompleta, '\0');
-            auto* h = reinterpret_cast<uchar*>(b.data());
-            // In sequence and acknowledging everything sent, unless the flags say otherwise.
-            const quint16 sorgente = (flag & 1) || s.remoto == 0 ? 0x100 | quale : s.remoto;
-            qToBigEndian<quint16>(0x8000 | sorgente, h);
-            qToBigEndian<quint16>(s.locale | ((flag & 2) ? 0x8000 : 0), h + 2);
-            qToBigEndian<quint32>(static_cast<quint32>(passi) * 20, h + 4);
-            h[8] = static_cast<uchar>(s.iseq + ((flag & 4) ? flag >> 4 : 0));
-            h[9] = static_cast<uchar>(s.oseq - ((flag & 8) ? flag >> 4 : 0));
-            h[10] = tipo % 0x0d;
-            h[11] = sc;
-            n.ricevi(b + dati, server[flag >> 7], portaServer);
+            // A burst of the same frame when the operation's high bits say so (up to 240).
+            const int volte = (op >> 4) ? (op >> 4) * 16 : 1;
+            for (int k = 0; k < volte; ++k) {
+                const auto sessioni = n.sessioni();
+                if (sessioni.empty())
+                    break;
+                const auto& s = sessioni[quale % sessioni.size()];
+                QByteArray b(Iax2::LunghezzaTestaCompleta, '\0');
+                auto* h = reinterpret_cast<uchar*>(b.data());
+                // In sequence and acknowledging everything sent, unless the flags say otherwise.
+                const quint16 sorgente = (flag & 1) || s.remoto == 0 ? 0x100 | quale : s.remoto;
+                qToBigEndian<quint16>(0x8000 | sorgente, h);
+                qToBigEndian<quint16>(s.locale | ((flag & 2) ? 0x8000 : 0), h + 2);
+                qToBigEndian<quint32>(static_cast<quint32>(passi) * 20, h + 4);
+                h[8] = static_cast<uchar>(s.iseq + ((flag & 4) ? flag >> 4 : 0));
+                // Bit 6: acknowledges nothing of what the engine sent since the session began.
+                h[9] =
+                    static_cast<uchar>((flag & 0x40) ? 1 : s.oseq - ((flag & 8) ? flag >> 4 : 0));
+                h[10] = tipo % 0x0d;
+                h[11] = sc;
+                n.ricevi(b + dati, server[flag >> 7], portaServer);
+            }
             break;
         }
         case 3:
