@@ -115,8 +115,8 @@ public:
     struct Contatori {
         quint64 inviati = 0, ricevuti = 0, ritrasmessi = 0, scartati = 0, voceInviata = 0,
                 voceRicevuta = 0, vociInRitardo = 0;
-        // Turns of reading the socket; TEXT frames not shown (a later one came within the same
-        // turn of the rate limit).
+        // Turns of reading the socket; TEXT frames never shown (a later one took their place
+        // while they waited for their turn).
         quint64 giriLettura = 0, testiNonMostrati = 0;
         // Delay the jitter buffer adds to the selected call's voice now, in ms (0 without a
         // call carrying voice).
