@@ -17,7 +17,7 @@ SECONDS_PER_TARGET=${FUZZ_SECONDS:-60}
 JOBS=${FUZZ_JOBS:-2}
 TARGETS=("$@")
 if [ ${#TARGETS[@]} -eq 0 ]; then
-  TARGETS=(ami comandi ini profilo impostazioni currency connstring)
+  TARGETS=(ami comandi ini profilo impostazioni currency connstring iaxframe iaxnucleo)
 fi
 
 # Debug keeps Qt's own assertions (index checks of its strings and arrays) on; -O1 and line
@@ -56,8 +56,14 @@ export TMPDIR
 trap 'rm -rf "$TMPDIR"' EXIT
 run_one() {
   local t=$1 max_len=4096
-  # The framer's inputs are streams of many messages.
+  # The framer's inputs are streams of many messages; the IAX2 frame parser's reach just past
+  # the largest datagram it takes.
   if [ "$t" = ami ]; then max_len=65536; fi
+  if [ "$t" = iaxframe ]; then max_len=4200; fi
+  # The IAX2 engine is built and torn down for every input: what it leaves behind is a leak.
+  if [[ "$t" = iax* ]] && [[ "$ASAN_OPTIONS" = *detect_leaks=0* ]]; then
+    export ASAN_OPTIONS=${ASAN_OPTIONS//detect_leaks=0/detect_leaks=1}
+  fi
   "$BUILD_DIR/fuzz/fuzz_$t" -max_total_time="$SECONDS_PER_TARGET" -print_final_stats=1 \
     -timeout=10 -rss_limit_mb=2048 -max_len="$max_len" \
     -artifact_prefix="$BUILD_DIR/crash/$t-" "$BUILD_DIR/corpus/$t" >"$BUILD_DIR/log/$t.log" 2>&1

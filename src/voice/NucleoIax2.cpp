@@ -8,6 +8,7 @@
 #include <QCryptographicHash>
 #include <QHostInfo>
 #include <QNetworkDatagram>
+#include <QNetworkProxy>
 #include <QTimer>
 #include <QUdpSocket>
 #include <QtEndian>
@@ -22,15 +23,11 @@ namespace {
 
 constexpr int kTickMs = 20;
 constexpr int kFrame = CodecVoce::CampioniFrame;
-// At most this many sessions (calls, registrations and ended calls waiting for their last
-// acknowledgement); at most this many unacknowledged frames per session.
-constexpr std::size_t kMaxSessioni = 32;
-constexpr std::size_t kMaxInAttesa = 64;
 // A datagram's voice is decoded up to this many samples (120 ms).
 constexpr int kMaxCampioniPacchetto = 960;
-// Frames read per socket notification before yielding to the event loop.
-constexpr int kMaxLettiPerGiro = 64;
 constexpr int kTestoIax = 5;
+// Lines about keypad tones received, at most this many a second in the trace.
+constexpr int kDtmfTracciatiPerSecondo = 20;
 
 bool senzaSequenza(const FrameIax& f) {
     // Frames that do not take a sequence number of their own.
@@ -130,6 +127,8 @@ std::int32_t NucleoIax2::avvia() {
     if (socket_)
         return 0;
     socket_ = new QUdpSocket(this);
+    // Straight to the server: never through a proxy of the system's settings.
+    socket_->setProxy(QNetworkProxy::NoProxy);
     // Both address families: the server's name may still be on its way to an address.
     if (!socket_->bind(QHostAddress(QHostAddress::Any), p_.portaLocale)) {
         emit statusMessage(
@@ -173,14 +172,14 @@ quint16 NucleoIax2::portaLocale() const {
 // ---------------------------------------------------------------- sessions
 
 NucleoIax2::Sessione* NucleoIax2::nuovaSessione(Tipo tipo) {
-    if (sessioni_.size() >= kMaxSessioni) {
+    if (sessioni_.size() >= MaxSessioni) {
         // The oldest ended session goes first; live ones are never dropped for a new one.
         for (auto it = sessioni_.begin(); it != sessioni_.end(); ++it)
             if (it->second->chiusa) {
                 sessioni_.erase(it);
                 break;
             }
-        if (sessioni_.size() >= kMaxSessioni)
+        if (sessioni_.size() >= MaxSessioni)
             return nullptr;
     }
     quint16 n = prossimoNumero_;
@@ -291,26 +290,73 @@ void NucleoIax2::invia(Sessione& s, quint8 tipo, quint32 sottoclasse, const Elem
     f.sorgente = s.locale;
     f.destinazione = s.remoto;
     f.timestamp = ts ? *ts : timestamp(s);
-    f.oseq = s.oseq++;
-    f.iseq = s.iseq;
     f.tipo = tipo;
     f.sottoclasse = sottoclasse;
     f.dati = dati;
     f.elementi = ie;
-    const QByteArray b = componiFrame(f);
-    scrivi(b);
-    if (affidabile) {
-        if (s.inAttesa.size() >= kMaxInAttesa) {
-            // The server acknowledges nothing: the session is given up at the next tick.
-            s.perduta = true;
+    QByteArray b = componiFrame(f);
+    if (!affidabile || (s.coda.empty() && s.inAttesa.size() < FinestraInvio)) {
+        parti(s, std::move(b), affidabile);
+        return;
+    }
+    // The window is full: the frame waits its turn, in order. A server that takes nothing more
+    // lets the frames in flight run out of retransmissions, which gives the session up.
+    if (s.coda.size() >= MaxInCoda) {
+        emit traccia(QStringLiteral("Frame non inviato (il server non prende i precedenti): "
+                                    "tipo %1 sottoclasse %2")
+                         .arg(static_cast<int>(tipo))
+                         .arg(sottoclasse));
+        return;
+    }
+    s.coda.push_back(InCoda{std::move(b), 0});
+}
+
+void NucleoIax2::inviaRisposta(Sessione& s, quint32 sottoclasse, const ElementiIax& ie,
+                               std::optional<quint32> ts) {
+    if (s.coda.empty() && s.inAttesa.size() < FinestraInvio) {
+        invia(s, Iax2::TipoIax, sottoclasse, ie, {}, true, ts);
+        return;
+    }
+    FrameIax f;
+    f.sorgente = s.locale;
+    f.destinazione = s.remoto;
+    f.timestamp = ts ? *ts : timestamp(s);
+    f.tipo = Iax2::TipoIax;
+    f.sottoclasse = sottoclasse;
+    f.elementi = ie;
+    QByteArray b = componiFrame(f);
+    // A burst of requests while the window is full gets one answer, the latest: a PONG for the
+    // last PING, an UNSUPPORT for the last unknown command.
+    for (InCoda& c : s.coda)
+        if (c.risposta == sottoclasse) {
+            c.dati = std::move(b);
             return;
         }
-        InAttesa a;
-        a.dati = b;
-        a.oseq = f.oseq;
-        a.intervallo = p_.primoRinvioMs;
-        a.prossimo = orologio_.elapsed() + a.intervallo;
-        s.inAttesa.push_back(std::move(a));
+    if (s.coda.size() >= MaxInCoda)
+        return;
+    s.coda.push_back(InCoda{std::move(b), sottoclasse});
+}
+
+void NucleoIax2::parti(Sessione& s, QByteArray b, bool affidabile) {
+    const quint8 oseq = s.oseq++;
+    b[8] = static_cast<char>(oseq);
+    b[9] = static_cast<char>(s.iseq);
+    scrivi(b);
+    if (!affidabile)
+        return;
+    InAttesa a;
+    a.dati = std::move(b);
+    a.oseq = oseq;
+    a.intervallo = p_.primoRinvioMs;
+    a.prossimo = orologio_.elapsed() + a.intervallo;
+    s.inAttesa.push_back(std::move(a));
+}
+
+void NucleoIax2::svuota(Sessione& s) {
+    while (!s.coda.empty() && s.inAttesa.size() < FinestraInvio) {
+        QByteArray b = std::move(s.coda.front().dati);
+        s.coda.pop_front();
+        parti(s, std::move(b), true);
     }
 }
 
@@ -474,6 +520,8 @@ void NucleoIax2::rifiuta(int slot) {
 }
 
 void NucleoIax2::termina(Sessione& s, quint32 comando, const QString& causa, quint8 codice) {
+    // What still waits for the window no longer matters once the call ends.
+    s.coda.clear();
     invia(s, Iax2::TipoIax, comando,
           ElementiIax().aggiungiTesto(Iax2::IeCause, causa).aggiungi8(Iax2::IeCauseCode, codice));
     s.chiusa = true;
@@ -587,28 +635,64 @@ void NucleoIax2::ferma() {
 // ---------------------------------------------------------------- receiving
 
 void NucleoIax2::leggi() {
-    for (int i = 0; i < kMaxLettiPerGiro && socket_ && socket_->hasPendingDatagrams(); ++i) {
+    ++contatori_.giriLettura;
+    for (int i = 0; i < MaxLettiPerGiro && socket_ && socket_->hasPendingDatagrams(); ++i) {
         const QNetworkDatagram d = socket_->receiveDatagram(Iax2::MaxDatagramma + 1);
-        // Only the configured server is listened to.
-        QHostAddress da = d.senderAddress();
-        bool ok4 = false;
-        const quint32 v4 = da.toIPv4Address(&ok4);
-        if (ok4)
-            da = QHostAddress(v4);
-        if (da != server_ || d.senderPort() != portaServer_) {
-            ++contatori_.scartati;
-            continue;
-        }
-        const auto f = analizzaFrame(d.data());
-        if (!f) {
-            ++contatori_.scartati;
-            continue;
-        }
-        ++contatori_.ricevuti;
-        gestisci(*f);
+        ricevi(d.data(), d.senderAddress(), static_cast<quint16>(d.senderPort()));
     }
     if (socket_ && socket_->hasPendingDatagrams())
         QMetaObject::invokeMethod(this, &NucleoIax2::leggi, Qt::QueuedConnection);
+}
+
+void NucleoIax2::ricevi(const QByteArray& datagramma, const QHostAddress& mittente, quint16 porta) {
+    // Only the configured server is listened to.
+    QHostAddress da = mittente;
+    bool ok4 = false;
+    const quint32 v4 = da.toIPv4Address(&ok4);
+    if (ok4)
+        da = QHostAddress(v4);
+    if (server_.isNull() || da != server_ || porta != portaServer_) {
+        ++contatori_.scartati;
+        return;
+    }
+    const auto f = analizzaFrame(datagramma);
+    if (!f) {
+        ++contatori_.scartati;
+        return;
+    }
+    ++contatori_.ricevuti;
+    gestisci(*f);
+}
+
+std::vector<NucleoIax2::VistaSessione> NucleoIax2::sessioni() const {
+    std::vector<VistaSessione> r;
+    r.reserve(sessioni_.size());
+    for (const auto& [n, s] : sessioni_)
+        r.push_back({s->locale, s->remoto, s->oseq, s->iseq, s->tipo == Tipo::Chiamata, s->chiusa,
+                     s->slot, s->inAttesa.size(), s->coda.size()});
+    return r;
+}
+
+bool NucleoIax2::Cadenza::ammette(qint64 ora, int n) {
+    if (ora - inizio >= 1000) {
+        inizio = ora;
+        contati = 0;
+    }
+    if (contati >= n)
+        return false;
+    ++contati;
+    return true;
+}
+
+void NucleoIax2::mostraTesto(const QString& testo, qint64 ora) {
+    if (testi_.ammette(ora, TestiPerSecondo)) {
+        emit textMessage(testo, kTestoIax);
+        return;
+    }
+    // A flood of texts keeps one: the last, shown when the rate allows.
+    if (testi_.inAttesa)
+        ++contatori_.testiNonMostrati;
+    testi_.inAttesa = testo;
 }
 
 void NucleoIax2::gestisci(const FrameIax& f) {
@@ -656,6 +740,7 @@ void NucleoIax2::gestisci(const FrameIax& f) {
         s->oseq = 0;
         s->iseq = 0;
         s->inAttesa.clear();
+        s->coda.clear();
         emit traccia(QStringLiteral("CALLTOKEN ricevuto: richiesta ripetuta"));
         inviaRichiesta(*s);
         return;
@@ -673,6 +758,8 @@ void NucleoIax2::gestisci(const FrameIax& f) {
         else
             break;
     }
+    // The room made in the window goes to what waits.
+    svuota(*s);
 
     if (!senzaSequenza(f)) {
         if (f.oseq != s->iseq) {
@@ -691,7 +778,7 @@ void NucleoIax2::gestisci(const FrameIax& f) {
     }
 
     if (f.isIax(Iax2::Ack)) {
-        if (s->chiusa && s->inAttesa.empty())
+        if (s->chiusa && s->inAttesa.empty() && s->coda.empty())
             chiudi(*s);
         return;
     }
@@ -726,12 +813,13 @@ void NucleoIax2::gestisci(const FrameIax& f) {
         gestisciVoce(*s, f, f.timestamp);
         break;
     case Iax2::TipoDtmfFine:
-        emit traccia(QStringLiteral("DTMF %1 ricevuto (chiamata %2)")
-                         .arg(QChar(static_cast<char16_t>(f.sottoclasse & 0x7f)))
-                         .arg(s->slot));
+        if (dtmfRicevuti_.ammette(orologio_.elapsed(), kDtmfTracciatiPerSecondo))
+            emit traccia(QStringLiteral("DTMF %1 ricevuto (chiamata %2)")
+                             .arg(QChar(static_cast<char16_t>(f.sottoclasse & 0x7f)))
+                             .arg(s->slot));
         break;
     case Iax2::TipoTesto:
-        emit textMessage(QString::fromUtf8(f.dati.left(255)), kTestoIax);
+        mostraTesto(QString::fromUtf8(f.dati.left(255)), orologio_.elapsed());
         break;
     default:
         break;
@@ -842,17 +930,17 @@ void NucleoIax2::nuovaEntrante(const FrameIax& f) {
 void NucleoIax2::gestisciIax(Sessione& s, const FrameIax& f) {
     switch (f.sottoclasse) {
     case Iax2::Ping:
-        invia(s, Iax2::TipoIax, Iax2::Pong, {}, {}, true, f.timestamp);
+        inviaRisposta(s, Iax2::Pong, {}, f.timestamp);
         break;
     case Iax2::LagRq:
-        invia(s, Iax2::TipoIax, Iax2::LagRp, {}, {}, true, f.timestamp);
+        inviaRisposta(s, Iax2::LagRp, {}, f.timestamp);
         break;
     case Iax2::Pong:
     case Iax2::LagRp:
         break;
     case Iax2::TxReq:
         // No native transfer: the server keeps the media path.
-        invia(s, Iax2::TipoIax, Iax2::TxRej, {});
+        inviaRisposta(s, Iax2::TxRej);
         break;
     case Iax2::Inval:
         abbandona(s, QStringLiteral("Il server non conosce più la chiamata"));
@@ -893,6 +981,10 @@ void NucleoIax2::gestisciIax(Sessione& s, const FrameIax& f) {
         break;
     }
     case Iax2::RegRej: {
+        // A registration's answer: on a call it means nothing (the call goes on, its slot and
+        // the state reported for it with it).
+        if (s.tipo == Tipo::Chiamata)
+            break;
         const QString causa = f.elementi.testo(Iax2::IeCause);
         const Tipo tipo = s.tipo;
         chiudi(s);
@@ -955,8 +1047,8 @@ void NucleoIax2::gestisciIax(Sessione& s, const FrameIax& f) {
     default: {
         // Anything else is answered as unsupported.
         const auto codice = codificaSottoclasse(f.sottoclasse);
-        invia(s, Iax2::TipoIax, Iax2::Unsupport,
-              ElementiIax().aggiungi8(Iax2::IeIaxUnknown, codice.value_or(0)));
+        inviaRisposta(s, Iax2::Unsupport,
+                      ElementiIax().aggiungi8(Iax2::IeIaxUnknown, codice.value_or(0)));
         break;
     }
     }
@@ -1023,16 +1115,14 @@ void NucleoIax2::tick() {
         leggi();
     rinvii(ora);
     trasferimentiScaduti(ora);
+    if (testi_.inAttesa && testi_.ammette(ora, TestiPerSecondo))
+        emit textMessage(*std::exchange(testi_.inAttesa, std::nullopt), kTestoIax);
     audio(ora);
 }
 
 void NucleoIax2::rinvii(qint64 ora) {
     std::vector<quint16> finite;
     for (auto& [n, s] : sessioni_) {
-        if (s->perduta) {
-            finite.push_back(n);
-            continue;
-        }
         for (InAttesa& a : s->inAttesa) {
             if (a.prossimo > ora)
                 continue;

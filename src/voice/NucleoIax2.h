@@ -14,6 +14,8 @@
 #include <deque>
 #include <map>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class BufferJitter;
 class CodecVoce;
@@ -77,11 +79,45 @@ public:
     void filtri(bool rumore, bool guadagno, bool eco);
     void ferma();
 
+    // Bounds of what the engine keeps, whatever the server sends: sessions (calls,
+    // registrations, ended calls waiting for their last acknowledgement); reliable frames of one
+    // session in flight (sent, not yet acknowledged), a window that keeps the 8-bit sequence
+    // numbers unambiguous; frames of one session waiting for room in that window (the server's
+    // requests answered while the window is full wait as one answer per kind); datagrams read
+    // per turn of the event loop.
+    static constexpr std::size_t MaxSessioni = 32;
+    static constexpr std::size_t FinestraInvio = 64;
+    static constexpr std::size_t MaxInCoda = 64;
+    static constexpr int MaxLettiPerGiro = 64;
+    // TEXT frames reach the operator at most this many a second; of a faster run only the last
+    // waits for its turn.
+    static constexpr int TestiPerSecondo = 10;
+
+    // One datagram as the socket gave it, with its sender: handled when it comes from the
+    // server's address and port, dropped (and counted) otherwise.
+    void ricevi(const QByteArray& datagramma, const QHostAddress& mittente, quint16 porta);
+    // The work of the engine's 20 ms timer: retransmissions and give-ups, transfers waiting for
+    // the server, texts waiting for their turn, audio.
+    void tick();
+
+    // One session as it stands, for checks of the engine's bounds.
+    struct VistaSessione {
+        quint16 locale = 0, remoto = 0;
+        quint8 oseq = 0, iseq = 0;
+        bool chiamata = false, chiusa = false;
+        int slot = -1;
+        std::size_t inVolo = 0, inCoda = 0;
+    };
+    std::vector<VistaSessione> sessioni() const;
+
     quint16 portaLocale() const;
     // Frames sent and received, and voice frames sent late (after their 20 ms slot).
     struct Contatori {
         quint64 inviati = 0, ricevuti = 0, ritrasmessi = 0, scartati = 0, voceInviata = 0,
                 voceRicevuta = 0, vociInRitardo = 0;
+        // Turns of reading the socket; TEXT frames never shown (a later one took their place
+        // while they waited for their turn).
+        quint64 giriLettura = 0, testiNonMostrati = 0;
         // Delay the jitter buffer adds to the selected call's voice now, in ms (0 without a
         // call carrying voice).
         qint64 ritardoJitterMs = 0;
@@ -111,6 +147,20 @@ private:
         int intervallo = 0;
         int invii = 1;
     };
+    // A reliable frame waiting for room in the window: its wire form, whose sequence numbers
+    // are written when it leaves; `risposta` is the subclass of an answer to the server (PONG,
+    // LAGRP, UNSUPPORT, TXREJ), 0 for the engine's own frames.
+    struct InCoda {
+        QByteArray dati;
+        quint32 risposta = 0;
+    };
+    // At most `n` notices a second; the last of a faster run waits (`inAttesa`).
+    struct Cadenza {
+        qint64 inizio = 0;
+        int contati = 0;
+        std::optional<QString> inAttesa;
+        bool ammette(qint64 ora, int n);
+    };
     enum class Tipo { Registrazione, Rilascio, Chiamata };
     struct Sessione {
         Tipo tipo = Tipo::Chiamata;
@@ -120,12 +170,12 @@ private:
         quint8 iseq = 0;
         qint64 inizio = 0;
         quint32 ultimoTs = 0;
-        std::deque<InAttesa> inAttesa;
+        std::deque<InAttesa> inAttesa; // in flight, at most FinestraInvio
+        std::deque<InCoda> coda;       // waiting for the window, at most MaxInCoda
         QByteArray token;
         quint32 primaRichiesta = 0; // NEW, REGREQ or REGREL: what a call token makes us resend
         ElementiIax elementiRichiesta;
-        bool chiusa = false;  // ended: waits only for the last acknowledgement
-        bool perduta = false; // too much left unacknowledged: given up at the next tick
+        bool chiusa = false; // ended: waits only for the last acknowledgement
         // Calls.
         int slot = -1;
         int stato = 0;
@@ -156,8 +206,8 @@ private:
     void gestisciControllo(Sessione& s, const FrameIax& f);
     void gestisciVoce(Sessione& s, const FrameIax& f, quint32 ts);
     void nuovaEntrante(const FrameIax& f);
-    void tick();
     void rinvii(qint64 ora);
+    void mostraTesto(const QString& testo, qint64 ora);
     void audio(qint64 ora);
     void inviaVoce(Sessione& s, const std::int16_t* pcm);
 
@@ -178,6 +228,14 @@ private:
     quint32 timestamp(Sessione& s);
     void invia(Sessione& s, quint8 tipo, quint32 sottoclasse, const ElementiIax& ie,
                const QByteArray& dati = {}, bool affidabile = true, std::optional<quint32> ts = {});
+    // An answer to one of the server's requests. With the window full it waits in the queue,
+    // standing for any earlier answer of the same kind still waiting there.
+    void inviaRisposta(Sessione& s, quint32 sottoclasse, const ElementiIax& ie = {},
+                       std::optional<quint32> ts = {});
+    // Sends a composed frame with the session's next sequence numbers.
+    void parti(Sessione& s, QByteArray dati, bool affidabile);
+    // Sends what waits in the queue while the window has room.
+    void svuota(Sessione& s);
     void inviaImmediato(Sessione& s, quint32 sottoclasse, quint32 ts, const ElementiIax& ie = {});
     void scrivi(const QByteArray& dati);
     void inviaRichiesta(Sessione& s);
@@ -213,4 +271,5 @@ private:
     int tickLivelli_ = 0;
     bool livelliAttivi_ = false;
     int piccoIngresso_ = 0, piccoUscita_ = 0;
+    Cadenza testi_, dtmfRicevuti_;
 };

@@ -256,6 +256,10 @@ void PeerIaxScriptato::gestisci(const FrameIax& f) {
             return;
         }
         ++c->iseq;
+        if (!f.isIax(Iax2::Ack)) {
+            ++accettati;
+            ultimoAccettato = f;
+        }
         FrameIax a;
         a.sorgente = c->mio;
         a.destinazione = c->suo;

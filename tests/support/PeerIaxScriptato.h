@@ -49,6 +49,9 @@ public:
     QVector<FrameIax> ricevuti;
     QStringList errori;
     int duplicatiRicevuti = 0;
+    // Full frames taken in sequence (ACKs aside), and the last of them.
+    int accettati = 0;
+    FrameIax ultimoAccettato;
     int vnakRicevuti = 0;
     int ritrasmessiRicevuti = 0;
 

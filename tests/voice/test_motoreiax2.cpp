@@ -2,6 +2,7 @@
 #include "voice/CodecVoce.h"
 
 #include <QAudioDevice>
+#include <QElapsedTimer>
 #include <QMediaDevices>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
@@ -399,6 +400,93 @@ TEST_F(MotoreContro, DatagramsFromAnyOtherAddressAreIgnored) {
     QTest::qWait(100);
     EXPECT_EQ(ev.ultimoStato(0), 22);
     EXPECT_GE(motore->counters().scartati, 1u);
+}
+
+// A flood of texts from the server reaches the operator at a bounded rate, the last one
+// included, instead of piling up between the engine's thread and the window's; the call goes
+// on.
+TEST_F(MotoreContro, AFloodOfTextsShowsTheLastWithoutPilingUp) {
+    chiamaERisposta();
+    QElapsedTimer tempo;
+    tempo.start();
+    constexpr int kTesti = 3000;
+    for (int i = 0; i < kTesti; ++i) {
+        peer.invia(Iax2::TipoTesto, 0, {}, "testo " + QByteArray::number(i));
+        // Room for the engine's acknowledgements in the server's socket.
+        if (i % 50 == 49)
+            QTest::qWait(2);
+    }
+    const QString ultimo = QStringLiteral("testo %1").arg(kTesti - 1);
+    ASSERT_TRUE(attendi([&] { return !ev.testi.isEmpty() && ev.testi.last() == ultimo; }, 8000))
+        << ev.testi.size() << " " << ev.testi.value(ev.testi.size() - 1).toStdString();
+    const qint64 secondi = tempo.elapsed() / 1000 + 1;
+    EXPECT_LE(ev.testi.size(), NucleoIax2::TestiPerSecondo * (secondi + 1));
+    EXPECT_EQ(ev.testi.first(), QStringLiteral("testo 0"));
+    EXPECT_GT(motore->counters().testiNonMostrati, 0u);
+    EXPECT_EQ(ev.ultimoStato(0), Attiva | Uscente | Completa);
+}
+
+// The engine's own retransmission timings: a frame unacknowledged is sent eight times over
+// about ten seconds before its session is given up.
+class MotoreTempiVeri : public MotoreContro {
+protected:
+    ParametriIax2 parametri() const override {
+        ParametriIax2 p;
+        p.riprovaRegistrazioneMs = 300;
+        return p;
+    }
+};
+
+// Bursts that are the server's right to send end no call: 200 PINGs back to back, and 200
+// commands unknown here while the server acknowledges nothing for 2 s. Afterwards the call's
+// frames still go through in sequence both ways. It ends when the server is really gone.
+TEST_F(MotoreTempiVeri, BurstsFromTheServerLeaveTheCallUpUntilTheServerIsGone) {
+    chiamaERisposta();
+    constexpr int kRisposta = Attiva | Uscente | Completa;
+    // A keypad tone taken by the server in sequence: nothing was lost or skipped on the way.
+    auto tastoPreso = [&](char cifra) {
+        motore->sendDtmf(cifra);
+        return attendi(
+            [&] {
+                return peer.ultimoAccettato.tipo == Iax2::TipoDtmfFine &&
+                       peer.ultimoAccettato.sottoclasse == static_cast<quint32>(cifra);
+            },
+            6000);
+    };
+    auto testoMostrato = [&](const char* testo) {
+        peer.invia(Iax2::TipoTesto, 0, {}, testo);
+        return attendi([&] { return ev.testi.contains(QLatin1String(testo)); });
+    };
+
+    for (int i = 0; i < 200; ++i)
+        peer.invia(Iax2::TipoIax, Iax2::Ping);
+    EXPECT_TRUE(attendi([&] { return peer.contaIax(Iax2::Pong) >= 1; }));
+    EXPECT_TRUE(tastoPreso('1'));
+    EXPECT_TRUE(testoMostrato("dopo i ping"));
+    EXPECT_EQ(ev.ultimoStato(0), kRisposta);
+
+    peer.muto = true;
+    for (int i = 0; i < 200; ++i)
+        peer.invia(Iax2::TipoIax, 0x27);
+    QTest::qWait(2000);
+    EXPECT_EQ(ev.ultimoStato(0), kRisposta);
+    peer.muto = false;
+    EXPECT_TRUE(tastoPreso('2'));
+    EXPECT_GE(peer.contaIax(Iax2::Unsupport), 1);
+    EXPECT_TRUE(testoMostrato("dopo i comandi"));
+    EXPECT_EQ(ev.ultimoStato(0), kRisposta);
+    EXPECT_TRUE(ev.stato.isEmpty()) << ev.stato.join(u',').toStdString();
+
+    // Gone for good: the call ends when the retransmissions run out.
+    peer.muto = true;
+    QElapsedTimer tempo;
+    tempo.start();
+    motore->sendDtmf('3');
+    ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == 0; }, 20000));
+    EXPECT_GT(tempo.elapsed(), 8000);
+    EXPECT_LT(tempo.elapsed(), 16000);
+    EXPECT_EQ(ev.stato.value(0), QStringLiteral("Nessuna risposta dal server: chiamata chiusa"));
+    EXPECT_EQ(motore->firstFreeCall(), 0);
 }
 
 // Sessions whose clocks start just before the 16-bit wrap of the mini frames' timestamp.
