@@ -285,6 +285,9 @@ TEST_F(SoftphoneSenzaBudget, ExternalNumbersStopBeforeTheAnnouncementExtensionsG
     EXPECT_EQ(stat(prima).at(1), QByteArray("STAT:256|connesso\r\n"));
     hang();
     ASSERT_TRUE(attendiEventi([&] { return presenze(QStringLiteral("hangup")) == 1; }, 5000));
+    // (The notice to PQ71 and the presence line travel on sockets of their own.)
+    ASSERT_TRUE(attendiEventi([&] { return stat(prima).size() >= 3; }, 5000));
+    pq71.settle(100);
     EXPECT_EQ(stat(prima).size(), 3);
     // The external number was never announced nor dialled.
     EXPECT_EQ(presenze(QStringLiteral("dial ")), presenze(QStringLiteral("dial 202")));
