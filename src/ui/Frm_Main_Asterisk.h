@@ -62,6 +62,8 @@ public:
 
     // Views and tray.
     void Visualizza();
+    // The start-up's view (mini or full), taken without saving the profile.
+    void vistaIniziale(bool mini);
     void AbilitaTastoMini();
     void SettaToolTip();
     void mnuIconizza_Click();
@@ -185,6 +187,12 @@ protected:
 
 private:
     void costruisci();
+    // Out of sight: hidden with a tray icon, minimised with a task bar button without one.
+    void nascondi();
+    // Back on the screen, in front.
+    void ripristina();
+    // The own channel in its box, whole.
+    void mostraInterno();
     void costruisciMenu();
     void adattaDidascalie();
     void SeguiMouse();
@@ -242,4 +250,5 @@ private:
     QWidget* centro_ = nullptr;
     QIcon* iconaNonConnesso_ = nullptr;
     QIcon* iconaConnesso_ = nullptr;
+    qreal fontInterno_ = 9.0;
 };
