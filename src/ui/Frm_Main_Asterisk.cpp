@@ -747,9 +747,16 @@ void Frm_Main_Asterisk::TxtNumeroDaChiamare_Digitato(const QString& testo) {
             break;
         }
     }
-    // A word that did its work leaves the field: it is no number to dial.
-    if (!parole.azioni(testo).isEmpty() && TxtNumeroDaChiamare->currentText() == testo)
-        TxtNumeroDaChiamare->setEditText(QString());
+    // A word that did its work leaves the field: it is no number to dial. The field's own
+    // change notice of this keystroke is still on its way, so the field is emptied right after.
+    if (!parole.azioni(testo).isEmpty())
+        QMetaObject::invokeMethod(
+            this,
+            [this, testo] {
+                if (TxtNumeroDaChiamare->currentText() == testo)
+                    TxtNumeroDaChiamare->setEditText(QString());
+            },
+            Qt::QueuedConnection);
 }
 
 void Frm_Main_Asterisk::mnuEsci_Click() {
@@ -877,12 +884,12 @@ bool Frm_Main_Asterisk::eventFilter(QObject* o, QEvent* e) {
             return false;
         }
     }
-    if (e->type() == QEvent::KeyPress && tastiera(static_cast<QKeyEvent*>(e)))
+    if (e->type() == QEvent::KeyPress && tastiera(static_cast<QKeyEvent*>(e), o))
         return true;
     return QMainWindow::eventFilter(o, e);
 }
 
-bool Frm_Main_Asterisk::tastiera(QKeyEvent* k) {
+bool Frm_Main_Asterisk::tastiera(QKeyEvent* k, QObject* destinatario) {
     if (k->key() == Qt::Key_Delete) {
         TxtNumeroDaChiamare->setEditText(QString());
         TxtNumeroDaChiamare->setFocus();
@@ -896,7 +903,8 @@ bool Frm_Main_Asterisk::tastiera(QKeyEvent* k) {
     const QString t = k->text();
     if (t.isEmpty() || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         return false;
-    QWidget* f = QApplication::focusWidget();
+    // The control the key goes to: the one that receives it, else the one with the focus.
+    QObject* f = destinatario ? destinatario : QApplication::focusWidget();
     const bool campo = f && (f == TxtNumeroDaChiamare || f == TxtNumeroDaChiamare->lineEdit() ||
                              f == TxtInterno || f == TxtCoda);
     if (campo || (pannelloAperto && pannelloAperto()))

@@ -198,7 +198,7 @@ private:
     void SeguiMouse();
     void applicaPrimoPiano(QWidget* w, bool sopra);
     // The window's key preview; true when the key was taken.
-    bool tastiera(QKeyEvent* k);
+    bool tastiera(QKeyEvent* k, QObject* destinatario = nullptr);
 
     // Controls (tests find them by object name).
     QLabel* Label1_0 = nullptr;

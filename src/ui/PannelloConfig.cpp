@@ -193,6 +193,14 @@ void PannelloConfig::mnuConfig_Click() {
     salva();
 }
 
+void PannelloConfig::hideEvent(QHideEvent* e) {
+    QFrame::hideEvent(e);
+    // The keys go back to the main window (its dial field), not to a panel out of sight.
+    if (QWidget* finestra = parentWidget() ? parentWidget()->window() : nullptr;
+        finestra && finestra->isVisible())
+        finestra->activateWindow();
+}
+
 bool PannelloConfig::asincrono() const {
     return chkAsync->isChecked();
 }

@@ -45,6 +45,9 @@ public:
     // The asynchronous-originate switch.
     bool asincrono() const;
 
+protected:
+    void hideEvent(QHideEvent* e) override;
+
 private:
     enum Casella {
         Server,
