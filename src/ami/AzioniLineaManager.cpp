@@ -81,20 +81,27 @@ void AzioniLineaManager::CambioStato(std::int32_t linea, const QString& state,
     // What PQ71 is told goes first; the labels, the traces and the pop-ups follow.
     if (s == QLatin1String("hangup")) {
         // Softphone line 0 carries the call of the AMI line that started it: another line's
-        // hang-up (a second call while talking) leaves that call alone. A line already freed
-        // and announced idle (the other half of a Local channel pair, both of which are own)
-        // is not freed nor announced again.
-        if (lineaAvviata_ == linea || (lineaAvviata_ < 0 && ultimoAvviso_ != 0)) {
+        // hang-up (a second call while talking) leaves that call alone. A call that never got
+        // that far (the own channel created and hung up without ringing) is freed too, so PQ71
+        // learns that the line is idle; but once the line has been announced idle, the other
+        // half of a Local channel pair (both halves are own) frees nothing again.
+        if (lineaAvviata_ == linea ||
+            (lineaAvviata_ < 0 && (ultimoAvviso_ != 0 || !liberaAnnunciata_))) {
             ultimoAvviso_ = 0;
             lineaAvviata_ = -1;
+            liberaAnnunciata_ = true;
             telefono_.LineaLibera(0, QString());
         }
-    } else if (s == QLatin1String("link")) {
-        if (l.Tipo == TipoLinea::Outbound)
-            telefono_.ConnessoOutBound(0);
-        else
-            telefono_.ConnessoInbound(0);
-        avvisa(CodiceStato::Connesso);
+    } else {
+        // Any other state of an own line is call activity: its hang-up will be announced.
+        liberaAnnunciata_ = false;
+        if (s == QLatin1String("link")) {
+            if (l.Tipo == TipoLinea::Outbound)
+                telefono_.ConnessoOutBound(0);
+            else
+                telefono_.ConnessoInbound(0);
+            avvisa(CodiceStato::Connesso);
+        }
     }
 
     setEtichetta(linea, state + kCrLf);

@@ -101,4 +101,7 @@ private:
     std::int32_t ultimoAvviso_ = 0;
     // The AMI line whose call softphone line 0 carries; -1 for none.
     std::int32_t lineaAvviata_ = -1;
+    // The line has been announced idle and no own line has shown a state since (a hang-up
+    // then frees nothing again).
+    bool liberaAnnunciata_ = true;
 };

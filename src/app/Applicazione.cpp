@@ -389,8 +389,7 @@ void Applicazione::SalvaProfilo() {
 }
 
 void Applicazione::vistaMini() {
-    main_->impostaMini(true);
-    main_->Visualizza();
+    main_->vistaIniziale(s_.chkMini);
 }
 
 void Applicazione::nonVisibileSuAttivita() {

@@ -11,15 +11,11 @@ public:
     std::function<void()> mostraAgenda;
     std::function<void()> agganciaAgenda;
     std::function<void()> nascondiCompagni;
-    std::function<void()> lavora;
-    std::function<void()> chiudiCoda;
     std::function<void()> mostraLogin;
 
     void MostraAgenda() override { esegui(mostraAgenda); }
     void AgganciaAgenda() override { esegui(agganciaAgenda); }
     void NascondiCompagni() override { esegui(nascondiCompagni); }
-    void Lavora() override { esegui(lavora); }
-    void ChiudiCoda() override { esegui(chiudiCoda); }
     void MostraLogin() override { esegui(mostraLogin); }
 
 private:

@@ -77,6 +77,12 @@ PresentatoreTelefono::PresentatoreTelefono(PartiTelefono parti, AzioniProgramma 
     compagni_.agganciaAgenda = az_.agganciaAgenda;
     compagni_.mostraAgenda = az_.mostraAgenda;
     compagni_.nascondiCompagni = az_.nascondiCompagni;
+    // The list window serves the queue and the recordings: once it shows recordings (from any
+    // menu), the queue's refresh stops until the queue is asked for again.
+    connect(&p_.listaCoda, &ListaCoda::modoCambiato, this, [this] {
+        if (p_.listaCoda.FunzioneMonitor())
+            TimerCoda.stop();
+    });
 }
 
 PresentatoreTelefono::~PresentatoreTelefono() {

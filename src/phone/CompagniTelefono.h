@@ -3,8 +3,9 @@
 #include <QString>
 
 // Windows of the operator tools and of the login that the phone's keys and timers open: the
-// agenda, the queue view's refresh, the extension monitor and agenda hidden with the phone,
-// and the login shown again by the inactivity lock.
+// agenda, the extension monitor and agenda hidden with the phone, and the login shown again by
+// the inactivity lock. (The queue view's refresh belongs to the phone's presenter, which runs
+// the list window's timer itself.)
 class CompagniTelefono {
 public:
     virtual ~CompagniTelefono() = default;
@@ -15,9 +16,6 @@ public:
     // Hides the extension monitor (when the main window's monitor switch is set) and the
     // agenda (when shown), as the phone is hidden.
     virtual void NascondiCompagni() = 0;
-    // Refreshes the queue view / closes the list window.
-    virtual void Lavora() = 0;
-    virtual void ChiudiCoda() = 0;
     // Shows the login window modally.
     virtual void MostraLogin() = 0;
 };

@@ -30,7 +30,6 @@ ToniTelefono::ToniTelefono(StatoTelefono& stato, LineeSoftphone& linee, Suoni& s
     connect(&timerIn_, &QTimer::timeout, this, &ToniTelefono::TimerIn_Timer);
     connect(&passoBusy_, &QTimer::timeout, this, &ToniTelefono::passoBusy);
     connect(&timerDurata_, &QTimer::timeout, this, &ToniTelefono::TimerDurata_Timer);
-    connect(&timerCoda_, &QTimer::timeout, this, &ToniTelefono::TimerCoda_Timer);
     connect(&timerInattivita_, &QTimer::timeout, this, &ToniTelefono::TimerInattivita_Timer);
 }
 
@@ -200,19 +199,6 @@ void ToniTelefono::TimerDurata_Timer() {
         LineeSoftphone::formattaDurata(trascorso < 0 ? 0 : trascorso) +
             QStringLiteral("      iax[%1] st(%2)").arg(linee_.UltimoStatoIax()).arg(L.Stato),
         N);
-}
-
-void ToniTelefono::SettaTimerCoda() {
-    timerCoda_.start(iv_.coda);
-}
-
-void ToniTelefono::TimerCoda_Timer() {
-    if (!compagni_)
-        return;
-    if (!timerCoda_.isActive())
-        compagni_->ChiudiCoda();
-    else
-        compagni_->Lavora();
 }
 
 void ToniTelefono::SegnaAttivita() {

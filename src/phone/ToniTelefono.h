@@ -31,7 +31,6 @@ public:
         int passoBusy = 1000;     // pause between two busy tones
         int ripetiDialTone = 4400;
         int durata = 1000;
-        int coda = 2000;
         int inattivita = 60000;
     };
 
@@ -80,15 +79,11 @@ public:
     // The current line still holds the call of `id` (a freed line does not).
     bool stessaChiamata(const IdentitaChiamata& id) const;
 
-    // --- call duration, queue view, inactivity ---
+    // --- call duration, inactivity ---
     // The duration clock: 1000 when a call connects, 0 when its line is freed.
     void SettaTimerDurata(std::int32_t intervalloMs);
     void TimerDurata_Timer();
     bool timerDurataAttivo() const { return timerDurata_.isActive(); }
-    // The queue view's refresh on / off.
-    void SettaTimerCoda();
-    void FermaTimerCoda() { timerCoda_.stop(); }
-    void TimerCoda_Timer();
     // The inactivity watch, started by a login whose operator has a budget limit; the login
     // itself is activity.
     void AvviaTimerInattivita();
@@ -115,7 +110,6 @@ private:
     QTimer timerIn_;
     QTimer passoBusy_;
     QTimer timerDurata_;
-    QTimer timerCoda_;
     QTimer timerInattivita_;
 
     std::int32_t contatoreBusy_ = 0;

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 
@@ -34,6 +35,16 @@ struct PannelloManager {
     // Remote end of the manager-link socket.
     QString wsRemoteHost;
     std::int32_t wsRemotePort = 5038;
+
+    // The lines of the operator profile (Brevox.ini) that the settings panel edits.
+    enum RigaProfilo { Server, Porta, Login, Secret, CallerID, Context, Coda, NumRighe };
+    // Lines whose value in force was not given by the profile nor by the operator (a design
+    // value, the main settings file, the site): the profile keeps its own value for them, so
+    // it never writes a value the operator did not give.
+    std::array<bool, NumRighe> nonDalProfilo{};
+    void daImpostazioni(RigaProfilo r) { nonDalProfilo[static_cast<std::size_t>(r)] = true; }
+    void dalProfilo(RigaProfilo r) { nonDalProfilo[static_cast<std::size_t>(r)] = false; }
+    bool eDalProfilo(RigaProfilo r) const { return !nonDalProfilo[static_cast<std::size_t>(r)]; }
 };
 
 // The program's shared state: one object owned by the application and handed by reference to

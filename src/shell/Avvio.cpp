@@ -76,18 +76,29 @@ Avvio::Esito Avvio::Form_Load() {
     sv_.contaOperatori();
     sv_.pompaEventi();
 
-    // 11. The manager-link address.
-    s_.pannello.wsRemoteHost = s_.pannello.TxtServer;
-    s_.pannello.wsRemotePort = Conv::roundToLong(Conv::numericValue(s_.pannello.TxtPorta))
-                                   .value_or(s_.pannello.wsRemotePort);
+    // 11. The manager-link address from the panel's boxes: their design values, which only a
+    // profile, the main settings or the operator replace. An empty box or one that holds no
+    // port leaves the address as it is.
+    PannelloManager& p = s_.pannello;
+    if (!p.TxtServer.isEmpty())
+        p.wsRemoteHost = p.TxtServer;
+    if (const auto porta = Conv::roundToLong(Conv::numericValue(p.TxtPorta));
+        porta && *porta > 0 && *porta < 65536)
+        p.wsRemotePort = *porta;
+    p.daImpostazioni(PannelloManager::Server);
+    p.daImpostazioni(PannelloManager::Porta);
     // 12. The dial field's list.
     s_.NumeriDaChiamare.clear();
     // 13. Profile, or the fallback settings.
     const bool profiloLetto = sv_.LeggiProfilo();
     if (!profiloLetto)
         sv_.impostazioniDiRiserva();
-    // 14. Mini view. 15. Extension range.
+    // 14. The view: the profile's (line 9), the mini view when there is none. Nothing is
+    // saved: the operator changed nothing.
+    if (!profiloLetto)
+        s_.chkMini = true;
     sv_.vistaMini();
+    // 15. Extension range.
     s_.QuantiInterni = 30;
     s_.PrimoInterno = 3000;
     // 16. Extension prompt. 17. Own tile.

@@ -33,7 +33,8 @@ public:
     // The operator profile; false when it could not be read.
     virtual bool LeggiProfilo() = 0;
     virtual void SalvaProfilo() = 0;
-    // The mini view switched on (check box and Visualizza).
+    // The start-up's view: the mini view when AppState::chkMini is set, the full view
+    // otherwise (check box and Visualizza), without saving the profile.
     virtual void vistaMini() = 0;
     // The menu item "Visibile su Attività" unchecked.
     virtual void nonVisibileSuAttivita() = 0;

@@ -21,6 +21,26 @@ void setIfNotEmpty(QString& target, const QString& value) {
         target = value;
 }
 
+// A value of a profile line taken from the main settings file: in force, but not the
+// operator's (the profile does not keep it).
+void daIni(PannelloManager& p, PannelloManager::RigaProfilo r, QString& target,
+           const QString& value) {
+    if (value.isEmpty())
+        return;
+    target = value;
+    p.daImpostazioni(r);
+}
+
+// The port of the main settings file: a whole number that is a port.
+void portaDaIni(PannelloManager& p, const QString& porta) {
+    if (porta.isEmpty())
+        return;
+    if (const auto port = Conv::toLong(porta); port && *port > 0 && *port < 65536) {
+        p.wsRemotePort = *port;
+        p.daImpostazioni(PannelloManager::Porta);
+    }
+}
+
 // "false only for exactly 0": any other text, the empty value included, gives true.
 bool falseOnlyForZero(const QString& v) {
     return v != QLatin1String("0");
@@ -60,11 +80,12 @@ void ImpostazioniDiRiserva(AppState& s) {
     QString defaultServer;
     if (s.IDLumicarta == 190) {
         p.TxtCodaOutgoing = s.sito.site190SpoolShare;
+        p.daImpostazioni(PannelloManager::Coda);
         defaultServer = s.sito.site190PbxAddress;
     }
-    setIfNotEmpty(p.wsRemoteHost, asterisk(s, "DefaultServer", defaultServer));
-    setIfNotEmpty(p.TxtLogin, asterisk(s, "ManagerLogin"));
-    setIfNotEmpty(p.TxtSecret, asterisk(s, "ManagerSecret"));
+    daIni(p, PannelloManager::Server, p.wsRemoteHost, asterisk(s, "DefaultServer", defaultServer));
+    daIni(p, PannelloManager::Login, p.TxtLogin, asterisk(s, "ManagerLogin"));
+    daIni(p, PannelloManager::Secret, p.TxtSecret, asterisk(s, "ManagerSecret"));
     QString localPhone =
         LeggiIni(s.percorso(QStringLiteral("c:\\work\\pq71ado\\local_vortiq.ini")),
                  QStringLiteral("Settings"), QStringLiteral("LocalPhone"), QStringLiteral("201"));
@@ -81,23 +102,37 @@ void ImpostazioniPrincipali(AppState& s, bool profiloLetto) {
     PannelloManager& p = s.pannello;
 
     if (!profiloLetto) {
-        setIfNotEmpty(p.wsRemoteHost, asterisk(s, "server"));
-        const QString porta = asterisk(s, "porta");
-        if (!porta.isEmpty()) {
-            if (const auto port = Conv::toLong(porta))
-                p.wsRemotePort = *port;
-        }
-        setIfNotEmpty(p.TxtCallerID, asterisk(s, "Caller"));
-        setIfNotEmpty(p.TxtCodaOutgoing, asterisk(s, "Coda"));
-        setIfNotEmpty(p.TxtContext, asterisk(s, "Contesto"));
-        setIfNotEmpty(p.TxtLogin, asterisk(s, "ManagerLogin"));
-        setIfNotEmpty(p.TxtSecret, asterisk(s, "ManagerSecret"));
+        daIni(p, PannelloManager::Server, p.wsRemoteHost, asterisk(s, "server"));
+        portaDaIni(p, asterisk(s, "porta"));
+        daIni(p, PannelloManager::CallerID, p.TxtCallerID, asterisk(s, "Caller"));
+        daIni(p, PannelloManager::Coda, p.TxtCodaOutgoing, asterisk(s, "Coda"));
+        daIni(p, PannelloManager::Context, p.TxtContext, asterisk(s, "Contesto"));
+        daIni(p, PannelloManager::Login, p.TxtLogin, asterisk(s, "ManagerLogin"));
+        daIni(p, PannelloManager::Secret, p.TxtSecret, asterisk(s, "ManagerSecret"));
     } else {
+        // The profile's values stand; what it does not give is taken from the main settings.
+        auto manca = [&p](PannelloManager::RigaProfilo r, const QString& v) {
+            return !p.eDalProfilo(r) || v.isEmpty();
+        };
+        if (manca(PannelloManager::Server, p.wsRemoteHost))
+            daIni(p, PannelloManager::Server, p.wsRemoteHost, asterisk(s, "server"));
+        if (!p.eDalProfilo(PannelloManager::Porta))
+            portaDaIni(p, asterisk(s, "porta"));
+        if (manca(PannelloManager::CallerID, p.TxtCallerID))
+            daIni(p, PannelloManager::CallerID, p.TxtCallerID, asterisk(s, "Caller"));
+        if (manca(PannelloManager::Context, p.TxtContext))
+            daIni(p, PannelloManager::Context, p.TxtContext, asterisk(s, "Contesto"));
+        if (manca(PannelloManager::Login, p.TxtLogin))
+            daIni(p, PannelloManager::Login, p.TxtLogin, asterisk(s, "ManagerLogin"));
+        if (manca(PannelloManager::Secret, p.TxtSecret))
+            daIni(p, PannelloManager::Secret, p.TxtSecret, asterisk(s, "ManagerSecret"));
         const QString coda = asterisk(s, "Coda");
         const QString& fragment = s.sito.protectedHostFragment;
         const bool protetta = !fragment.isEmpty() && p.TxtCodaOutgoing.contains(fragment);
-        if (coda != p.TxtCodaOutgoing && !protetta)
+        if (coda != p.TxtCodaOutgoing && !protetta) {
             p.TxtCodaOutgoing = coda;
+            p.daImpostazioni(PannelloManager::Coda);
+        }
     }
 
     s.SqlCercaTelefoni = LeggiIni(s.PathIni, kDatiServer, QStringLiteral("SqlCercaTelefoni"), {});
@@ -146,6 +181,9 @@ void ImpostazioniSito(AppState& s) {
         p.TxtLogin = account;
         p.TxtSecret = account;
         p.TxtCodaOutgoing = spool;
+        p.daImpostazioni(PannelloManager::Login);
+        p.daImpostazioni(PannelloManager::Secret);
+        p.daImpostazioni(PannelloManager::Coda);
         p.chkPredictive = false;
         p.chkPredictiveVisibile = false;
         p.chkMonitorVisibile = false;

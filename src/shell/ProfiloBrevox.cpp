@@ -31,6 +31,7 @@ bool ProfiloBrevox::LeggiProfilo() {
     bool ok = false;
     bool segretoInChiaro = false;
     PannelloManager& p = state_.pannello;
+    propri_ = {};
     QFile f(FileProfilo);
     if (!f.exists() || !f.open(QIODevice::ReadOnly)) {
         state_.MnuPrimopiano = true;
@@ -39,14 +40,19 @@ bool ProfiloBrevox::LeggiProfilo() {
         CampiSequenziali campi(f.readAll());
         f.close();
         ok = true;
-        auto testo = [&](QString& target) {
+        // A line the panel edits: the profile's own value is kept, and a value given takes
+        // effect.
+        auto proprio = [&](PannelloManager::RigaProfilo r, QString& target) {
             const auto v = campi.prossimo();
             if (!v) {
                 ok = false;
                 return;
             }
-            if (!v->isEmpty())
+            propri_[r] = *v;
+            if (!v->isEmpty()) {
                 target = *v;
+                p.dalProfilo(r);
+            }
         };
         auto numero = [&](auto apply) {
             const auto v = campi.prossimo();
@@ -72,9 +78,21 @@ bool ProfiloBrevox::LeggiProfilo() {
             target = spuntaSalvoFalso(*v);
         };
 
-        testo(p.wsRemoteHost);
-        numero([&](std::int32_t n) { p.wsRemotePort = n; });
-        testo(p.TxtLogin);
+        proprio(PannelloManager::Server, p.wsRemoteHost);
+        // A port that is no port (0, written by earlier versions for a port never given) gives
+        // none: the main settings then give it.
+        if (const auto v = campi.prossimo(); !v) {
+            ok = false;
+        } else if (!v->isEmpty()) {
+            if (const auto n = Conv::toLong(*v); !n) {
+                ok = false;
+            } else if (*n > 0 && *n < 65536) {
+                p.wsRemotePort = *n;
+                p.dalProfilo(PannelloManager::Porta);
+                propri_[PannelloManager::Porta] = QString::number(*n);
+            }
+        }
+        proprio(PannelloManager::Login, p.TxtLogin);
         segretoIlleggibile_.clear();
         if (const auto v = campi.prossimo(); !v) {
             ok = false;
@@ -82,6 +100,8 @@ bool ProfiloBrevox::LeggiProfilo() {
             segretoInChiaro = !ProtezioneSegreto::protetto(*v);
             if (const auto segreto = protezione_.svela(*v)) {
                 p.TxtSecret = *segreto;
+                p.dalProfilo(PannelloManager::Secret);
+                propri_[PannelloManager::Secret] = *segreto;
             } else {
                 ok = false;
                 segretoIlleggibile_ = *v;
@@ -92,9 +112,9 @@ bool ProfiloBrevox::LeggiProfilo() {
             ok = false;
         else if (!v->isEmpty() && p.TxtInterno.isEmpty())
             p.TxtInterno = *v;
-        testo(p.TxtCallerID);
-        testo(p.TxtContext);
-        testo(p.TxtCodaOutgoing);
+        proprio(PannelloManager::CallerID, p.TxtCallerID);
+        proprio(PannelloManager::Context, p.TxtContext);
+        proprio(PannelloManager::Coda, p.TxtCodaOutgoing);
         numero([&](std::int32_t n) { state_.chkMini = n != 0; });
         numero([&](std::int32_t n) { p.chkPredictive = n != 0; });
         spunta(state_.MnuPrimopiano);
@@ -112,13 +132,39 @@ bool ProfiloBrevox::LeggiProfilo() {
     return ok;
 }
 
+QString ProfiloBrevox::valoreDaScrivere(PannelloManager::RigaProfilo r) const {
+    const PannelloManager& p = state_.pannello;
+    if (!p.eDalProfilo(r))
+        return propri_[r];
+    switch (r) {
+    case PannelloManager::Server:
+        return p.wsRemoteHost;
+    case PannelloManager::Porta:
+        return QString::number(p.wsRemotePort);
+    case PannelloManager::Login:
+        return p.TxtLogin;
+    case PannelloManager::Secret:
+        return p.TxtSecret;
+    case PannelloManager::CallerID:
+        return p.TxtCallerID;
+    case PannelloManager::Context:
+        return p.TxtContext;
+    case PannelloManager::Coda:
+        return p.TxtCodaOutgoing;
+    case PannelloManager::NumRighe:
+        break;
+    }
+    return {};
+}
+
 bool ProfiloBrevox::SalvaProfilo() {
     if (CaricamentoProfilo)
         return true;
     const PannelloManager& p = state_.pannello;
+    auto v = [this](PannelloManager::RigaProfilo r) { return valoreDaScrivere(r); };
     QString segreto;
-    if (!p.TxtSecret.isEmpty()) {
-        const auto protetto = protezione_.proteggi(p.TxtSecret);
+    if (const QString chiaro = v(PannelloManager::Secret); !chiaro.isEmpty()) {
+        const auto protetto = protezione_.proteggi(chiaro);
         if (!protetto) {
             // Never written in clear: the profile is kept as it is.
             qCWarning(lcProfilo) << "profile not saved: the secret cannot be protected";
@@ -132,15 +178,17 @@ bool ProfiloBrevox::SalvaProfilo() {
     auto t = [](const QString& v) { return CampiSequenziali::scrivibile(v); };
     auto cifra = [](bool b) { return b ? QStringLiteral(" 1 ") : QStringLiteral(" 0 "); };
     auto vero = [](bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); };
+    // A port is written with a blank on either side; none given leaves the line empty.
+    const QString porta = v(PannelloManager::Porta);
     const QStringList righe = {
-        t(p.wsRemoteHost),
-        QLatin1Char(' ') + QString::number(p.wsRemotePort) + QLatin1Char(' '),
-        t(p.TxtLogin),
+        t(v(PannelloManager::Server)),
+        porta.isEmpty() ? QString() : QLatin1Char(' ') + porta + QLatin1Char(' '),
+        t(v(PannelloManager::Login)),
         segreto,
         t(p.TxtInterno),
-        t(p.TxtCallerID),
-        t(p.TxtContext),
-        t(p.TxtCodaOutgoing),
+        t(v(PannelloManager::CallerID)),
+        t(v(PannelloManager::Context)),
+        t(v(PannelloManager::Coda)),
         cifra(state_.chkMini),
         cifra(p.chkPredictive),
         vero(state_.MnuPrimopiano),

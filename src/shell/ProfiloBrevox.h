@@ -1,10 +1,12 @@
 #pragma once
 
+#include "shell/AppState.h"
+
 #include <QString>
 
+#include <array>
 #include <functional>
 
-class AppState;
 class ProtezioneSegreto;
 
 // The manager-mode operator profile, Brevox.ini in the program folder: thirteen values, one
@@ -13,7 +15,10 @@ class ProtezioneSegreto;
 //   5 own channel, 6 caller id, 7 context, 8 spool folder, 9 mini view (" 0 "/" 1 "),
 //   10 predictive dialling (" 0 "/" 1 "), 11 always on top ("True"/"False"),
 //   12 visible on activity ("True"/"False"), 13 queue number.
-// Read once at start-up into the shared state; written back whole at every change.
+// Read once at start-up into the shared state; written back whole at every change. The lines
+// the settings panel edits (1 to 4 and 6 to 8) are written with the value in force only when
+// the profile or the operator gave it; a value in force from the main settings file, the site
+// or a design default leaves the profile's own line as it was (empty when it had none).
 class ProfiloBrevox {
 public:
     ProfiloBrevox(AppState& state, ProtezioneSegreto& protezione);
@@ -33,9 +38,14 @@ public:
     std::function<void()> GestPrimoPiano;
 
 private:
+    // The text line `r` is written with (the secret in clear, the port as digits or empty).
+    QString valoreDaScrivere(PannelloManager::RigaProfilo r) const;
+
     AppState& state_;
     ProtezioneSegreto& protezione_;
     // A protected secret this user's key cannot open (key file missing or another user's):
     // written back unchanged until a new secret is typed, so it is never lost.
     QString segretoIlleggibile_;
+    // The profile's own values of the panel's lines, as read (the secret in clear).
+    std::array<QString, PannelloManager::NumRighe> propri_;
 };

@@ -127,6 +127,15 @@ void BrowserRegistrazioni::LeggiDirMonitor(bool copie) {
     imp = ImpostazioniRegistrazioni::leggi(s_);
     const QString cartella = copie ? imp.PathCopiaFileMonitor : imp.DirMonitor;
     const QString modello = copie ? QString() : QStringLiteral("auto-*-") + s_.InternoLocale;
+    // No folder set: no list to open; the notice names the setting that is missing.
+    if (cartella.isEmpty()) {
+        const QString chiave =
+            copie ? QStringLiteral("PathCopiaFileMonitor") : QStringLiteral("DirMonitor");
+        avviso(QStringLiteral("Cartella delle registrazioni non impostata: chiave ") + chiave +
+               QStringLiteral(" della sezione [Asterisk] di ") +
+               QDir::toNativeSeparators(s_.PathIni));
+        return;
+    }
     lista_.setTitolo(QStringLiteral("Ultime Registrazioni"));
     lista_.svuota();
     lista_.impostaRegistrazioni(cartella, !copie);
@@ -134,8 +143,9 @@ void BrowserRegistrazioni::LeggiDirMonitor(bool copie) {
     lista_.mostra();
 
     const QFileInfo info(cartella);
-    if (cartella.isEmpty() || !info.isDir() || !info.isReadable()) {
-        avviso(QStringLiteral("Cartella delle registrazioni non raggiungibile: ") + cartella);
+    if (!info.isDir() || !info.isReadable()) {
+        avviso(QStringLiteral("Cartella delle registrazioni non raggiungibile: ") +
+               QDir::toNativeSeparators(cartella));
         return;
     }
     // The own recordings carry "-" and the extension after "auto-"; both lists hold only

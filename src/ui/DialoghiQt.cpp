@@ -1,5 +1,7 @@
 #include "ui/DialoghiQt.h"
 
+#include "ui/PosizioneDialoghi.h"
+
 #include <QInputDialog>
 #include <QMessageBox>
 
@@ -8,6 +10,10 @@ QString titolo(const QString& t) {
     return t.isEmpty() ? QStringLiteral("BREVOXTEL") : t;
 }
 } // namespace
+
+DialoghiQt::DialoghiQt(QWidget* parent) : parent_(parent) {
+    PosizioneDialoghi::installa();
+}
 
 void DialoghiQt::msgBox(const QString& testo, const QString& t) {
     // Messages may carry numbers and names typed or received: shown as they are.

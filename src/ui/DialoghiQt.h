@@ -14,7 +14,8 @@ public:
     // Notice boxes open at once; a further one closes the oldest.
     static constexpr int kAvvisiAperti = 5;
 
-    explicit DialoghiQt(QWidget* parent = nullptr) : parent_(parent) {}
+    // The boxes open over their window, inside the screen (PosizioneDialoghi).
+    explicit DialoghiQt(QWidget* parent = nullptr);
     void msgBox(const QString& testo, const QString& titolo = QString()) override;
     void avviso(const QString& testo, const QString& titolo = QString()) override;
     std::optional<QString> inputBox(const QString& prompt, const QString& titolo = QString(),

@@ -178,6 +178,8 @@ void Frm_Chiamate_Agenda::AgganciaAgenda(QWidget* w) {
         if (p.finestra != w->frameGeometry().topLeft())
             w->move(p.finestra);
     }
+    // Whole on the screen, title bar included, whatever the window it docks to.
+    Twips::dentroSchermo(this);
     AttivaPannello = 1;
     Form_Activate();
     s_.ChiamatePerse = 0;
@@ -336,7 +338,9 @@ void Frm_Chiamate_Agenda::costruisciChiamate(QWidget* p) {
 
 void Frm_Chiamate_Agenda::impostaGiorno(QDate g) {
     giorno_ = g;
-    lblDATA->setText(QLocale().toString(g, QLocale::ShortFormat));
+    // The day as an Italian desktop writes it, whatever the language of this machine.
+    lblDATA->setText(
+        QLocale(QLocale::Italian, QLocale::Italy).toString(g, QStringLiteral("dd/MM/yyyy")));
 }
 
 void Frm_Chiamate_Agenda::cmdCambiaData_Click(int index) {

@@ -68,8 +68,10 @@ bool Frm_Help::cmdFeatures_Click() {
     }
     const QString pagina = QString::fromLatin1(f.readAll());
     const double tpp = Twips::perPixel(this);
-    move(0, 0);
+    // The screen's top left corner, as large as designed or as the screen allows, title bar
+    // included.
     resize(Twips::inPixel(12000, tpp), Twips::inPixel(12240, tpp));
+    Twips::dentroSchermo(this, Twips::areaDisponibile(frameGeometry().center()).topLeft());
     WebBrowser1->setGeometry(0, 0, width(), height());
     const QString copia = s_.percorsi.programFile(QStringLiteral("features.html"));
     QSaveFile out(copia);
@@ -80,6 +82,17 @@ bool Frm_Help::cmdFeatures_Click() {
     }
     WebBrowser1->setSource(QUrl::fromLocalFile(copia), QTextDocument::HtmlResource);
     return true;
+}
+
+void Frm_Help::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    if (posizionata_)
+        return;
+    // Over the window that opened it, whole on the screen.
+    posizionata_ = true;
+    const QWidget* sopra = parentWidget() ? parentWidget()->window() : nullptr;
+    Twips::centraSopra(this,
+                       sopra && sopra->isVisible() && !sopra->isMinimized() ? sopra : nullptr);
 }
 
 void Frm_Help::keyPressEvent(QKeyEvent* e) {

@@ -25,8 +25,11 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
+    void showEvent(QShowEvent* e) override;
 
 private:
+    // Placed at its first showing; later showings keep where the operator left it.
+    bool posizionata_ = false;
     // Controls (tests find them by object name).
     QPushButton* cmdFeatures = nullptr;
     QTextBrowser* WebBrowser1 = nullptr;

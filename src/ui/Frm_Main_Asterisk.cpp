@@ -44,6 +44,10 @@ QIcon lampada(const QColor& colore) {
 
 Frm_Main_Asterisk::Frm_Main_Asterisk(AppState& state, QWidget* parent)
     : QMainWindow(parent, Qt::Tool | Qt::FramelessWindowHint), state_(state) {
+    // Not in the task bar while the tray icon leads back to it; without a tray the task bar's
+    // button is the way back to a minimised window.
+    if (!trayDisponibile())
+        setWindowFlag(Qt::Tool, false);
     setObjectName(QStringLiteral("Frm_Main_Asterisk"));
     setWindowTitle(QStringLiteral("BREVOXTEL"));
     iconaNonConnesso_ = new QIcon(lampada(QColor(150, 150, 150)));
@@ -156,13 +160,21 @@ void Frm_Main_Asterisk::costruisci() {
     Twips::posiziona(l1, 3090, 690, 825, 195);
     TxtInterno = new QLineEdit(c);
     nome(TxtInterno, "TxtInterno");
+    if (TxtInterno->font().pointSizeF() > 0)
+        fontInterno_ = TxtInterno->font().pointSizeF();
     Twips::posiziona(TxtInterno, 3060, 870, 855, 315);
+    // The box is the own channel: what the operator types is the channel in force.
+    connect(TxtInterno, &QLineEdit::textEdited, this,
+            [this](const QString& t) { state_.pannello.TxtInterno = t; });
+    connect(TxtInterno, &QLineEdit::editingFinished, this, [this] { mostraInterno(); });
     auto* l11 = new QLabel(QStringLiteral("Coda"), c);
     nome(l11, "Label1_11");
     Twips::posiziona(l11, 3960, 690, 555, 195);
     TxtCoda = new QLineEdit(c);
     nome(TxtCoda, "TxtCoda");
     Twips::posiziona(TxtCoda, 3930, 870, 615, 315);
+    connect(TxtCoda, &QLineEdit::textEdited, this,
+            [this](const QString& t) { state_.TxtCoda = t; });
     user_Monitor = new QLabel(c);
     nome(user_Monitor, "user_Monitor");
     user_Monitor->setAlignment(Qt::AlignCenter);
@@ -406,8 +418,31 @@ void Frm_Main_Asterisk::aggiornaStato() {
                           .arg(modo, state_.pannello.wsRemoteHost)
                           .arg(state_.pannello.wsRemotePort)
                           .arg(state_.pannello.TxtInterno));
-    TxtInterno->setText(state_.pannello.TxtInterno);
-    TxtCoda->setText(state_.TxtCoda);
+    if (!TxtInterno->hasFocus())
+        mostraInterno();
+    if (!TxtCoda->hasFocus())
+        TxtCoda->setText(state_.TxtCoda);
+}
+
+void Frm_Main_Asterisk::mostraInterno() {
+    // The whole channel shows in the box, its technology prefix included ("IAX2/201"): a
+    // smaller font when it is wider than the box, its beginning when even that is too wide,
+    // and the whole text as the tooltip.
+    const QString t = state_.pannello.TxtInterno;
+    if (TxtInterno->text() != t)
+        TxtInterno->setText(t);
+    QFont f = TxtInterno->font();
+    f.setPointSizeF(fontInterno_);
+    auto spazio = [this] {
+        return TxtInterno->contentsRect().width() - TxtInterno->textMargins().left() -
+               TxtInterno->textMargins().right() - 6;
+    };
+    constexpr qreal kPuntiMinimi = 6.0;
+    while (QFontMetrics(f).horizontalAdvance(t) > spazio() && f.pointSizeF() > kPuntiMinimi)
+        f.setPointSizeF(std::max(kPuntiMinimi, f.pointSizeF() - 0.5));
+    TxtInterno->setFont(f);
+    TxtInterno->setCursorPosition(0);
+    TxtInterno->setToolTip(suggerimento(t));
 }
 
 void Frm_Main_Asterisk::Mess(const QString& cosa) {
@@ -450,14 +485,28 @@ void Frm_Main_Asterisk::Visualizza() {
     const double tpp = Twips::perPixel(this);
     if (isMinimized())
         showNormal();
+    // The top left corner of the screen's available area (below a task bar at the top).
+    const QScreen* s = screen();
+    const QRect area = s ? s->availableGeometry() : QRect(0, 0, width(), height());
     if (VisualizzazioneMini) {
-        setGeometry(0, 0, Twips::inPixel(4650 + 2355, tpp), Twips::inPixel(1320, tpp));
+        setGeometry(area.x(), area.y(), Twips::inPixel(4650 + 2355, tpp),
+                    Twips::inPixel(1320, tpp));
     } else {
-        const QScreen* s = screen();
-        const int alto =
+        int alto =
             s ? s->geometry().height() - Twips::inPixel(1400, tpp) : Twips::inPixel(6180, tpp);
-        setGeometry(0, 0, width(), alto);
+        if (s)
+            alto = std::min(alto, area.height());
+        setGeometry(area.x(), area.y(), std::min(width(), std::max(1, area.width())), alto);
     }
+}
+
+void Frm_Main_Asterisk::vistaIniziale(bool mini) {
+    // The box takes the view without its click: nothing is saved.
+    {
+        const QSignalBlocker fermo(chkMini);
+        chkMini->setChecked(mini);
+    }
+    Visualizza();
 }
 
 void Frm_Main_Asterisk::AbilitaTastoMini() {
@@ -495,17 +544,31 @@ void Frm_Main_Asterisk::nascondiTray() {
     Tray->hide();
 }
 
+void Frm_Main_Asterisk::nascondi() {
+    // With the tray icon the window hides; without one it is minimised with a task bar button,
+    // the only way back to it.
+    if (trayDisponibile()) {
+        hide();
+        return;
+    }
+    if (windowFlags() & Qt::Tool) {
+        setWindowFlag(Qt::Tool, false);
+        show();
+    }
+    showMinimized();
+}
+
+void Frm_Main_Asterisk::ripristina() {
+    showNormal();
+    Twips::dentroSchermo(this);
+    raise();
+    activateWindow();
+}
+
 void Frm_Main_Asterisk::mnuIconizza_Click() {
-    // Without a tray the window is minimised instead of hidden, so it can always be found.
-    auto nascondi = [this](QWidget* w) {
-        if (trayDisponibile() || w != this)
-            w->hide();
-        else
-            w->showMinimized();
-    };
     const bool visibile = isVisible() && !isMinimized();
     if (visibile) {
-        nascondi(this);
+        nascondi();
         mnuIconizza->setText(QStringLiteral("Ripristina"));
         if (chkMonitor->isChecked() && finestraMonitor)
             finestraMonitor->hide();
@@ -527,8 +590,7 @@ void Frm_Main_Asterisk::mnuIconizza_Click() {
                                  : QStringLiteral("Ripristina"));
         return;
     }
-    showNormal();
-    raise();
+    ripristina();
     if (chkMonitor->isChecked() && finestraMonitor)
         finestraMonitor->show();
 }
@@ -539,10 +601,7 @@ void Frm_Main_Asterisk::ImgMinimizza_Click(int index) {
         mostraMenu(mapToGlobal(QPoint(width(), mapFromGlobal(QCursor::pos()).y())));
         break;
     case 1:
-        if (trayDisponibile())
-            hide();
-        else
-            showMinimized();
+        nascondi();
         break;
     case 2:
         mnuIconizza_Click();
@@ -688,6 +747,16 @@ void Frm_Main_Asterisk::TxtNumeroDaChiamare_Digitato(const QString& testo) {
             break;
         }
     }
+    // A word that did its work leaves the field: it is no number to dial. The field's own
+    // change notice of this keystroke is still on its way, so the field is emptied right after.
+    if (!parole.azioni(testo).isEmpty())
+        QMetaObject::invokeMethod(
+            this,
+            [this, testo] {
+                if (TxtNumeroDaChiamare->currentText() == testo)
+                    TxtNumeroDaChiamare->setEditText(QString());
+            },
+            Qt::QueuedConnection);
 }
 
 void Frm_Main_Asterisk::mnuEsci_Click() {
@@ -733,8 +802,15 @@ void Frm_Main_Asterisk::MnuPrimopiano_Click() {
 }
 
 void Frm_Main_Asterisk::mnuRiposiziona_Click(int index) {
-    if (!state_.UsaTelefonoInterno)
+    if (!state_.UsaTelefonoInterno) {
+        // Manager mode: the main window is the operator's window; it comes back wherever it
+        // was (hidden, minimised, behind others), whole on the screen.
+        mnuIconizza->setText(QStringLiteral("Riduci ad icona"));
+        ripristina();
+        if (chkMonitor->isChecked() && finestraMonitor)
+            finestraMonitor->show();
         return;
+    }
     for (QAction* a : mnuRiposiziona)
         a->setChecked(false);
     if (index >= 0 && index < 3)
@@ -774,8 +850,10 @@ bool Frm_Main_Asterisk::BlockControlAlt() {
             if (ora)
                 applicaPrimoPiano(finestraTelefono, true);
         }
+    } else if (isVisible() && !isMinimized()) {
+        nascondi();
     } else {
-        setVisible(!isVisible());
+        ripristina();
     }
     return true;
 }
@@ -806,12 +884,12 @@ bool Frm_Main_Asterisk::eventFilter(QObject* o, QEvent* e) {
             return false;
         }
     }
-    if (e->type() == QEvent::KeyPress && tastiera(static_cast<QKeyEvent*>(e)))
+    if (e->type() == QEvent::KeyPress && tastiera(static_cast<QKeyEvent*>(e), o))
         return true;
     return QMainWindow::eventFilter(o, e);
 }
 
-bool Frm_Main_Asterisk::tastiera(QKeyEvent* k) {
+bool Frm_Main_Asterisk::tastiera(QKeyEvent* k, QObject* destinatario) {
     if (k->key() == Qt::Key_Delete) {
         TxtNumeroDaChiamare->setEditText(QString());
         TxtNumeroDaChiamare->setFocus();
@@ -825,7 +903,8 @@ bool Frm_Main_Asterisk::tastiera(QKeyEvent* k) {
     const QString t = k->text();
     if (t.isEmpty() || (k->modifiers() & (Qt::ControlModifier | Qt::AltModifier)))
         return false;
-    QWidget* f = QApplication::focusWidget();
+    // The control the key goes to: the one that receives it, else the one with the focus.
+    QObject* f = destinatario ? destinatario : QApplication::focusWidget();
     const bool campo = f && (f == TxtNumeroDaChiamare || f == TxtNumeroDaChiamare->lineEdit() ||
                              f == TxtInterno || f == TxtCoda);
     if (campo || (pannelloAperto && pannelloAperto()))

@@ -62,6 +62,8 @@ public:
 
     // Views and tray.
     void Visualizza();
+    // The start-up's view (mini or full), taken without saving the profile.
+    void vistaIniziale(bool mini);
     void AbilitaTastoMini();
     void SettaToolTip();
     void mnuIconizza_Click();
@@ -185,12 +187,18 @@ protected:
 
 private:
     void costruisci();
+    // Out of sight: hidden with a tray icon, minimised with a task bar button without one.
+    void nascondi();
+    // Back on the screen, in front.
+    void ripristina();
+    // The own channel in its box, whole.
+    void mostraInterno();
     void costruisciMenu();
     void adattaDidascalie();
     void SeguiMouse();
     void applicaPrimoPiano(QWidget* w, bool sopra);
     // The window's key preview; true when the key was taken.
-    bool tastiera(QKeyEvent* k);
+    bool tastiera(QKeyEvent* k, QObject* destinatario = nullptr);
 
     // Controls (tests find them by object name).
     QLabel* Label1_0 = nullptr;
@@ -242,4 +250,5 @@ private:
     QWidget* centro_ = nullptr;
     QIcon* iconaNonConnesso_ = nullptr;
     QIcon* iconaConnesso_ = nullptr;
+    qreal fontInterno_ = 9.0;
 };

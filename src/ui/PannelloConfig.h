@@ -1,24 +1,32 @@
 #pragma once
 
-#include <QWidget>
+#include <QFrame>
+#include <QString>
 
+#include <array>
 #include <functional>
 
 class AppState;
 class ProfiloBrevox;
 class QCheckBox;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 
 // The manager-mode settings panel (Frame1) of the main window: AMI server and port, manager
 // account, caller id, context, spool folder, extension range. Its buttons: "close" closes the
 // manager link, "cls" clears the trace lists, "&Salva" applies and saves, "x" hides it.
-class PannelloConfig : public QWidget {
+//
+// The panel is a window of its own over the main window's top left corner, opaque and whole
+// whatever the main window's view; it shows the settings in force, and "&Salva" takes only the
+// boxes the operator changed, so the profile never receives a value the operator did not give.
+class PannelloConfig : public QFrame {
     Q_OBJECT
 public:
     PannelloConfig(AppState& state, ProfiloBrevox& profilo, QWidget* parent = nullptr);
 
-    // Fills the boxes from the shared state and shows the panel in front.
+    // Fills the boxes from the settings in force and shows the panel in front, inside the
+    // screen.
     void VisualizzaConfig();
     // Index 0 "close", 1 "cls", 2 "&Salva", 3 "x".
     void Command1_Click(int index);
@@ -37,7 +45,26 @@ public:
     // The asynchronous-originate switch.
     bool asincrono() const;
 
+protected:
+    void hideEvent(QHideEvent* e) override;
+
 private:
+    enum Casella {
+        Server,
+        Porta,
+        Login,
+        Secret,
+        CallerID,
+        Context,
+        CodaOutgoing,
+        QuantiInterni,
+        PrimoInterno,
+        NumCaselle
+    };
+    // Saves the profile; when it cannot be written the panel stays (or comes) up and says so.
+    bool salva();
+    void posiziona();
+
     // Controls (tests find them by object name).
     QLineEdit* TxtServer = nullptr;
     QLineEdit* TxtPorta = nullptr;
@@ -51,7 +78,10 @@ private:
     QCheckBox* chkAsync = nullptr;
     QCheckBox* chkAllEvents = nullptr;
     QPushButton* Command1[4] = {};
+    QLabel* lblEsito = nullptr;
 
     AppState& state_;
     ProfiloBrevox& profilo_;
+    // What each box showed when the panel opened: a box still showing it was not changed.
+    std::array<QString, NumCaselle> mostrati_;
 };

@@ -1,7 +1,11 @@
 #include "ui/TwipsFinestra.h"
 
+#include <QGuiApplication>
 #include <QScreen>
+#include <QStyle>
 #include <QWidget>
+
+#include <algorithm>
 
 namespace Twips {
 
@@ -12,6 +16,78 @@ double perPixel(const QWidget* w) {
 
 void posiziona(QWidget* w, int left, int top, int width, int height) {
     w->setGeometry(rettangolo(left, top, width, height, perPixel(w)));
+}
+
+QRect areaDisponibile(QPoint dove) {
+    const QScreen* s = QGuiApplication::screenAt(dove);
+    if (!s)
+        s = QGuiApplication::primaryScreen();
+    return s ? s->availableGeometry() : QRect();
+}
+
+QMargins cornice(const QWidget* w) {
+    const QRect g = w->geometry();
+    const QRect f = w->frameGeometry();
+    if (w->isVisible() && f != g)
+        return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
+                f.bottom() - g.bottom()};
+    const Qt::WindowFlags flag = w->windowFlags();
+    const Qt::WindowType tipo = w->windowType();
+    if ((flag & Qt::FramelessWindowHint) || tipo == Qt::Popup || tipo == Qt::ToolTip ||
+        tipo == Qt::SplashScreen || tipo == Qt::Widget)
+        return {};
+    constexpr int kBordo = 4;
+    const int titolo = w->style()->pixelMetric(QStyle::PM_TitleBarHeight, nullptr, w);
+    return {kBordo, titolo + kBordo, kBordo, kBordo};
+}
+
+namespace {
+
+bool corniceNota(const QWidget* w) {
+    return w->isVisible() && w->frameGeometry() != w->geometry();
+}
+
+void dentroArea(QWidget* w, QPoint angolo, const QRect& area) {
+    if (!w || area.isEmpty())
+        return;
+    const QMargins m = cornice(w);
+    // While the window system has not said how it frames the window, the position may be taken
+    // for the frame's or for the inside's: room is kept for the title bar either way.
+    const QMargins riserva = corniceNota(w) ? QMargins() : QMargins(m.left(), m.top(), 0, 0);
+    const QRect dentro = area.marginsRemoved(riserva);
+    const int larghezzaMassima = dentro.width() - m.left() - m.right();
+    const int altezzaMassima = dentro.height() - m.top() - m.bottom();
+    if (w->width() > larghezzaMassima || w->height() > altezzaMassima)
+        w->resize(std::max(1, std::min(w->width(), larghezzaMassima)),
+                  std::max(1, std::min(w->height(), altezzaMassima)));
+    const QSize esterno = w->size().grownBy(m);
+    const int x = std::clamp(angolo.x(), dentro.left(),
+                             std::max(dentro.left(), dentro.right() + 1 - esterno.width()));
+    const int y = std::clamp(angolo.y(), dentro.top(),
+                             std::max(dentro.top(), dentro.bottom() + 1 - esterno.height()));
+    // A window's position is that of its frame.
+    w->move(x, y);
+}
+
+} // namespace
+
+void dentroSchermo(QWidget* w, QPoint angolo) {
+    dentroArea(w, angolo, areaDisponibile(angolo));
+}
+
+void dentroSchermo(QWidget* w) {
+    if (w)
+        dentroSchermo(w, w->frameGeometry().topLeft());
+}
+
+void centraSopra(QWidget* w, const QWidget* sopra) {
+    if (!w)
+        return;
+    const QSize esterno = w->size().grownBy(cornice(w));
+    const QRect base =
+        sopra ? sopra->frameGeometry() : areaDisponibile(w->frameGeometry().center());
+    dentroArea(w, base.center() - QPoint(esterno.width() / 2, esterno.height() / 2),
+               areaDisponibile(base.center()));
 }
 
 } // namespace Twips

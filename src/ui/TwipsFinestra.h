@@ -2,6 +2,10 @@
 
 #include "shell/Twips.h"
 
+#include <QMargins>
+#include <QPoint>
+#include <QRect>
+
 class QWidget;
 
 // Twips on a window: the widget's screen decides how many make a pixel.
@@ -11,5 +15,22 @@ namespace Twips {
 double perPixel(const QWidget* w);
 // Places `w` at the rectangle given in twips.
 void posiziona(QWidget* w, int left, int top, int width, int height);
+
+// The area of the screen that windows may take (without the task bar and docks) around the
+// global point `dove`: the screen that holds it, else the primary screen.
+QRect areaDisponibile(QPoint dove);
+// The frame that the window system draws around the window `w`: as reported once it is shown;
+// for a decorated window whose frame is not known yet, a title bar of the style's height
+// above it and a thin border.
+QMargins cornice(const QWidget* w);
+// Puts the frame of the window `w` (title bar included) at the global point `angolo`, or as
+// near to it as keeps the whole frame inside the available area of the screen around that
+// point; a window larger than that area is first made as large as the area.
+void dentroSchermo(QWidget* w, QPoint angolo);
+// The same at the window's present place.
+void dentroSchermo(QWidget* w);
+// Centres the window `w` over the window `sopra` (over the screen's available area when it is
+// null), inside the screen.
+void centraSopra(QWidget* w, const QWidget* sopra);
 
 } // namespace Twips

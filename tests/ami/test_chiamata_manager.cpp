@@ -245,3 +245,32 @@ TEST(ChiamataManager, LocalChannelPairIsAnnouncedIdleOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// After PQ71's dial the PBX creates the desk phone's channel and hangs it up before it ever
+// rings (the phone unreachable): PQ71 learns that the line is idle again, once, and no call is
+// logged.
+TEST(ChiamataManager, OwnChannelHungUpBeforeRingingIsAnnouncedIdle) {
+    BancoChiamate b(false);
+    ASSERT_TRUE(b.collega());
+    b.pbx.risposte["originate"] = kAck + newchannel("SIP/201-0a1b", "Down", "1.1") +
+                                  hangup("SIP/201-0a1b", "1.1", "20", "Subscriber absent");
+    b.daPq71("DIAL:0612345678");
+    EXPECT_EQ(b.stat(1), QStringList{"STAT:1|in attesa\r\n"});
+    b.pq71.attendi(2, 150);
+    EXPECT_EQ(b.pq71.dati().size(), 1);
+    EXPECT_TRUE(b.servizi.log.isEmpty());
+    EXPECT_EQ(b.st.Linee[1].Stato, 0);
+    EXPECT_FALSE(b.st.ChiamoDaPq);
+
+    // The next own channel created and hung up is announced idle once more; its hang-up
+    // repeated is not.
+    b.pbxInvia(newchannel("SIP/201-0c0d", "Down", "1.2"));
+    b.pbxInvia(hangup("SIP/201-0c0d", "1.2", "16", "Normal Clearing") +
+               hangup("SIP/201-0c0d", "1.2", "16", "Normal Clearing"));
+    b.pq71.attendi(3, 150);
+    EXPECT_EQ(b.pq71.dati().size(), 2);
+}
+
+} // namespace

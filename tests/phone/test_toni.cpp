@@ -24,7 +24,6 @@ protected:
         iv.passoBusy = 40;
         iv.timerOutBusy = 1000;
         iv.durata = 20;
-        iv.coda = 20;
         iv.inattivita = 20;
         toni.setIntervalli(iv);
         s.LineaCorrente = 1;
@@ -156,14 +155,6 @@ TEST_F(Toni, CallDurationOnTheExtraLabels) {
     b.finestra.messaggi.clear();
     toni.TimerDurata_Timer();
     EXPECT_TRUE(b.finestra.messaggi.isEmpty());
-}
-
-TEST_F(Toni, QueueViewRefreshedWhileOpen) {
-    toni.SettaTimerCoda();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return b.compagni.eventi.count("Lavora") >= 2; }, 2000));
-    toni.FermaTimerCoda();
-    toni.TimerCoda_Timer();
-    EXPECT_EQ(b.compagni.eventi.last(), "ChiudiCoda");
 }
 
 TEST_F(Toni, InactivityLockCountsIdleSecondsAcrossMidnight) {

@@ -1,5 +1,6 @@
 #include "shell/AppState.h"
 #include "shell/DebugLog.h"
+#include "shell/MainSettings.h"
 #include "shell/ProfiloBrevox.h"
 #include "shell/ProtezioneSegreto.h"
 #include "support/Controllo.h"
@@ -75,6 +76,50 @@ TEST_F(Profilo, ThirteenLinesRoundTripByteForByteWithTheSecretProtected) {
     altro.state().pannello.TxtSecret.clear();
     EXPECT_FALSE(estraneo.LeggiProfilo());
     EXPECT_TRUE(altro.state().pannello.TxtSecret.isEmpty());
+}
+
+// A profile of an earlier version (no server, port 0, no account): the main settings file gives
+// what it lacks, and every later save keeps the profile's own lines, never the main settings'
+// values nor a port 0.
+TEST_F(Profilo, ValuesTheOperatorDidNotGiveAreNeverWritten) {
+    tmp.write("Asterisk.ini", "[Asterisk]\r\nserver=10.0.0.9\r\nporta=5039\r\n"
+                              "ManagerLogin=adm\r\nManagerSecret=k3y\r\nCoda=\\\\pbx\\out\r\n"
+                              "Contesto=interni\r\n");
+    const QByteArray vecchio =
+        "\r\n 0 \r\n\r\n\r\nSIP/201\r\n201\r\n\r\n\r\n 0 \r\n 0 \r\nFalse\r\nFalse\r\n\r\n";
+    tmp.write("Brevox.ini", vecchio);
+    PannelloManager& p = s().pannello;
+    // The design values the start-up puts in force before the profile.
+    p.daImpostazioni(PannelloManager::Server);
+    p.daImpostazioni(PannelloManager::Porta);
+    ASSERT_TRUE(profilo.LeggiProfilo()) << "a port 0 is none, not a damage";
+    EXPECT_EQ(p.wsRemotePort, 5038);
+    MainSettings::ScegliPathIni(s());
+    MainSettings::ImpostazioniPrincipali(s(), true);
+    EXPECT_EQ(p.wsRemoteHost, "10.0.0.9");
+    EXPECT_EQ(p.wsRemotePort, 5039);
+    EXPECT_EQ(p.TxtLogin, "adm");
+    EXPECT_EQ(p.TxtSecret, "k3y");
+    EXPECT_EQ(p.TxtContext, "interni");
+    EXPECT_EQ(p.TxtCallerID, "201") << "the profile's value stands";
+    ASSERT_TRUE(profilo.SalvaProfilo());
+    EXPECT_EQ(
+        tmp.read("Brevox.ini"),
+        QByteArray(
+            "\r\n\r\n\r\n\r\nSIP/201\r\n201\r\n\r\n\r\n 0 \r\n 0 \r\nFalse\r\nFalse\r\n\r\n"));
+
+    // What the operator gives is written, the rest stays the profile's.
+    PannelloConfig pannello(s(), profilo);
+    pannello.VisualizzaConfig();
+    EXPECT_EQ(controllo<QLineEdit>(pannello, "TxtServer")->text(), "10.0.0.9");
+    EXPECT_EQ(controllo<QLineEdit>(pannello, "TxtPorta")->text(), "5039");
+    controllo<QLineEdit>(pannello, "TxtLogin")->setText("mio");
+    pannello.Command1_Click(2);
+    const QList<QByteArray> righe = tmp.read("Brevox.ini").split('\n');
+    EXPECT_EQ(righe.mid(0, 4), (QList<QByteArray>{"\r", "\r", "mio\r", "\r"}));
+    EXPECT_EQ(righe[6], "\r");
+    EXPECT_EQ(righe[7], "\r") << "the spool folder of the main settings stays out";
+    EXPECT_EQ(p.TxtSecret, "k3y");
 }
 
 TEST_F(Profilo, ClearSecretIsReadAndProtectedAtTheNextSave) {

@@ -42,12 +42,12 @@ TEST(Programma, AvviatoDaPq71SiChiudeConQuit) {
     ASSERT_FALSE(pq71.dati().isEmpty());
     EXPECT_EQ(pq71.dati().back(), QByteArray("STAT:-1|LOGOUT\r\n"));
 
-    // The start-up turned the mini view on, and the profile keeps it (line 9); the other lines
-    // are as they were.
+    // The start-up took the profile's full view (line 9 " 0 ") and, the operator having
+    // changed nothing, left the profile as it was.
     ASSERT_TRUE(profilo.open(QIODevice::ReadOnly));
     const QList<QByteArray> righe = profilo.readAll().split('\n');
     ASSERT_GE(righe.size(), 13);
-    EXPECT_EQ(righe[8], QByteArray(" 1 \r"));
+    EXPECT_EQ(righe[8], QByteArray(" 0 \r"));
     EXPECT_EQ(righe[0], QByteArray("127.0.0.1\r"));
     EXPECT_EQ(righe[4], QByteArray("SIP/201\r"));
     EXPECT_EQ(righe[9], QByteArray(" 0 \r"));

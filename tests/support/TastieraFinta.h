@@ -87,8 +87,6 @@ public:
     void MostraAgenda() override { eventi.append(QStringLiteral("MostraAgenda")); }
     void AgganciaAgenda() override { eventi.append(QStringLiteral("AgganciaAgenda")); }
     void NascondiCompagni() override { eventi.append(QStringLiteral("NascondiCompagni")); }
-    void Lavora() override { eventi.append(QStringLiteral("Lavora")); }
-    void ChiudiCoda() override { eventi.append(QStringLiteral("ChiudiCoda")); }
     void MostraLogin() override { eventi.append(QStringLiteral("MostraLogin")); }
     QStringList eventi;
 };

@@ -1,6 +1,9 @@
 // The extension monitor without its window: the grid, the PBX feed, the database feed and the
 // find box.
 #include "phone/StatoTelefono.h"
+#include "shell/Avvio.h"
+#include "shell/DataFolder.h"
+#include "shell/MainSettings.h"
 #include "support/TempProgramFolder.h"
 #include "tools/GrigliaInterni.h"
 #include "tools/ImpostazioniMonitor.h"
@@ -51,6 +54,20 @@ TEST_F(Griglia, SizeAndPlacementFollowTheNumberOfExtensions) {
         EXPECT_EQ(gr.tessera(ultimo).Top, 240 + (ultimo / c.perRiga) * 685) << c.quanti;
         EXPECT_EQ(gr.tessera(ultimo).Left, 60 + (ultimo % c.perRiga) * 655) << c.quanti;
     }
+}
+
+// A new installation: the program folder gets the shipped main settings file, the workstation
+// its default extension; the monitor's grid holds that extension's tile.
+TEST_F(Griglia, TheShippedSettingsGiveAGridThatHoldsTheDefaultExtension) {
+    ASSERT_TRUE(DataFolder::prepara(s));
+    MainSettings::ScegliPathIni(s);
+    ASSERT_TRUE(s.PathIni.endsWith(QStringLiteral("Asterisk.ini"))) << s.PathIni.toStdString();
+    MainSettings::ImpostazioniDiRiserva(s);
+    MainSettings::ImpostazioniPrincipali(s, false);
+    const QString interno = Avvio::senzaTecnologia(s.pannello.TxtInterno);
+    EXPECT_EQ(interno, QStringLiteral("201"));
+    ASSERT_TRUE(g.CaricaGraficaInterni({}, 0));
+    EXPECT_GE(g.RicavaPuntaControlloDaControlli(interno), 0) << ids().join(u' ').toStdString();
 }
 
 TEST_F(Griglia, WithoutTheSettingsFileTilesNumberOnFromTheFirstExtension) {

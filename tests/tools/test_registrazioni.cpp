@@ -103,6 +103,25 @@ TEST(BrowserRegistrazioni, UnreachableFolderOpensAnEmptyListAndSaysSoOnce) {
     EXPECT_TRUE(b.dlg.avvisi[0].startsWith("Cartella delle registrazioni non raggiungibile: "));
 }
 
+// No recordings folder set (a new installation): the notice says which setting of which file
+// is missing, and no empty list is opened.
+TEST(BrowserRegistrazioni, FolderNotSetNamesTheSettingAndOpensNoList) {
+    Banco b;
+    b.tmp.write(QStringLiteral("Asterisk.ini"), "[Asterisk]\r\nUsaTelefonoInterno=0\r\n");
+    for (const bool copie : {false, true}) {
+        b.dlg.avvisi.clear();
+        b.reg.LeggiDirMonitor(copie);
+        EXPECT_FALSE(b.lista.visibile());
+        EXPECT_FALSE(b.lista.FunzioneMonitor());
+        ASSERT_EQ(b.dlg.avvisi.size(), 1);
+        const QString atteso =
+            QStringLiteral("Cartella delle registrazioni non impostata: chiave ") +
+            (copie ? "PathCopiaFileMonitor" : "DirMonitor") + " della sezione [Asterisk] di " +
+            QDir::toNativeSeparators(b.tmp.state().PathIni);
+        EXPECT_EQ(b.dlg.avvisi[0], atteso);
+    }
+}
+
 TEST(BrowserRegistrazioni, ProposalIsCaseLengthAndTimeStamp) {
     Banco b("FattoreMP3=0\r\nFattoreGSM=800\r\n");
     b.tmp.clock().set(QDateTime(QDate(2026, 3, 2), QTime(9, 5, 7)));

@@ -98,6 +98,8 @@ TEST(Frm_Coda, ButtonsFollowTheView) {
     EXPECT_EQ(controllo<QLabel>(b.w, "lblTime")->text(), QStringLiteral("Ultime Registrazioni"));
     EXPECT_EQ(controllo<QLabel>(b.w, "lblTime")->toolTip(),
               b.cartella() + QStringLiteral(" f=auto-*-3001"));
+    b.tmp.write(QStringLiteral("Asterisk.ini"), "[Asterisk]\r\nDirMonitor=\\\\pbx\\rec\r\n"
+                                                "PathCopiaFileMonitor=\\\\pbx\\copie\r\n");
     b.reg.LeggiDirMonitor(true);
     EXPECT_TRUE(b.tasto(0)->isEnabled());
     EXPECT_FALSE(b.tasto(1)->isEnabled());

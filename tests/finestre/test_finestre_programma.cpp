@@ -1,0 +1,311 @@
+// The program's windows as a new operator meets them, on the screen this run was given (the
+// offscreen platform's screens of tests/fixtures/schermi): the whole program in manager mode in
+// this process, its windows driven with real input events, and where and what they show.
+#include "app/ProgrammaTelefono.h"
+#include "shell/AppState.h"
+#include "support/Controllo.h"
+#include "ui/Frm_Main_Asterisk.h"
+#include "ui/TwipsFinestra.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// An operator profile as earlier versions wrote it for a new operator: no server, port 0.
+QByteArray profilo(const char* interno = "SIP/201", const char* mini = " 1 ") {
+    return QByteArray("\r\n 0 \r\nbrevox\r\n\r\n") + interno + "\r\n201\r\nfrom-internal\r\n\r\n" +
+           mini + "\r\n 0 \r\nFalse\r\nFalse\r\n\r\n";
+}
+
+bool scrivi(const QString& file, const QByteArray& bytes) {
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QFile f(file);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray leggi(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QList<QByteArray> righe(const QString& file) {
+    return leggi(file).split('\n');
+}
+
+QRect area() {
+    return QGuiApplication::primaryScreen()->availableGeometry();
+}
+
+// The window's frame, title bar included, lies whole on the screen.
+::testing::AssertionResult sulloSchermo(const QWidget* w) {
+    if (!w)
+        return ::testing::AssertionFailure() << "no window";
+    const QRect f = w->frameGeometry();
+    if (area().contains(f) && f.top() <= w->geometry().top())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << w->objectName().toStdString() << " at " << f.x() << "," << f.y() << " " << f.width()
+           << "x" << f.height() << " on a screen of " << area().width() << "x" << area().height();
+}
+
+QWidget* finestraVisibile(const char* nome) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String(nome) && w->isVisible())
+            return w;
+    return nullptr;
+}
+
+QMessageBox* avvisoVisibile() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMessageBox*>(w); m && m->isVisible())
+            return m;
+    return nullptr;
+}
+
+// The program in manager mode, its main window brought back by PQ71's "SHOW:" (as a second
+// start does), its operator profile `brevox`.
+struct Banco {
+    explicit Banco(const QByteArray& brevox = profilo(), const QByteArray& asterisk = {}) {
+        ProgrammaTelefono::Opzioni o;
+        o.softphone = false;
+        o.asterisk = "server=127.0.0.9\r\nporta=5039\r\n" + asterisk;
+        p = std::make_unique<ProgrammaTelefono>(o);
+        file = p->home() + QStringLiteral("/Brevox.ini");
+        scrivi(file, brevox);
+    }
+    bool avvia() {
+        if (!p->avvia())
+            return false;
+        p->daPq71("SHOW:");
+        return ProgrammaTelefono::attendi(
+            [this] { return main().isVisible() && !main().isMinimized(); });
+    }
+    Frm_Main_Asterisk& main() { return p->programma().finestra(); }
+    QComboBox* campo() { return controllo<QComboBox>(main(), "TxtNumeroDaChiamare"); }
+    QFrame* pannello() { return main().findChild<QFrame*>(QStringLiteral("Frame1")); }
+
+    // The operator types into the dial field.
+    void digita(const QString& testo) {
+        campo()->lineEdit()->setFocus();
+        QTest::keyClicks(campo()->lineEdit(), testo);
+    }
+    // The popup menu opened with the right button on the window's surface, and an item of it
+    // clicked.
+    bool scegli(const QString& voce) {
+        QWidget* c = main().centralWidget();
+        QPoint libero(-1, -1);
+        for (int y = 2; y < c->height() && libero.x() < 0; y += 3)
+            for (int x = 2; x < c->width() && libero.x() < 0; x += 3)
+                if (!c->childAt(x, y))
+                    libero = QPoint(x, y);
+        if (libero.x() < 0)
+            return false;
+        QTest::mouseClick(c, Qt::RightButton, {}, libero);
+        QMenu* menu = nullptr;
+        ProgrammaTelefono::attendi([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* m = qobject_cast<QMenu*>(w); m && m->isVisible())
+                    menu = m;
+            return menu != nullptr;
+        });
+        if (!menu)
+            return false;
+        for (QAction* a : menu->actions())
+            if (a->text() == voce && a->isEnabled()) {
+                QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(a).center());
+                return true;
+            }
+        menu->close();
+        return false;
+    }
+
+    std::unique_ptr<ProgrammaTelefono> p;
+    QString file;
+};
+
+} // namespace
+
+// The settings panel opened by its code in the mini view: a window of its own, opaque, whole on
+// the screen with every control; it shows the server and port in force (from the main settings
+// file, the profile having none), the code leaves the dial field, and saving writes into the
+// profile only what the operator gave.
+TEST(Finestre, TheSettingsPanelShowsAndSavesTheSettingsInForce) {
+    Banco b;
+    ASSERT_TRUE(b.avvia()) << b.p->errore.toStdString();
+    ASSERT_TRUE(b.main().VisualizzazioneMini);
+
+    b.digita(QStringLiteral("407381"));
+    QFrame* pannello = b.pannello();
+    ASSERT_NE(pannello, nullptr);
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
+        return pannello->isVisible() && b.campo()->currentText().isEmpty();
+    })) << "the code left in the dial field";
+    EXPECT_TRUE(b.p->stato().TxtNumeroDaChiamare.isEmpty())
+        << b.p->stato().TxtNumeroDaChiamare.toStdString();
+    EXPECT_TRUE(pannello->isWindow());
+    EXPECT_TRUE(pannello->autoFillBackground());
+    EXPECT_TRUE(sulloSchermo(pannello));
+    // Every control of the panel shows, whole, inside it.
+    for (QWidget* c : pannello->findChildren<QWidget*>()) {
+        if (c->objectName() == QLatin1String("lblEsito") || c->parentWidget() != pannello)
+            continue;
+        EXPECT_TRUE(c->isVisible()) << c->objectName().toStdString();
+        EXPECT_TRUE(pannello->rect().contains(c->geometry())) << c->objectName().toStdString();
+    }
+    EXPECT_EQ(controllo<QLineEdit>(*pannello, "TxtServer")->text(), QStringLiteral("127.0.0.9"));
+    EXPECT_EQ(controllo<QLineEdit>(*pannello, "TxtPorta")->text(), QStringLiteral("5039"));
+    EXPECT_EQ(controllo<QLineEdit>(*pannello, "TxtLogin")->text(), QStringLiteral("brevox"));
+    EXPECT_EQ(controllo<QLineEdit>(*pannello, "TxtQuantiInterni")->text(), QStringLiteral("30"));
+
+    // "Salva Config.Interno/Coda": the server and port the operator never gave stay out of the
+    // profile; the rest is as it was.
+    const QByteArray prima = leggi(b.file);
+    ASSERT_TRUE(b.scegli(QStringLiteral("Salva Config.Interno/Coda")));
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return !pannello->isVisible(); }));
+    EXPECT_EQ(righe(b.file).mid(0, 2), (QList<QByteArray>{"\r", "\r"}));
+    EXPECT_EQ(righe(b.file).mid(2), prima.split('\n').mid(2));
+
+    // The operator gives a server of their own and saves it with the panel's button.
+    b.digita(QStringLiteral("407381"));
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return pannello->isVisible(); }));
+    auto* server = controllo<QLineEdit>(*pannello, "TxtServer");
+    server->setFocus();
+    server->selectAll();
+    QTest::keyClicks(server, QStringLiteral("10.1.2.3"));
+    QTest::mouseClick(controllo<QPushButton>(*pannello, "Command1_2"), Qt::LeftButton);
+    EXPECT_FALSE(pannello->isVisible());
+    EXPECT_EQ(righe(b.file).mid(0, 2), (QList<QByteArray>{"10.1.2.3\r", "\r"}));
+    EXPECT_EQ(b.p->stato().pannello.wsRemoteHost, QStringLiteral("10.1.2.3"));
+    EXPECT_EQ(b.p->stato().pannello.wsRemotePort, 5039);
+}
+
+// The start-up takes the view the profile keeps (line 9), and writes nothing back.
+TEST(Finestre, TheMainWindowStartsInTheProfilesView) {
+    for (const char* mini : {" 0 ", " 1 "}) {
+        SCOPED_TRACE(mini);
+        const QByteArray brevox = profilo("SIP/201", mini);
+        Banco b(brevox);
+        ASSERT_TRUE(b.avvia()) << b.p->errore.toStdString();
+        const bool atteso = QByteArray(mini) == " 1 ";
+        EXPECT_EQ(b.main().VisualizzazioneMini, atteso);
+        const double tpp = Twips::perPixel(&b.main());
+        const int alto = atteso ? Twips::inPixel(1320, tpp)
+                                : std::min(area().height(),
+                                           QGuiApplication::primaryScreen()->geometry().height() -
+                                               Twips::inPixel(1400, tpp));
+        EXPECT_EQ(b.main().height(), alto);
+        EXPECT_TRUE(sulloSchermo(&b.main()));
+        EXPECT_EQ(leggi(b.file), brevox);
+    }
+}
+
+// The help window, its feature page, the agenda and a notice open whole on the screen, the
+// notice over the window it belongs to; the agenda writes its day the Italian way.
+TEST(Finestre, WindowsAndNoticesOpenWholeOnTheScreen) {
+    // The screen is the one this run was given ("...schermi/1024x768.json").
+    const QString piattaforma = qEnvironmentVariable("QT_QPA_PLATFORM");
+    const QRegularExpressionMatch dato =
+        QRegularExpression(QStringLiteral("(\\d+)x(\\d+)\\.json")).match(piattaforma);
+    if (dato.hasMatch()) {
+        EXPECT_EQ(QGuiApplication::primaryScreen()->geometry().size(),
+                  QSize(dato.captured(1).toInt(), dato.captured(2).toInt()));
+    }
+    Banco b;
+    ASSERT_TRUE(b.avvia()) << b.p->errore.toStdString();
+    EXPECT_TRUE(sulloSchermo(&b.main()));
+
+    ASSERT_TRUE(b.scegli(QStringLiteral("Help")));
+    QWidget* help = nullptr;
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return (help = finestraVisibile("Frm_Help")); }));
+    EXPECT_TRUE(sulloSchermo(help));
+    // The feature page makes the window 12000 x 12240 twips, or as large as the screen allows.
+    ASSERT_TRUE(scrivi(b.p->stato().percorso(QStringLiteral("Z:\\work\\pq71\\dati\\features.html")),
+                       "<BODY onload=body_loaded();>Funzioni</BODY>"));
+    QTest::mouseClick(controllo<QPushButton>(*help, "cmdFeatures"), Qt::LeftButton);
+    ProgrammaTelefono::pompa(50);
+    EXPECT_TRUE(sulloSchermo(help));
+    const double tpp = Twips::perPixel(help);
+    EXPECT_EQ(help->width(),
+              std::min(Twips::inPixel(12000, tpp), area().width() - Twips::cornice(help).left() -
+                                                       Twips::cornice(help).right()));
+    help->close();
+
+    QTest::mouseClick(controllo<QPushButton>(b.main(), "cmdLanciaAgenda"), Qt::LeftButton);
+    QWidget* agenda = nullptr;
+    ASSERT_TRUE(ProgrammaTelefono::attendi(
+        [&] { return (agenda = finestraVisibile("Frm_Chiamate_Agenda")); }));
+    ProgrammaTelefono::pompa(50);
+    EXPECT_TRUE(sulloSchermo(agenda));
+    EXPECT_EQ(controllo<QLabel>(*agenda, "lblDATA")->text(),
+              QDate::currentDate().toString(QStringLiteral("dd/MM/yyyy")));
+    agenda->close();
+
+    // A notice of the main window's menu: over the main window, whole on the screen; it names
+    // the setting that is missing.
+    ASSERT_TRUE(b.scegli(QStringLiteral("Registrazioni Vocali")));
+    QMessageBox* box = nullptr;
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return (box = avvisoVisibile()); }));
+    ProgrammaTelefono::pompa(50);
+    EXPECT_TRUE(sulloSchermo(box));
+    EXPECT_TRUE(box->frameGeometry().intersects(b.main().frameGeometry()));
+    EXPECT_TRUE(box->text().contains(QStringLiteral("DirMonitor"))) << box->text().toStdString();
+    EXPECT_EQ(finestraVisibile("Frm_Coda"), nullptr) << "no empty list of recordings";
+    box->close();
+}
+
+// No tray on this screen: the main window hidden by the start-up and by its minimise bar keeps a
+// task bar button, and PQ71's "SHOW:" (a second start) brings it back whole on the screen.
+TEST(Finestre, WithoutATrayTheMainWindowStaysReachableAndShowBringsItBack) {
+    ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
+    Banco b;
+    ASSERT_TRUE(b.p->avvia()) << b.p->errore.toStdString();
+    Frm_Main_Asterisk& m = b.main();
+    EXPECT_FALSE(m.windowFlags().testFlag(Qt::Tool)) << "a tool window has no task bar button";
+    EXPECT_TRUE(m.isMinimized());
+    for (int volta = 0; volta < 2; ++volta) {
+        b.p->daPq71("SHOW:");
+        ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return m.isVisible() && !m.isMinimized(); }));
+        EXPECT_TRUE(sulloSchermo(&m));
+        // The minimise bar of the window's title pictures.
+        QTest::mouseClick(controllo<QLabel>(m, "ImgMinimizza_1"), Qt::LeftButton);
+        ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return m.isMinimized(); }));
+        EXPECT_FALSE(m.windowFlags().testFlag(Qt::Tool));
+    }
+}
+
+// The own channel shows whole in its box, technology prefix included; what the operator types
+// there is the own channel the profile saves.
+TEST(Finestre, TheOwnChannelShowsWholeAndTypedIsKept) {
+    Banco b(profilo("IAX2/201"));
+    ASSERT_TRUE(b.avvia()) << b.p->errore.toStdString();
+    auto* interno = controllo<QLineEdit>(b.main(), "TxtInterno");
+    EXPECT_EQ(interno->text(), QStringLiteral("IAX2/201"));
+    EXPECT_EQ(interno->cursorPosition(), 0);
+    EXPECT_LE(QFontMetrics(interno->font()).horizontalAdvance(interno->text()),
+              interno->contentsRect().width());
+
+    interno->setFocus();
+    interno->selectAll();
+    QTest::keyClicks(interno, QStringLiteral("SIP/202"));
+    EXPECT_EQ(b.p->stato().pannello.TxtInterno, QStringLiteral("SIP/202"));
+    ASSERT_TRUE(b.scegli(QStringLiteral("Salva Config.Interno/Coda")));
+    EXPECT_EQ(righe(b.file).value(4), QByteArray("SIP/202\r"));
+}
