@@ -467,4 +467,6 @@ void CollegamentoAmi::gestisci(const AmiFramer::Vista& p) {
         emit condizione();
     }
     analizzatore_.AnalizzaMessaggio(m);
+    if (osservatore)
+        osservatore(m);
 }

@@ -106,6 +106,16 @@ Applicazione::Applicazione(StatoTelefono& state, FabbricaMotoreIax fabbricaMotor
         [this] { return presTelefono_ ? presTelefono_->profiloIax().campi.txt_userid : QString(); },
         [this] { return man_->telefono.tasti().NumLabelAggiuntive; }});
     azioniMain_ = std::make_unique<AzioniChiamataApp>(man_->azione, [this] { opzioniChiamata(); });
+    // Transfers from the monitor and the speed keys, in either mode; manager mode's outcome on
+    // the main window's status line.
+    trasferimenti_ = std::make_unique<TrasferimentiApp>(s_, man_->telefono, *servizi_,
+                                                        man_->trasferimento, finestraTel_);
+    connect(&man_->trasferimento, &TrasferimentoAmi::avviso, this, [this](const QString& t) {
+        main_->mostraStato(t);
+        traccia(t);
+    });
+    connect(&man_->trasferimento, &TrasferimentoAmi::mess, this,
+            [this](const QString& t) { traccia(t); });
     main_->azioniChiamata = azioniMain_.get();
 
     vortiq_ = std::make_unique<Frm_Vortiq>(state, *link_);
@@ -415,14 +425,14 @@ void Applicazione::collegaMonitor() {
     main_->chkMonitor_F7 = [this] { monitor_->tastoF7(); };
     mon.impostaToggle = [this](bool v) { main_->impostaMonitor(v); };
     mon.InviaRichiestaListaPeers = [this] { man_->link.InviaRichiestaListaPeers(); };
-    mon.sonoConnesso = [this] { return man_->telefono.SonoConnesso(s_.LineaCorrente - 1); };
+    mon.sonoConnesso = [this] { return trasferimenti_->chiamataInCorso(); };
     mon.chiama = [this](const QString& n) {
         s_.TxtNumeroDaChiamare = n;
         main_->mostraNumero(n);
         azioniMain_->cmdDialAsterisk_Click();
     };
-    mon.trasferisci = [this](const QString& n) { servizi_->Trasferisci(n, s_.LineaCorrente); };
-    mon.MessPhone = [this](const QString& t) { MessPhone(t, 0); };
+    mon.trasferisci = [this](const QString& n) { trasferimenti_->trasferisci(n); };
+    mon.MessPhone = [this](const QString& t) { finestraTel_.MessPhone(t, 0); };
     mon.conferme = &conferme_;
     mon.traccia = [this](const QString& t) { link_->minimess(t); };
     // While the agenda shows its speed keys, their lights follow every state the monitor's
@@ -441,6 +451,10 @@ void Applicazione::collegaMonitor() {
             agenda_->setWindowTitle(s_.clock->now().toString(QStringLiteral("hh:mm:ss")));
     });
     mon.tesseraPresa = [this](const QString& id, const QString& op) {
+        if (s_.UsaTelefonoInterno) {
+            trasferimenti_->tesseraPresa(id, op);
+            return;
+        }
         s_.TxtNumeroDaChiamare = id;
         main_->mostraNumero(id);
         traccia(QStringLiteral("Rilascia per Call/XFER ") + id + u' ' + op);
@@ -461,14 +475,7 @@ Frm_Chiamate_Agenda& Applicazione::agenda() {
         main_->mostraNumero(n);
         azioniMain_->cmdDialAsterisk_Click();
     };
-    auto trasferisci = [this](const QString& n) {
-        if (!man_->telefono.SonoConnesso(s_.LineaCorrente - 1)) {
-            MessPhone(QStringLiteral("Nessuna telefonata da trasferire"), 0);
-            return false;
-        }
-        servizi_->Trasferisci(n, s_.LineaCorrente);
-        return true;
-    };
+    auto trasferisci = [this](const QString& n) { return trasferimenti_->trasferisci(n); };
     auto led = [this] { rinfrescaLedAgenda(); };
     // A call dragged over a key: the phone's displays show where it would go.
     auto sopra = [this](const QString& numero, const QString& nome) {

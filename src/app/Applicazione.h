@@ -17,6 +17,7 @@
 #include "app/MonitorApp.h"
 #include "app/PresentatoreTelefono.h"
 #include "app/ServiziApp.h"
+#include "app/TrasferimentiApp.h"
 #include "crmlink/AzioniComandi.h"
 #include "crmlink/CollegamentoComandi.h"
 #include "crmlink/PresenzaOperatore.h"
@@ -210,6 +211,7 @@ private:
     // Manager mode: the notices, softphone line 0, the manager link, the call files, the dial.
     std::unique_ptr<AssemblaggioManager> man_;
     std::unique_ptr<AzioniChiamataApp> azioniMain_;
+    std::unique_ptr<TrasferimentiApp> trasferimenti_;
     QPointer<PannelloConfig> pannello_;
     QPointer<Frm_Help> help_;
     QPointer<Frm_Limiti_Telefonici> limiti_;
