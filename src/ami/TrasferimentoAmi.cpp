@@ -101,7 +101,7 @@ bool TrasferimentoAmi::Trasferisci(const QString& achi) {
     link_.Out(testoRedirect(canale, achi, state_.pannello.TxtContext, attesa_.actionId));
     scadenza_.start(attesaMs);
     emit mess(QStringLiteral("Redirect ") + canale + QStringLiteral(" a ") + achi);
-    emit avviso(QStringLiteral("Trasferimento a ") + achi + QStringLiteral(" in corso"));
+    emit stato(QStringLiteral("Trasferimento a ") + achi + QStringLiteral(" in corso"));
     return true;
 }
 

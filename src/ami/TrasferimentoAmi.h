@@ -51,8 +51,10 @@ public:
                                  const QString& actionId);
 
 signals:
-    // A text for the operator: "Trasferimento a X in corso", "... effettuato", "... NON
-    // effettuato", "Nessuna telefonata da trasferire", and the refusals.
+    // The transfer sent, for the status line: "Trasferimento a X in corso".
+    void stato(const QString& testo);
+    // What the operator must read: "Trasferimento a X effettuato", "... NON effettuato",
+    // "Nessuna telefonata da trasferire", and the refusals.
     void avviso(const QString& testo);
     // A line for the main trace (the PBX's own reasons among them).
     void mess(const QString& riga);

@@ -106,13 +106,19 @@ Applicazione::Applicazione(StatoTelefono& state, FabbricaMotoreIax fabbricaMotor
         [this] { return presTelefono_ ? presTelefono_->profiloIax().campi.txt_userid : QString(); },
         [this] { return man_->telefono.tasti().NumLabelAggiuntive; }});
     azioniMain_ = std::make_unique<AzioniChiamataApp>(man_->azione, [this] { opzioniChiamata(); });
-    // Transfers from the monitor and the speed keys, in either mode; manager mode's outcome on
-    // the main window's status line.
+    // Transfers from the monitor and the speed keys, in either mode. Manager mode's progress on
+    // the main window's status line; its outcome also in a notice that does not wait, as the
+    // main window may be in the tray and its status line changes with every event.
     trasferimenti_ = std::make_unique<TrasferimentiApp>(s_, man_->telefono, *servizi_,
                                                         man_->trasferimento, finestraTel_);
+    connect(&man_->trasferimento, &TrasferimentoAmi::stato, this, [this](const QString& t) {
+        main_->mostraStato(t);
+        traccia(t);
+    });
     connect(&man_->trasferimento, &TrasferimentoAmi::avviso, this, [this](const QString& t) {
         main_->mostraStato(t);
         traccia(t);
+        dlg_.avviso(t);
     });
     connect(&man_->trasferimento, &TrasferimentoAmi::mess, this,
             [this](const QString& t) { traccia(t); });

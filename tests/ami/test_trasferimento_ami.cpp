@@ -54,6 +54,7 @@ struct Banco : BancoAmi {
     ScriptedAmiServer pbx;
     TrasferimentoAmi trasferimento{st, link, linee};
     QStringList avvisi;
+    QStringList stati;
 
     bool collega() {
         if (!pbx.avvia())
@@ -64,6 +65,8 @@ struct Banco : BancoAmi {
         link.osservatore = [this](const MessaggioAmi& m) { trasferimento.messaggio(m); };
         QObject::connect(&trasferimento, &TrasferimentoAmi::avviso,
                          [this](const QString& t) { avvisi << t; });
+        QObject::connect(&trasferimento, &TrasferimentoAmi::stato,
+                         [this](const QString& t) { stati << t; });
         trasferimento.attesaMs = 300;
         connetti();
         return link.FlagAutenticato;
@@ -104,9 +107,11 @@ TEST(TrasferimentoAmi, TheFarEndIsRedirectedAndTheOperatorToldWhatThePbxDid) {
         ASSERT_TRUE(b.trasferimento.Trasferisci(QStringLiteral("600")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return b.pbx.azioni.size() > prima; }));
         EXPECT_EQ(b.pbx.azioni.last(), kRedirect);
-        EXPECT_EQ(b.avvisi, QStringList{"Trasferimento a 600 in corso"});
+        EXPECT_EQ(b.stati, QStringList{"Trasferimento a 600 in corso"});
+        EXPECT_TRUE(b.avvisi.isEmpty());
         // A second transfer waits for the first one's end.
         EXPECT_FALSE(b.trasferimento.Trasferisci(QStringLiteral("601")));
+        EXPECT_EQ(b.avvisi, QStringList{"Trasferimento a 600 in corso: attendere"});
         EXPECT_EQ(b.pbx.azioni.size(), prima + 1);
 
         if (!c.risposta.isEmpty())
