@@ -471,4 +471,6 @@ void CollegamentoAmi::gestisci(const AmiFramer::Vista& p) {
         emit condizione();
     }
     analizzatore_.AnalizzaMessaggio(m);
+    if (osservatore)
+        osservatore(m);
 }

@@ -8,7 +8,10 @@
 #include <QTcpSocket>
 #include <QTimer>
 
+#include <functional>
+
 class AnalizzatoreAmi;
+class MessaggioAmi;
 class AppState;
 class MonitorInterni;
 
@@ -86,6 +89,10 @@ public:
     // The one-second tick: reconnects while ConnettiMonitorAsterisk is set and the link is
     // down, backing off while the PBX stays away.
     void tickRiconnessione();
+
+    // Also given every received message, after the parser has handled it (the manager-mode
+    // transfer follows its action's answer and the events after it).
+    std::function<void(const MessaggioAmi&)> osservatore;
 
     quint64 messaggiScartati = 0;
     int tentativiRiconnessione = 0;

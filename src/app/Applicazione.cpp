@@ -109,6 +109,9 @@ Applicazione::Applicazione(StatoTelefono& state, FabbricaMotoreIax fabbricaMotor
         if (presMain_)
             presMain_->opzioniChiamata();
     });
+    // Transfers from the monitor and the speed keys, in either mode.
+    trasferimenti_ = std::make_unique<TrasferimentiApp>(s_, man_->telefono, *servizi_,
+                                                        man_->trasferimento, finestraTel_);
     main_->azioniChiamata = azioniMain_.get();
 
     vortiq_ = std::make_unique<Frm_Vortiq>(state, *link_);
@@ -220,7 +223,8 @@ void Applicazione::collega() {
     presAgenda_ = std::make_unique<PresentatoreAgenda>(PartiAgenda{
         s_, *main_, man_->telefono, finestraTel_, *azioniMain_, *servizi_, *monitor_, *registro_,
         [this]() -> QWidget* { return presTelefono_ ? presTelefono_->telefono() : nullptr; },
-        [this] { return man_->peer.chkMonitor; }});
+        [this] { return man_->peer.chkMonitor; },
+        [this](const QString& n) { return trasferimenti_->trasferisci(n); }});
     AzioniPrincipale a;
     a.traccia = [this](const QString& t) { traccia(t); };
     a.esci = [this] { chiudi(0); };
@@ -241,13 +245,13 @@ void Applicazione::collega() {
     // services; its tiles' states light the agenda's speed keys.
     MonitorApp& mon = *monitor_;
     mon.InviaRichiestaListaPeers = [this] { man_->link.InviaRichiestaListaPeers(); };
-    mon.sonoConnesso = [this] { return man_->telefono.SonoConnesso(s_.LineaCorrente - 1); };
+    mon.sonoConnesso = [this] { return trasferimenti_->chiamataInCorso(); };
     mon.chiama = [this](const QString& n) {
         s_.TxtNumeroDaChiamare = n;
         main_->mostraNumero(n);
         azioniMain_->cmdDialAsterisk_Click();
     };
-    mon.trasferisci = [this](const QString& n) { servizi_->Trasferisci(n, s_.LineaCorrente); };
+    mon.trasferisci = [this](const QString& n) { trasferimenti_->trasferisci(n); };
     mon.MessPhone = [this](const QString& t) { finestraTel_.MessPhone(t, 0); };
     mon.conferme = &conferme_;
     mon.traccia = [this](const QString& t) { link_->minimess(t); };
@@ -257,6 +261,10 @@ void Applicazione::collega() {
     connect(&mon.lettore(), &LettoreCtMonitor::letto, presAgenda_.get(),
             &PresentatoreAgenda::monitorLetto);
     mon.tesseraPresa = [this](const QString& id, const QString& op) {
+        if (s_.UsaTelefonoInterno) {
+            trasferimenti_->tesseraPresa(id, op);
+            return;
+        }
         s_.TxtNumeroDaChiamare = id;
         main_->mostraNumero(id);
         traccia(QStringLiteral("Rilascia per Call/XFER ") + id + u' ' + op);

@@ -19,6 +19,7 @@
 #include "app/PresentatoreMain.h"
 #include "app/PresentatoreTelefono.h"
 #include "app/ServiziApp.h"
+#include "app/TrasferimentiApp.h"
 #include "crmlink/AzioniComandi.h"
 #include "crmlink/CollegamentoComandi.h"
 #include "crmlink/PresenzaOperatore.h"
@@ -201,6 +202,7 @@ private:
     // Manager mode: the notices, softphone line 0, the manager link, the call files, the dial.
     std::unique_ptr<AssemblaggioManager> man_;
     std::unique_ptr<AzioniChiamataApp> azioniMain_;
+    std::unique_ptr<TrasferimentiApp> trasferimenti_;
     // Softphone mode: the engine's factory, until the phone's presenter takes it.
     FabbricaMotoreIax fabbricaMotore_;
     std::unique_ptr<PresentatoreTelefono> presTelefono_;

@@ -9,8 +9,9 @@ AssemblaggioManager::AssemblaggioManager(StatoTelefono& stato, const Collegament
       rinfresco(c.monitor), peer(stato, rinfresco, c.monitor),
       azioniLinea(stato, linee, telefono, avviso, c.popup, c.presenza),
       an(stato, linee, peer, rinfresco, &azioniLinea), link(stato, an, c.monitor), spool(stato),
-      azione(stato, link, linee, spool, &telefono) {
+      azione(stato, link, linee, spool, &telefono), trasferimento(stato, link, linee) {
     azioniLinea.analizzatore = &an;
+    link.osservatore = [this](const MessaggioAmi& m) { trasferimento.messaggio(m); };
     // The parser's own label refresh is the base the call-state actions append to.
     QObject::connect(&an, &AnalizzatoreAmi::etichettaLinea, &azioniLinea,
                      &AzioniLineaManager::impostaEtichettaLinea);

@@ -9,6 +9,7 @@
 #include "ami/RinfrescoMonitor.h"
 #include "ami/SpoolPredictive.h"
 #include "ami/TabellaLineeAmi.h"
+#include "ami/TrasferimentoAmi.h"
 #include "phone/LineeSoftphone.h"
 
 #include <functional>
@@ -40,7 +41,7 @@ struct CollegamentiManager {
 // Manager mode put together, one way for the program, the tests and the benchmarks: the status
 // notice, softphone line 0 that carries the desk phone's call to the call log, the AMI line
 // table and the peer list, the manager link and its parser, the call-state actions, the call
-// files and the dial action.
+// files, the dial action and the transfer of the own telephone's call.
 class AssemblaggioManager {
 public:
     AssemblaggioManager(StatoTelefono& stato, const CollegamentiManager& c);
@@ -62,4 +63,5 @@ public:
     CollegamentoAmi link;
     SpoolPredictive spool;
     AzioneChiamata azione;
+    TrasferimentoAmi trasferimento;
 };

@@ -62,14 +62,7 @@ Frm_Chiamate_Agenda& PresentatoreAgenda::agenda() {
         p_.main.mostraNumero(n);
         p_.azioniMain.cmdDialAsterisk_Click();
     };
-    auto trasferisci = [this](const QString& n) {
-        if (!p_.linee.SonoConnesso(s_.LineaCorrente - 1)) {
-            p_.finestraTel.MessPhone(QStringLiteral("Nessuna telefonata da trasferire"), 0);
-            return false;
-        }
-        p_.servizi.Trasferisci(n, s_.LineaCorrente);
-        return true;
-    };
+    auto trasferisci = p_.trasferisci;
     auto led = [this] { rinfrescaLedAgenda(); };
     // A call dragged over a key: the phone's displays show where it would go.
     auto sopra = [this](const QString& numero, const QString& nome) {

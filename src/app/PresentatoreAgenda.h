@@ -30,6 +30,8 @@ struct PartiAgenda {
     std::function<QWidget*()> telefono;
     // The monitor's toggle of the main window ("Mon").
     std::function<bool()> monitorAcceso;
+    // Transfers the call in progress to a number (false, and the operator told, without one).
+    std::function<bool(const QString&)> trasferisci;
 };
 
 // The agenda window's presenter: makes the window on first use, docks it beside the phone window

@@ -1,5 +1,6 @@
 #include "app/PresentatoreMain.h"
 
+#include "ami/TrasferimentoAmi.h"
 #include "app/AssemblaggioManager.h"
 #include "app/MessaggiApp.h"
 #include "app/MonitorApp.h"
@@ -218,6 +219,20 @@ void PresentatoreMain::collegaChiamate() {
     connect(m, &Frm_Main_Asterisk::fileInCodaCliccato, &p_.man.spool,
             &SpoolPredictive::FileListCodaOutgoing_Click);
 
+    // Manager mode's transfers: progress on the status line; the outcome also in a notice that
+    // does not wait, as the main window may be in the tray and its status line changes with
+    // every event.
+    connect(&p_.man.trasferimento, &TrasferimentoAmi::stato, this, [this](const QString& t) {
+        p_.main.mostraStato(t);
+        traccia(t);
+    });
+    connect(&p_.man.trasferimento, &TrasferimentoAmi::avviso, this, [this](const QString& t) {
+        p_.main.mostraStato(t);
+        traccia(t);
+        p_.dlg.avviso(t);
+    });
+    connect(&p_.man.trasferimento, &TrasferimentoAmi::mess, this,
+            [this](const QString& t) { traccia(t); });
     // The receive trace of the manager link and of the peer list.
     connect(&p_.man.link, &CollegamentoAmi::ricevuto, &p_.main, &Frm_Main_Asterisk::Inn);
     connect(&p_.man.peer, &ElencoPeer::ricevuto, &p_.main, &Frm_Main_Asterisk::Inn);

@@ -5,6 +5,7 @@
 #include "crmlink/CollegamentoComandi.h"
 #include "crmlink/PresenzaOperatore.h"
 #include "phone/LineeSoftphone.h"
+#include "phone/MotoreIax.h"
 #include "phone/RotteAutomatiche.h"
 #include "phone/Saldo.h"
 #include "phone/StatoTelefono.h"
@@ -164,6 +165,16 @@ void PresentatoreTelefono::preparaSoftphone() {
         CollegamentiTastiera{&p_.finestraTel, &compagni_, &p_.presenza, &p_.saldo, motoreIax_.get(),
                              voce_.get()});
     p_.servizi.tastiera = [this](std::int32_t k) { tastiera_->imgTasti_Click(k); };
+    // Transfers from the monitor, the speed keys and the automatic routing go through the
+    // keypad, and learn the PBX's answer from the same engine report as the phone.
+    p_.servizi.trasferisci = [this](const QString& achi, std::int32_t& linea) {
+        return tastiera_->Trasferisci(achi, linea);
+    };
+    if (motoreIax_)
+        connect(motoreIax_.get(), &MotoreIax::transferResult, this,
+                [this](int callNo, const QString& achi, bool accettato) {
+                    p_.servizi.esitoTrasferimento(callNo, achi, accettato);
+                });
 }
 
 Frm_Config_IAX& PresentatoreTelefono::configIax() {

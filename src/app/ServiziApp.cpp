@@ -7,6 +7,10 @@
 #include "phone/RotteAutomatiche.h"
 #include "shell/Suoni.h"
 
+#include <QDateTime>
+
+#include <utility>
+
 ServiziChiamataApp::ServiziChiamataApp(RegistroChiamate& registro, const RotteAutomatiche& rotte,
                                        RicercaChiamante& ricerca, Suoni& suoni,
                                        std::function<bool()> pq71Ado,
@@ -23,6 +27,8 @@ void ServiziChiamataApp::imgTasti_Click(std::int32_t index) {
 }
 
 void ServiziChiamataApp::LogChiamate(std::int32_t Linea, const QString& motivo) {
+    if (Linea >= 0 && Linea < 6)
+        inAttesa_[static_cast<std::size_t>(Linea)] = {};
     registro_.LogChiamate(Linea, motivo);
 }
 
@@ -30,10 +36,32 @@ void ServiziChiamataApp::FermaSuono() {
     suoni_.FermaSuono();
 }
 
-void ServiziChiamataApp::Trasferisci(const QString& destinazione, std::int32_t linea) {
-    traccia_(QStringLiteral("Trasferimento linea %1 a %2: nessuna tastiera telefono")
-                 .arg(linea)
-                 .arg(destinazione));
+bool ServiziChiamataApp::Trasferisci(const QString& destinazione, std::int32_t linea,
+                                     EsitoTrasferimento esito) {
+    if (!trasferisci) {
+        traccia_(QStringLiteral("Trasferimento linea %1 a %2: nessuna tastiera telefono")
+                     .arg(linea)
+                     .arg(destinazione));
+        return false;
+    }
+    std::int32_t l = linea;
+    if (!trasferisci(destinazione, l))
+        return false;
+    if (l >= 1 && l <= 6)
+        inAttesa_[static_cast<std::size_t>(l - 1)] = {destinazione, std::move(esito)};
+    return true;
+}
+
+void ServiziChiamataApp::esitoTrasferimento(int callNo, const QString& achi, bool accettato) {
+    if (callNo < 0 || callNo >= 6)
+        return;
+    EsitoInAttesa& a = inAttesa_[static_cast<std::size_t>(callNo)];
+    if (a.achi.isEmpty() || a.achi != achi)
+        return;
+    // Taken out first: what the outcome runs may start another transfer of the line.
+    const EsitoTrasferimento esito = std::exchange(a, {}).esito;
+    if (esito)
+        esito(accettato);
 }
 
 std::int32_t ServiziChiamataApp::NumRotte() const {

@@ -17,6 +17,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 
@@ -167,18 +168,27 @@ private:
     TracciaApp avviso_;
 };
 
-// The rest of call handling as the lines reach it: the call log, the routes, the caller lookup
-// and the tones. There is no keypad without the phone window: key presses and transfers are
-// traced.
+// The rest of call handling as the lines reach it: the call log, the routes, the caller lookup,
+// the tones, and the keypad and transfer of softphone mode. Without softphone mode's keypad, key
+// presses and transfers are traced and nothing is transferred.
 class ServiziChiamataApp : public ServiziChiamata {
 public:
     ServiziChiamataApp(RegistroChiamate& registro, const RotteAutomatiche& rotte,
                        RicercaChiamante& ricerca, Suoni& suoni, std::function<bool()> pq71Ado,
                        std::function<bool()> callerId, TracciaApp traccia);
     void imgTasti_Click(std::int32_t index) override;
+    // The freed line's call log; a transfer of that line still waiting for the PBX is given up
+    // (its call is gone, so an answer arriving later is not this call's).
     void LogChiamate(std::int32_t Linea, const QString& motivo) override;
     void FermaSuono() override;
-    void Trasferisci(const QString& destinazione, std::int32_t linea) override;
+    // Through softphone mode's keypad (`trasferisci`), which shows the request and, on the
+    // engine's answer, the outcome on the phone; `esito` waits for that answer
+    // (esitoTrasferimento). A newer transfer of the same line replaces a waiting one.
+    bool Trasferisci(const QString& destinazione, std::int32_t linea,
+                     EsitoTrasferimento esito) override;
+    // The voice engine's answer to a transfer of engine call `callNo` (0-based line) to `achi`
+    // (MotoreIax::transferResult): the outcome waiting for that line and target gets it.
+    void esitoTrasferimento(int callNo, const QString& achi, bool accettato);
     std::int32_t NumRotte() const override;
     bool CercaInCache(const QString& numero, QString& Cliente, std::int32_t& k) override;
     void TrovaDestinazione(const QString& numero, const QString& Cliente, std::int32_t k,
@@ -188,8 +198,17 @@ public:
 
     // The softphone's keypad, once softphone mode has one.
     std::function<void(std::int32_t)> tastiera;
+    // The keypad's blind transfer (TastieraTelefono::Trasferisci: the line 1 to 6, 0 for the
+    // current one, written back), once softphone mode has a keypad; true when an engine took it.
+    std::function<bool(const QString&, std::int32_t&)> trasferisci;
 
 private:
+    // A transfer handed to the engine, until the PBX answers.
+    struct EsitoInAttesa {
+        QString achi;
+        EsitoTrasferimento esito;
+    };
+    std::array<EsitoInAttesa, 6> inAttesa_;
     RegistroChiamate& registro_;
     const RotteAutomatiche& rotte_;
     RicercaChiamante& ricerca_;

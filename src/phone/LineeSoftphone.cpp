@@ -11,6 +11,7 @@
 #include "shell/Cp1252.h"
 #include "shell/TestoRete.h"
 
+#include <QPointer>
 #include <QTimer>
 
 namespace {
@@ -278,13 +279,7 @@ void LineeSoftphone::DopoRotta(std::int32_t Linea, const QString& numero,
                     return;
                 }
                 if (SonoConnesso(riga) && c_.servizi) {
-                    c_.servizi->Trasferisci(destinazione, riga + 1);
-                    messPhone(QStringLiteral("Trasf.Automatico a ") + destinazione +
-                                  QStringLiteral(" OK "),
-                              N);
-                    if (c_.finestra)
-                        c_.finestra->Mess(QStringLiteral("XFER Autom> ") + destinazione +
-                                          QLatin1Char(' ') + numero + QLatin1Char(' ') + Cliente);
+                    TrasferimentoAutomatico(riga, destinazione, numero, Cliente, trovato, k);
                     return;
                 }
                 messPhone(QStringLiteral("Non sono connesso per xfer ") + destinazione, 0);
@@ -293,6 +288,46 @@ void LineeSoftphone::DopoRotta(std::int32_t Linea, const QString& numero,
         return;
     }
     AvvisoInbound(Linea, trovato, k);
+}
+
+void LineeSoftphone::TrasferimentoAutomatico(std::int32_t Linea, const QString& destinazione,
+                                             const QString& numero, const QString& Cliente,
+                                             bool trovato, std::int32_t k) {
+    const std::int32_t N = tasti_.NumLabelAggiuntive;
+    const QString inizio = linea(Linea).DataOraInizio;
+    const qint64 inizioMs = linea(Linea).InizioMs;
+    // The call was routed here: while the transfer fails, it stays with the operator, and PQ71
+    // hears of it as of any incoming call.
+    auto restaQui = [this, Linea, inizio, inizioMs, destinazione, numero, trovato, k, N] {
+        messPhone(QStringLiteral("Trasf.Automatico a ") + destinazione +
+                      QStringLiteral(" NON effettuato"),
+                  N);
+        if (c_.finestra)
+            c_.finestra->Mess(QStringLiteral("XFER Autom fallito> ") + destinazione +
+                              QLatin1Char(' ') + numero);
+        const DatiLinea& L = linea(Linea);
+        if (L.DataOraInizio == inizio && L.InizioMs == inizioMs && !s_.InChiusura)
+            AvvisoInbound(Linea, trovato, k);
+    };
+    // Done only once the PBX has taken the call off this phone.
+    QPointer<LineeSoftphone> vivo(this);
+    const bool preso = c_.servizi->Trasferisci(
+        destinazione, Linea + 1,
+        [vivo, restaQui, destinazione, numero, Cliente, N](bool accettato) {
+            if (!vivo)
+                return;
+            if (!accettato) {
+                restaQui();
+                return;
+            }
+            vivo->messPhone(
+                QStringLiteral("Trasf.Automatico a ") + destinazione + QStringLiteral(" OK "), N);
+            if (vivo->c_.finestra)
+                vivo->c_.finestra->Mess(QStringLiteral("XFER Autom> ") + destinazione +
+                                        QLatin1Char(' ') + numero + QLatin1Char(' ') + Cliente);
+        });
+    if (!preso)
+        restaQui();
 }
 
 void LineeSoftphone::AvvisoInbound(std::int32_t Linea, bool trovato, std::int32_t k) {

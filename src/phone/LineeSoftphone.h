@@ -164,6 +164,11 @@ private:
     // transfer or the notice to PQ71.
     void DopoRotta(std::int32_t Linea, const QString& numero, const QString& destinazione,
                    const QString& Cliente, bool trovato, std::int32_t k);
+    // The automatic transfer of the answered, connected line: "OK" once the PBX took the call;
+    // refused (or no engine), the call stays here and PQ71 is told of it.
+    void TrasferimentoAutomatico(std::int32_t Linea, const QString& destinazione,
+                                 const QString& numero, const QString& Cliente, bool trovato,
+                                 std::int32_t k);
     void AvvisoInbound(std::int32_t Linea, bool trovato, std::int32_t k);
 
     StatoTelefono& s_;

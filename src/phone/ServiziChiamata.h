@@ -17,8 +17,14 @@ public:
     virtual void LogChiamate(std::int32_t Linea, const QString& motivo) = 0;
     // Stops the tone being played.
     virtual void FermaSuono() = 0;
-    // Blind transfer of the line (1 to 6) to `destinazione`.
-    virtual void Trasferisci(const QString& destinazione, std::int32_t linea) = 0;
+    // The PBX's answer to a transfer: true when it took the call off this phone.
+    using EsitoTrasferimento = std::function<void(bool accettato)>;
+    // Blind transfer of the line (1 to 6) to `destinazione` through the voice engine; false
+    // when no engine took the request (the phone then says why). The PBX's answer follows
+    // later through `esito` (may be empty), at most once: never for a request no engine took,
+    // nor when the engine lost the call before the PBX answered.
+    virtual bool Trasferisci(const QString& destinazione, std::int32_t linea,
+                             EsitoTrasferimento esito) = 0;
     // Number of automatic routes loaded.
     virtual std::int32_t NumRotte() const = 0;
     // Caller-ID cache: true with the description and case key when `numero` is cached.

@@ -63,9 +63,12 @@ ProgrammaTelefono::ProgrammaTelefono(Opzioni o) : o_(std::move(o)) {
     qputenv("BREVOXTEL_HOME", home_.toLocal8Bit());
     qputenv("BREVOXTEL_PQ71_PORT", QByteArray::number(pq71_.port()));
     qputenv("BREVOXTEL_PORT", QByteArray::number(porta_));
-    scrivi(home_ + QStringLiteral("/Brevox.ini"),
-           "127.0.0.1\r\n 5038 \r\nbrevox\r\n\r\nSIP/201\r\n201\r\nfrom-internal\r\n\r\n 0 \r\n"
-           " 0 \r\nFalse\r\nFalse\r\n\r\n");
+    scrivi(
+        home_ + QStringLiteral("/Brevox.ini"),
+        !o_.brevox.isEmpty()
+            ? o_.brevox
+            : QByteArray("127.0.0.1\r\n 5038 \r\nbrevox\r\n\r\nSIP/201\r\n201\r\nfrom-internal\r\n"
+                         "\r\n 0 \r\n 0 \r\nFalse\r\nFalse\r\n\r\n"));
     scrivi(home_ + QStringLiteral("/Asterisk.ini"),
            "[Asterisk]\r\nUsaTelefonoInterno=" + QByteArray(o_.softphone ? "1" : "0") +
                "\r\nUsaActiveX=" + QByteArray(o_.usaDll ? "0" : "1") +

@@ -42,6 +42,9 @@ public:
         bool automatico = true;
         // The engine DLL's personality at start-up (UsaDLL=1); otherwise the IAX2 control's.
         bool usaDll = false;
+        // The operator profile (Brevox.ini) in place of the default one (manager at
+        // 127.0.0.1:5038, own channel SIP/201); empty: the default.
+        QByteArray brevox;
         // Makes the voice engine in place of the scripted one; empty: the scripted engine.
         FabbricaMotoreIax fabbricaMotore;
     };

@@ -11,17 +11,26 @@
 #include "phone/MotoreIax.h"
 #include "phone/StatoTelefono.h"
 #include "ui/Frm_Answer.h"
+#include "ui/Frm_Chiamate_Agenda.h"
+#include "ui/Frm_Monitor_Asterisk.h"
 #include "ui/Frm_Solo_Telefono.h"
 #include "ui/TastoSkin.h"
+#include "ui/UserMonitor.h"
 #include "voice/MotoreIax2.h"
 #include "voice/MotoreVoce.h"
 
 #include <QApplication>
+#include <QDrag>
+#include <QDropEvent>
 #include <QLabel>
+#include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +90,7 @@ protected:
         o.fabbricaMotore = [] {
             return std::unique_ptr<MotoreIax>(std::make_unique<MotoreIax2>());
         };
+        opzioni(o);
         p = std::make_unique<ProgrammaTelefono>(o);
         ASSERT_TRUE(p->avvia()) << p->errore.toStdString();
         ASSERT_NE(dynamic_cast<MotoreIax2*>(p->motoreIax()), nullptr);
@@ -97,6 +107,9 @@ protected:
                         .hasMatch())
             << peers.toStdString();
     }
+    // What a suite adds to the workstation's settings.
+    virtual void opzioni(ProgrammaTelefono::Opzioni&) {}
+
     void TearDown() override {
         osservatore.stop();
         // The program first: it hangs up what is left while the PBX still answers.
@@ -412,6 +425,192 @@ TEST_P(Trasferimento, RefusedByThePbxSaysSoAndKeepsTheCall) {
     riaggancia();
 }
 
+// A drag the program starts, as the control it dragged put it together: the mime data of the
+// drag that pressing on `w` started. This platform ends a drag at once, so the test carries the
+// same data to where the operator drops it.
+std::unique_ptr<QMimeData> trascinato(QWidget* w) {
+    auto* drag = w->findChild<QDrag*>();
+    if (!drag || !drag->mimeData())
+        return nullptr;
+    auto copia = std::make_unique<QMimeData>();
+    for (const QString& f : drag->mimeData()->formats())
+        copia->setData(f, drag->mimeData()->data(f));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return copia;
+}
+
+// `mime` dragged over `su` and dropped there; true when the drop was taken.
+bool rilascia(QWidget* su, QMimeData* mime) {
+    const QPoint p = su->rect().center();
+    QDragEnterEvent entra(p, Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(su, &entra);
+    if (!entra.isAccepted())
+        return false;
+    QDropEvent cade(QPointF(p), Qt::CopyAction, mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(su, &cade);
+    return cade.isAccepted();
+}
+
+// Transfers the operator starts outside the phone's keys: the extension monitor's tiles (600
+// to 603) and the speed keys of the agenda (600 the echo, 602 busy). The call to transfer is
+// dragged from the phone's transfer key or first line key with the right button, as the
+// operator drags it.
+class TrasferimentoDaiTool : public TelefonoPbx {
+protected:
+    void opzioni(ProgrammaTelefono::Opzioni& o) override {
+        o.asterisk = "PrimoInterno=600\r\nInterni=4\r\n";
+        o.prefLocali = "[SpeedButtons]\r\nSpeed0=600,Eco,Eco,true\r\nSpeed1=602,Occupato,"
+                       "Occupato,true\r\n";
+    }
+
+    // The monitor, opened with F7 on the phone.
+    Frm_Monitor_Asterisk* monitor() {
+        Frm_Monitor_Asterisk* m = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<Frm_Monitor_Asterisk*>(w); f && f->isVisible())
+                m = f;
+        if (m)
+            return m;
+        QTest::keyClick(p->telefono(), Qt::Key_F7);
+        attendi([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* f = qobject_cast<Frm_Monitor_Asterisk*>(w); f && f->isVisible())
+                    m = f;
+            return m != nullptr;
+        });
+        return m;
+    }
+    UserMonitor* tessera(Frm_Monitor_Asterisk* m, const QString& id) {
+        for (UserMonitor* t : m->findChildren<UserMonitor*>())
+            if (t->tessera().id == id && t->isVisible())
+                return t;
+        return nullptr;
+    }
+    // The current call, dragged from the phone's key `tag` with the right button.
+    std::unique_ptr<QMimeData> chiamataTrascinata(const QString& tag) {
+        TastoSkin* t = p->tasto(tag);
+        if (!t)
+            return nullptr;
+        QTest::mousePress(t, Qt::RightButton, {}, t->rect().center());
+        std::unique_ptr<QMimeData> mime = trascinato(t);
+        QTest::mouseRelease(t, Qt::RightButton, {}, t->rect().center());
+        return mime;
+    }
+    // A call with 202 dialled on the keypad and answered, to be handed over at once. Only on
+    // the 22 PBX: the 1.4 PBX, once it has handed 202 over, ends the phone's side only on the
+    // phone's next frame, and the program sends none here (no audio device), so the engine may
+    // find its call still up and rightly report the transfer as not done.
+    void chiamaIl202() {
+        chiamaDallaTastiera(QStringLiteral("202"));
+        EXPECT_TRUE(attendi([&] { return canaleDi201In(QStringLiteral("Dial")); }))
+            << canali().toStdString();
+    }
+    // 202 has been handed to the echo and the phone is free of it.
+    void passatoAllEco(const QString& achi) {
+        EXPECT_TRUE(attendi([&] {
+            return pbxHaRicevuto(QStringLiteral("IAX"), QStringLiteral("TRANSFE?R"));
+        })) << logPbx(QStringLiteral("Type: IAX"));
+        EXPECT_TRUE(attendi([&] { return flagsLinea1() == 0; }, 8000)) << schermo().toStdString();
+        EXPECT_TRUE(attendi([&] {
+            const QString c = canali();
+            return c.contains(QStringLiteral("IAX2/202")) && c.contains(QStringLiteral("Echo")) &&
+                   !c.contains(QStringLiteral("IAX2/201"));
+        })) << canali().toStdString();
+        // The phone never said otherwise, and is ready with the call just ended.
+        EXPECT_TRUE(attendi([&] { return schermo().contains(QStringLiteral("last:202 Ok")); }))
+            << schermo().toStdString();
+        EXPECT_FALSE(
+            mostrato(QStringLiteral("Trasferimento a ") + achi + QStringLiteral(" NON effettuato")))
+            << mostrati.join(u'\n').toStdString();
+        EXPECT_EQ(p->stato().Linee[1].Stato, 0);
+    }
+};
+
+// The monitor: a tile picked with the mouse shows on the phone and, dragged onto the number
+// display, calls its extension (the echo); the call dragged from the transfer key onto the
+// busy extension's tile is refused by the PBX (the echo has no far end to hand over) and the
+// phone says so; then a call with 202 dragged onto the echo's tile is handed over.
+TEST_P(TrasferimentoDaiTool, FromTheMonitorsTiles) {
+    Frm_Monitor_Asterisk* m = monitor();
+    ASSERT_NE(m, nullptr);
+    UserMonitor* eco = nullptr;
+    ASSERT_TRUE(attendi([&] { return (eco = tessera(m, QStringLiteral("600"))) != nullptr; }));
+    UserMonitor* occupato = tessera(m, QStringLiteral("602"));
+    ASSERT_NE(occupato, nullptr);
+    registraSchermo();
+
+    // Picked with the left button: the phone shows where a drop would go.
+    QTest::mousePress(eco, Qt::LeftButton, {}, eco->rect().center());
+    EXPECT_EQ(m->findChild<QLabel*>(QStringLiteral("lblstato_1"))->text(),
+              QStringLiteral("--> 600"));
+    EXPECT_EQ(p->telefono()->testoEtichetta(0), QStringLiteral("Rilascia per Call/XFER"));
+    EXPECT_EQ(dispNum(), QStringLiteral("600"));
+    // Dragged onto the number display: a call to 600.
+    QTest::mouseMove(eco, eco->rect().center() + QPoint(QApplication::startDragDistance() + 4, 0));
+    std::unique_ptr<QMimeData> mime = trascinato(eco);
+    QTest::mouseRelease(eco, Qt::LeftButton);
+    ASSERT_NE(mime, nullptr);
+    QWidget* display = p->telefono()->findChild<QWidget*>(QStringLiteral("dispNum"));
+    ASSERT_NE(display, nullptr);
+    ASSERT_TRUE(rilascia(display, mime.get()));
+    ASSERT_TRUE(attendi([&] { return flagsLinea1() & StatoChiamataIax::Completa; }, 10000))
+        << schermo().toStdString();
+    EXPECT_TRUE(attendi([&] { return canaleDi201In(QStringLiteral("Echo")); }))
+        << canali().toStdString();
+
+    // The echo has no far end to hand over: refused, said so, the call still here.
+    mime = chiamataTrascinata(QStringLiteral("tog_XFER"));
+    ASSERT_NE(mime, nullptr);
+    ASSERT_TRUE(rilascia(occupato, mime.get()));
+    EXPECT_TRUE(attendi(
+        [&] { return mostrato(QStringLiteral("Trasferimento a 602 NON effettuato")); }, 10000))
+        << mostrati.join(u'\n').toStdString();
+    EXPECT_FALSE(mostrato(QStringLiteral("Trasferimento a 602 effettuato")))
+        << mostrati.join(u'\n').toStdString();
+    EXPECT_TRUE(flagsLinea1() & StatoChiamataIax::Completa) << flagsLinea1();
+    EXPECT_TRUE(canaleDi201In(QStringLiteral("Echo"))) << canali().toStdString();
+    riaggancia();
+
+    // A call with 202 dropped on the echo's tile: 202 ends up at the echo.
+    if (!serie22())
+        return;
+    chiamaIl202();
+    mime = chiamataTrascinata(QStringLiteral("tog_XFER"));
+    ASSERT_NE(mime, nullptr);
+    ASSERT_TRUE(rilascia(eco, mime.get()));
+    passatoAllEco(QStringLiteral("600"));
+}
+
+using TrasferimentoDaTastoRapido = TrasferimentoDaiTool;
+
+// A speed key of the agenda: the call with 202, dragged from the first line key onto the echo's
+// key, ends up at the echo.
+TEST_P(TrasferimentoDaTastoRapido, FromASpeedKey) {
+    registraSchermo();
+    premi(QStringLiteral("freccia_a_dx"));
+    Frm_Chiamate_Agenda* agenda = nullptr;
+    ASSERT_TRUE(attendi([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* a = qobject_cast<Frm_Chiamate_Agenda*>(w); a && a->isVisible())
+                agenda = a;
+        return agenda != nullptr;
+    }));
+    QTabBar* schede = agenda->SSTab1->tabBar();
+    QTest::mouseClick(schede, Qt::LeftButton, {},
+                      schede->tabRect(Frm_Chiamate_Agenda::PaginaTasti).center());
+    ASSERT_TRUE(attendi([&] {
+        return agenda->paginaCorrente() == Frm_Chiamate_Agenda::PaginaTasti &&
+               agenda->quantiTasti() > 1 && agenda->ImgSpeed[0]->isVisible();
+    }));
+    ASSERT_EQ(agenda->lblSpeedNumber[0]->text(), QStringLiteral("600"));
+
+    chiamaIl202();
+    std::unique_ptr<QMimeData> mime = chiamataTrascinata(QStringLiteral("line_1"));
+    ASSERT_NE(mime, nullptr);
+    ASSERT_TRUE(rilascia(agenda->ImgSpeed[0], mime.get()));
+    passatoAllEco(QStringLiteral("600"));
+}
+
 using SceltaMotore = TelefonoPbx;
 
 // The operator switches the engine from the phone's menu to the DLL and back to the control;
@@ -441,6 +640,7 @@ TEST_P(SceltaMotore, SwitchedToTheDllAndBackThenCarriesACall) {
 }
 
 const Caso kActiveX[] = {{"14", false}, {"22", false}};
+const Caso k22[] = {{"22", false}};
 const Caso kEntrambi[] = {{"14", false}, {"22", false}, {"14", true}, {"22", true}};
 
 INSTANTIATE_TEST_SUITE_P(Pbx, ChiamataEntrante, ::testing::ValuesIn(kEntrambi), nomeCaso);
@@ -448,5 +648,7 @@ INSTANTIATE_TEST_SUITE_P(Pbx, PopupChiamata, ::testing::ValuesIn(kActiveX), nome
 INSTANTIATE_TEST_SUITE_P(Pbx, InLinea, ::testing::ValuesIn(kEntrambi), nomeCaso);
 INSTANTIATE_TEST_SUITE_P(Pbx, Trasferimento, ::testing::ValuesIn(kActiveX), nomeCaso);
 INSTANTIATE_TEST_SUITE_P(Pbx, SceltaMotore, ::testing::ValuesIn(kActiveX), nomeCaso);
+INSTANTIATE_TEST_SUITE_P(Pbx, TrasferimentoDaiTool, ::testing::ValuesIn(kActiveX), nomeCaso);
+INSTANTIATE_TEST_SUITE_P(Pbx, TrasferimentoDaTastoRapido, ::testing::ValuesIn(k22), nomeCaso);
 
 } // namespace

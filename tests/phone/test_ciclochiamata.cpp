@@ -5,6 +5,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace {
 
 class CicloChiamata : public ::testing::Test {
@@ -255,6 +257,12 @@ TEST_F(CicloChiamata, IncomingLookupRoutingAndNotice) {
         const bool attesoTrasferimento = QByteArray(c.destinazione) == "300";
         const QString esito = c.rispondeSubito ? QStringLiteral("3|Trasf.Automatico a 300 OK ")
                                                : QStringLiteral("0|Non sono connesso per xfer 300");
+        if (attesoTrasferimento && c.rispondeSubito) {
+            // The PBX takes the call over.
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !banco.servizi.trasferimenti.isEmpty(); }));
+            ASSERT_TRUE(banco.servizi.esitoInAttesa);
+            banco.servizi.esitoInAttesa(true);
+        }
         if (attesoTrasferimento)
             (void)QTest::qWaitFor([&] { return banco.finestra.messaggi.contains(esito); }, 5000);
         else if (!QByteArray(c.inbo).isEmpty())
@@ -300,6 +308,83 @@ TEST_F(CicloChiamata, ACallEndedDuringTheTransferWaitIsNeitherTransferredNorNoti
     EXPECT_TRUE(b.servizi.trasferimenti.isEmpty());
     EXPECT_TRUE(b.pq71.datagrammi.isEmpty());
     EXPECT_TRUE(b.finestra.traccia.contains("XFER Autom annullato> 300 0612345"));
+}
+
+// The automatic transfer says "OK" only once the PBX has taken the call; a transfer the PBX
+// refuses, or that no engine takes, leaves the call with the operator, says so, and PQ71 hears
+// of the call as of any other.
+TEST_F(CicloChiamata, AutomaticTransferReportsWhatThePbxDid) {
+    struct Caso {
+        const char* nome;
+        bool motore;               // an engine takes the request
+        std::optional<bool> esito; // the PBX's answer, none: not yet
+        const char* mostrato;      // on the last extra label, "" none
+        const char* inbo;          // "" none
+    } casi[] = {
+        {"waiting for the PBX", true, std::nullopt, "", ""},
+        {"accepted", true, true, "Trasf.Automatico a 300 OK ", ""},
+        {"refused", true, false, "Trasf.Automatico a 300 NON effettuato", "INBO:K=77"},
+        {"no engine", false, std::nullopt, "Trasf.Automatico a 300 NON effettuato", "INBO:K=77"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        s.Linee = {};
+        BancoLinee banco{s};
+        banco.skinSeiLinee(3);
+        banco.servizi.pq71Ado = true;
+        banco.servizi.numRotte = 1;
+        banco.servizi.numeroInCache = "612345";
+        banco.servizi.clienteInCache = "ACME";
+        banco.servizi.chiaveInCache = 77;
+        banco.servizi.destinazione = "300";
+        banco.servizi.motoreAttivo = c.motore;
+        banco.servizi.suTasto = [&](std::int32_t tasto) {
+            if (tasto == 13)
+                s.Linee[1].Stato = 4;
+        };
+        banco.linee.SettaDatiCallerID(0, "0612345", "");
+        banco.linee.InizioInbound(0);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !banco.servizi.trasferimenti.isEmpty(); }));
+        EXPECT_EQ(banco.servizi.trasferimenti, QStringList{"300 1"});
+        if (c.esito)
+            banco.servizi.esitoInAttesa(*c.esito);
+        QTest::qWait(20);
+
+        const QStringList suEtichetta = banco.finestra.messaggi.filter(QStringLiteral("3|"));
+        if (QByteArray(c.mostrato).isEmpty()) {
+            EXPECT_TRUE(suEtichetta.isEmpty()) << suEtichetta.join(u',').toStdString();
+        } else {
+            EXPECT_EQ(suEtichetta, QStringList{QStringLiteral("3|") + c.mostrato});
+        }
+        // Never "OK" for a call the PBX did not take.
+        if (c.esito != std::optional<bool>(true)) {
+            EXPECT_FALSE(banco.finestra.messaggi.contains("3|Trasf.Automatico a 300 OK "));
+        }
+        if (QByteArray(c.inbo).isEmpty()) {
+            EXPECT_TRUE(banco.pq71.datagrammi.isEmpty());
+        } else {
+            EXPECT_EQ(banco.pq71.datagrammi, QList<QByteArray>{QByteArray(c.inbo) + "\r\n"});
+        }
+    }
+
+    // A refusal arriving after the caller hung up tells nobody of a call that is gone.
+    s.Linee = {};
+    BancoLinee banco{s};
+    banco.skinSeiLinee(3);
+    banco.servizi.pq71Ado = true;
+    banco.servizi.numRotte = 1;
+    banco.servizi.destinazione = "300";
+    banco.servizi.suTasto = [&](std::int32_t tasto) {
+        if (tasto == 13)
+            s.Linee[1].Stato = 4;
+    };
+    banco.linee.SettaDatiCallerID(0, "0612345", "");
+    banco.linee.InizioInbound(0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return static_cast<bool>(banco.servizi.esitoInAttesa); }));
+    banco.linee.LineaLibera(0, QString());
+    banco.servizi.esitoInAttesa(false);
+    EXPECT_TRUE(banco.finestra.messaggi.contains("3|Trasf.Automatico a 300 NON effettuato"));
+    EXPECT_TRUE(banco.pq71.datagrammi.isEmpty());
 }
 
 TEST_F(CicloChiamata, NoInboNoticeOutsideThePq71RunModes) {

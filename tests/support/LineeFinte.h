@@ -126,8 +126,13 @@ public:
         log.append({Linea, motivo, s_.Linee[static_cast<std::size_t>(Linea + 1)]});
     }
     void FermaSuono() override { ++suoniFermati; }
-    void Trasferisci(const QString& destinazione, std::int32_t linea) override {
+    bool Trasferisci(const QString& destinazione, std::int32_t linea,
+                     EsitoTrasferimento esito) override {
         trasferimenti.append(QStringLiteral("%1 %2").arg(destinazione).arg(linea));
+        if (!motoreAttivo)
+            return false;
+        esitoInAttesa = std::move(esito);
+        return true;
     }
     std::int32_t NumRotte() const override { return numRotte; }
     bool CercaInCache(const QString& numero, QString& Cliente, std::int32_t& k) override {
@@ -151,6 +156,9 @@ public:
     QVector<Log> log;
     int suoniFermati = 0;
     QStringList trasferimenti;
+    // An engine takes transfers; the PBX's answer to the last one is given by the test.
+    bool motoreAttivo = true;
+    EsitoTrasferimento esitoInAttesa;
     std::int32_t numRotte = 0;
     QString numeroInCache;
     QString clienteInCache;
