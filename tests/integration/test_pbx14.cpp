@@ -377,6 +377,18 @@ protected:
         postazione = std::make_unique<Postazione>();
         ASSERT_TRUE(postazione->errore().isEmpty()) << postazione->errore().toStdString();
     }
+    // The program's engine registered 201 from this machine; then PQ71's listener starts afresh.
+    void attendiRegistrato() {
+        ASSERT_TRUE(attendi(
+            [&] {
+                const QString r = pbx->cli(QStringLiteral("iax2 show peers"));
+                return r.contains(QStringLiteral("201")) && r.contains(QStringLiteral("127.0.0.1"));
+            },
+            kRispostaMs))
+            << pbx->cli(QStringLiteral("iax2 show peers")).toStdString();
+        postazione->pq71().settle(300);
+        postazione->pq71().clear();
+    }
 };
 
 TEST_F(Pbx14Softphone, DialFromPq71IsCarriedByTheProgramsOwnEngine) {
@@ -391,15 +403,7 @@ TEST_F(Pbx14Softphone, DialFromPq71IsCarriedByTheProgramsOwnEngine) {
         << postazione->errore().toStdString();
     ASSERT_TRUE(postazione->avvia()) << postazione->errore().toStdString();
     // Registered from this machine.
-    ASSERT_TRUE(attendi(
-        [&] {
-            const QString r = pbx->cli(QStringLiteral("iax2 show peers"));
-            return r.contains(QStringLiteral("201")) && r.contains(QStringLiteral("127.0.0.1"));
-        },
-        kRispostaMs))
-        << pbx->cli(QStringLiteral("iax2 show peers")).toStdString();
-    postazione->pq71().settle(300);
-    postazione->pq71().clear();
+    ASSERT_NO_FATAL_FAILURE(attendiRegistrato());
 
     ASSERT_TRUE(postazione->comando("DIAL:600|CAMP7|4711\r\n"));
     ASSERT_TRUE(attendi([&] { return postazione->avvisi().contains(kConnesso); }, kRispostaMs))
@@ -461,15 +465,7 @@ TEST_F(Pbx14SoftphoneDll, ACallAnsweredAtOnceAndOneThatRangAreEachLoggedOnce) {
                                                QStringLiteral("201"), QStringLiteral("pw201"),
                                                true));
     ASSERT_TRUE(postazione->avvia()) << postazione->errore().toStdString();
-    ASSERT_TRUE(attendi(
-        [&] {
-            const QString r = pbx->cli(QStringLiteral("iax2 show peers"));
-            return r.contains(QStringLiteral("201")) && r.contains(QStringLiteral("127.0.0.1"));
-        },
-        kRispostaMs))
-        << pbx->cli(QStringLiteral("iax2 show peers")).toStdString();
-    postazione->pq71().settle(300);
-    postazione->pq71().clear();
+    ASSERT_NO_FATAL_FAILURE(attendiRegistrato());
 
     ASSERT_TRUE(postazione->comando("DIAL:600\r\n"));
     ASSERT_TRUE(attendi([&] { return inEco(); }, kRispostaMs));
