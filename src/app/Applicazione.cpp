@@ -112,7 +112,6 @@ Applicazione::Applicazione(StatoTelefono& state, FabbricaMotoreIax fabbricaMotor
     // Transfers from the monitor and the speed keys, in either mode.
     trasferimenti_ = std::make_unique<TrasferimentiApp>(s_, man_->telefono, *servizi_,
                                                         man_->trasferimento, finestraTel_);
-    main_->azioniChiamata = azioniMain_.get();
 
     vortiq_ = std::make_unique<Frm_Vortiq>(state, *link_);
     registrazioni_ = std::make_unique<BrowserRegistrazioni>(
@@ -135,8 +134,8 @@ void Applicazione::creaTelefono() {
     a.agganciaAgenda = [this] { presAgenda_->AgganciaAgenda(); };
     a.mostraAgenda = [this] { presAgenda_->MostraAgenda(); };
     a.nascondiCompagni = [this] {
-        if (man_->peer.chkMonitor && main_->finestraMonitor)
-            main_->finestraMonitor->hide();
+        if (Frm_Monitor_Asterisk* m = monitor_->finestraCaricata(); m && man_->peer.chkMonitor)
+            m->hide();
         presAgenda_->nascondi();
     };
     a.test = [this] { presMain_->comandoCmd3(); };
@@ -172,10 +171,6 @@ void Applicazione::creaTelefono() {
                       suoni_, listaCoda_, *frmCoda_, *registrazioni_, rotte_, *monitor_, *messaggi_,
                       *servizi_, prot_},
         std::move(a), std::move(fabbricaMotore_));
-    main_->avviaSoftphone = [this] {
-        presTelefono_->passaASoftphone();
-        main_->GestPrimoPiano();
-    };
 }
 
 void Applicazione::creaMessaggi() {
@@ -238,7 +233,7 @@ void Applicazione::collega() {
     presMain_ = std::make_unique<PresentatoreMain>(
         PartiMain{s_, *main_, *man_, dlg_, profilo_, *vortiq_, listaCoda_, *registrazioni_,
                   *messaggi_, finestraTel_, *registro_, rotte_, saldo_, *monitor_, *presAgenda_,
-                  [this] { return login_.get(); }},
+                  [this] { return login_.get(); }, *azioniMain_, *trasferimenti_, *presTelefono_},
         std::move(a));
 
     // The extension monitor: its call and transfer go through the dial action and the call
@@ -246,11 +241,6 @@ void Applicazione::collega() {
     MonitorApp& mon = *monitor_;
     mon.InviaRichiestaListaPeers = [this] { man_->link.InviaRichiestaListaPeers(); };
     mon.sonoConnesso = [this] { return trasferimenti_->chiamataInCorso(); };
-    mon.chiama = [this](const QString& n) {
-        s_.TxtNumeroDaChiamare = n;
-        main_->mostraNumero(n);
-        azioniMain_->cmdDialAsterisk_Click();
-    };
     mon.trasferisci = [this](const QString& n) { trasferimenti_->trasferisci(n); };
     mon.MessPhone = [this](const QString& t) { finestraTel_.MessPhone(t, 0); };
     mon.conferme = &conferme_;
@@ -260,15 +250,6 @@ void Applicazione::collega() {
     };
     connect(&mon.lettore(), &LettoreCtMonitor::letto, presAgenda_.get(),
             &PresentatoreAgenda::monitorLetto);
-    mon.tesseraPresa = [this](const QString& id, const QString& op) {
-        if (s_.UsaTelefonoInterno) {
-            trasferimenti_->tesseraPresa(id, op);
-            return;
-        }
-        s_.TxtNumeroDaChiamare = id;
-        main_->mostraNumero(id);
-        traccia(QStringLiteral("Rilascia per Call/XFER ") + id + u' ' + op);
-    };
 
     // The one-second timer: reconnection of the manager link, and the end of a hung shut-down.
     timer1_.setInterval(1000);

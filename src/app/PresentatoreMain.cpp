@@ -5,7 +5,9 @@
 #include "app/MessaggiApp.h"
 #include "app/MonitorApp.h"
 #include "app/PresentatoreAgenda.h"
+#include "app/PresentatoreTelefono.h"
 #include "app/ServiziApp.h"
+#include "app/TrasferimentiApp.h"
 #include "phone/RegistroChiamate.h"
 #include "phone/RotteAutomatiche.h"
 #include "phone/Saldo.h"
@@ -37,6 +39,28 @@ PresentatoreMain::PresentatoreMain(PartiMain parti, AzioniPrincipale azioni, QOb
     });
     p_.main.chkMonitor_F7 = [this] { p_.monitor.tastoF7(); };
     p_.monitor.impostaToggle = [this](bool v) { p_.main.impostaMonitor(v); };
+    // A monitor tile called through the main window's dial action; taken in manager mode, its
+    // number into the dial field.
+    p_.monitor.chiama = [this](const QString& n) {
+        s_.TxtNumeroDaChiamare = n;
+        p_.main.mostraNumero(n);
+        p_.azioniMain.cmdDialAsterisk_Click();
+    };
+    p_.monitor.tesseraPresa = [this](const QString& id, const QString& op) {
+        if (s_.UsaTelefonoInterno) {
+            p_.trasferimenti.tesseraPresa(id, op);
+            return;
+        }
+        s_.TxtNumeroDaChiamare = id;
+        p_.main.mostraNumero(id);
+        traccia(QStringLiteral("Rilascia per Call/XFER ") + id + u' ' + op);
+    };
+    // The dial and hang-up buttons; the "tel." key switches to softphone mode.
+    p_.main.azioniChiamata = &p_.azioniMain;
+    p_.main.avviaSoftphone = [this] {
+        p_.telefono.passaASoftphone();
+        p_.main.GestPrimoPiano();
+    };
 }
 
 PresentatoreMain::~PresentatoreMain() = default;

@@ -8,6 +8,9 @@
 #include <memory>
 
 class AssemblaggioManager;
+class AzioniChiamataApp;
+class PresentatoreTelefono;
+class TrasferimentiApp;
 class BrowserRegistrazioni;
 class DialoghiQt;
 class FinestraTelefonoTraccia;
@@ -46,6 +49,9 @@ struct PartiMain {
     PresentatoreAgenda& agenda;
     // The operator's login, once the start-up made it.
     std::function<LoginPq71*()> login;
+    AzioniChiamataApp& azioniMain;
+    TrasferimentiApp& trasferimenti;
+    PresentatoreTelefono& telefono;
 };
 
 // What the program does for the main window.
