@@ -59,6 +59,14 @@ ProgrammaTelefono::ProgrammaTelefono(Opzioni o) : o_(std::move(o)) {
             ricevuti_.append(QString::fromLatin1(stazione_.receiveDatagram().data()));
     });
     runtimePrima_ = qgetenv("XDG_RUNTIME_DIR");
+    // The session's sound server stays reachable from the program's private runtime folder
+    // (the voice engine then carries audio, as at a real workstation).
+    const QString pulse = QString::fromLocal8Bit(runtimePrima_) + QStringLiteral("/pulse/native");
+    if (!runtimePrima_.isEmpty() && qEnvironmentVariableIsEmpty("PULSE_SERVER") &&
+        QFile::exists(pulse)) {
+        qputenv("PULSE_SERVER", (QStringLiteral("unix:") + pulse).toLocal8Bit());
+        pulseImpostato_ = true;
+    }
     qputenv("XDG_RUNTIME_DIR", dir_.filePath(QStringLiteral("run")).toLocal8Bit());
     qputenv("BREVOXTEL_HOME", home_.toLocal8Bit());
     qputenv("BREVOXTEL_PQ71_PORT", QByteArray::number(pq71_.port()));
@@ -96,6 +104,8 @@ ProgrammaTelefono::~ProgrammaTelefono() {
             w->close();
     pompa(20);
     qputenv("XDG_RUNTIME_DIR", runtimePrima_);
+    if (pulseImpostato_)
+        qunsetenv("PULSE_SERVER");
 }
 
 bool ProgrammaTelefono::avvia() {

@@ -94,6 +94,7 @@ private:
     QTemporaryDir dir_;
     QString home_;
     QByteArray runtimePrima_;
+    bool pulseImpostato_ = false;
     Pq71Listener pq71_{QHostAddress::LocalHost};
     QUdpSocket stazione_;
     quint16 porta_ = 0;
