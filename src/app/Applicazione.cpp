@@ -80,6 +80,10 @@ Applicazione::Applicazione(StatoTelefono& state, FabbricaMotoreIax fabbricaMotor
     ctMonitor_.MessPhone = [this](const QString& t) { traccia(t); };
     connect(scrittoreCt_.get(), &ScrittoreCtMonitor::errore, this,
             [this](const QString& t) { traccia(QStringLiteral("CT_Monitor: ") + t); });
+    // Each row written, in the debug log (trace level 2 and up).
+    connect(scrittoreCt_.get(), &ScrittoreCtMonitor::scritta, this, [this](std::int32_t codice) {
+        s_.debugLog.Debugga(QStringLiteral("CT_Monitor: riga %1 scritta").arg(codice));
+    });
 
     // Call handling.
     presenza_ =

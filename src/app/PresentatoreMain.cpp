@@ -271,6 +271,14 @@ void PresentatoreMain::collegaChiamate() {
     // The call log.
     connect(&p_.registro, &RegistroChiamate::chiamataPersa, this,
             [this](const QString& t) { traccia(QStringLiteral("Chiamata persa: ") + t); });
+    // chiamate.txt held by another process or not writable now: its lines wait, and the operator's
+    // trace says so.
+    connect(&p_.registro.scrittoreChiamate(), &ScrittoreChiamate::nonScritte, this,
+            [this](const QString& percorso) {
+                traccia(
+                    QStringLiteral("chiamate.txt non scritto per ora, le chiamate attendono: ") +
+                    percorso);
+            });
     // The missed-call key follows every call logged.
     connect(&p_.registro, &RegistroChiamate::checkMissedCall, this,
             [this] { p_.finestraTel.CheckMissedCall(); });

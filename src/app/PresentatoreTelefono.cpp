@@ -31,6 +31,7 @@
 #include "ui/Frm_Solo_Telefono.h"
 #include "ui/PopupAnswerQt.h"
 #include "ui/TelefonoSkin.h"
+#include "voice/MotoreIax2.h"
 #include "voice/MotoreVoce.h"
 #include "voice/ServiziStatoVoce.h"
 
@@ -152,6 +153,10 @@ void PresentatoreTelefono::preparaSoftphone() {
     };
     connect(voce_.get(), &MotoreVoce::sceltaMotoreCambiata, this,
             &PresentatoreTelefono::mostraSceltaMotore);
+    // The IAX2 engine's own trace lines go to the debug log (written at trace level 2 and up).
+    if (auto* iax2 = qobject_cast<MotoreIax2*>(motoreIax_.get()))
+        connect(iax2, &MotoreIax2::trace, this,
+                [this](const QString& t) { s_.debugLog.Debugga(t); });
     if (motoreIax_) {
         // The engine's device list fills the profile form's device boxes while it is open.
         connect(motoreIax_.get(), &MotoreIax::audioDevice, this,

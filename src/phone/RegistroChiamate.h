@@ -70,6 +70,7 @@ public:
     // holds the file, and are tried again. scaricaChiamate waits up to `attesaMs` for every line
     // given so far to be written (shut-down); true when none is left.
     bool chiamateInSospeso() const { return scrittore_.inSospeso(); }
+    ScrittoreChiamate& scrittoreChiamate() { return scrittore_; }
     bool scaricaChiamate(int attesaMs) { return scrittore_.scarica(attesaMs); }
     void setIntervalloRiprovaChiamate(int ms) { scrittore_.setIntervalloRiprova(ms); }
 
