@@ -51,7 +51,7 @@ void MessaggiApp::ApriMessaggio(const MessaggioRicevuto& m) {
 }
 
 void MessaggiApp::MostraRifiutoPark(const QString& titolo, const QString& chiamante,
-                                    const QString& casella) {
+                                    const QString& casella, const QString& idMsg) {
     if (!rifiuto_) {
         auto* f = new Frm_Answer(s_, azioni_);
         f->setAttribute(Qt::WA_DeleteOnClose);
@@ -65,6 +65,7 @@ void MessaggiApp::MostraRifiutoPark(const QString& titolo, const QString& chiama
     rifiuto_->Label1[0]->setText(titolo);
     rifiuto_->Label1[1]->setText(chiamante);
     rifiuto_->tagAccetta = casella;
+    rifiuto_->tagRifiuta = idMsg;
     rifiuto_->mostra();
 }
 

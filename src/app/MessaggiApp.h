@@ -68,8 +68,8 @@ public:
 
     // VistaMessaggi.
     void ApriMessaggio(const MessaggioRicevuto& m) override;
-    void MostraRifiutoPark(const QString& titolo, const QString& chiamante,
-                           const QString& casella) override;
+    void MostraRifiutoPark(const QString& titolo, const QString& chiamante, const QString& casella,
+                           const QString& idMsg) override;
     void MessPhone(const QString& cosa, int label) override;
     int NumLabelAggiuntive() const override;
     void MostraNumero(const QString& numero) override;

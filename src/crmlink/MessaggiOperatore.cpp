@@ -169,7 +169,9 @@ void MessaggiOperatore::risposta(const QString& parola, const QString& argomento
     if (campi.size() < 3)
         return;
     const QString riga = QStringLiteral("<- ") + mittente + QLatin1Char(' ') + parola + argomento;
-    if (!haParkNotice_ || valore(campi.at(0)) != ParkIdMsg) {
+    // This station's own answer (from the refusal pop-up) comes back with the broadcast: it
+    // answers no colleague.
+    if (!haParkNotice_ || valore(campi.at(0)) != ParkIdMsg || campi.at(1) == s_.InternoLocale) {
         traccia_.minimess(riga + QStringLiteral(" NON elaborato"));
         return;
     }
@@ -189,7 +191,7 @@ void MessaggiOperatore::risposta(const QString& parola, const QString& argomento
             vista->MostraRifiutoPark(QStringLiteral("Rifiuto da ") + campi.at(1) +
                                          QStringLiteral(" x ") + ParkDestinazione,
                                      ParkCallerID + QLatin1Char(' ') + ParkCallerIDName,
-                                     ParkDestinazione);
+                                     ParkDestinazione, QString::number(ParkIdMsg));
         }
     }
     traccia_.minimess(riga + QStringLiteral(" ELABORATO "));

@@ -26,9 +26,10 @@ public:
     // A new pop-up for a message; earlier ones stay open. The view calls
     // MessaggiOperatore::popupChiuso with the message's sender when the operator closes it.
     virtual void ApriMessaggio(const MessaggioRicevuto& m) = 0;
-    // The shared pop-up showing the refusal of this operator's park notice.
+    // The shared pop-up showing the refusal of this operator's park notice: the slot offered
+    // again, and the notice's identifier, which its answer names.
     virtual void MostraRifiutoPark(const QString& titolo, const QString& chiamante,
-                                   const QString& casella) = 0;
+                                   const QString& casella, const QString& idMsg) = 0;
     // A text on the phone: -1 the message line, 0 and up the skin's extra labels.
     virtual void MessPhone(const QString& cosa, int label) = 0;
     virtual int NumLabelAggiuntive() const = 0;

@@ -151,7 +151,7 @@ TEST(MessaggiApp, CallAndMessagePopUpsShareOneRowOfPlaces) {
     giroDiEventi();
     EXPECT_EQ(m.st.PostiAnswer.aperti(), 2);
     m.app->MostraRifiutoPark(QStringLiteral("Rifiuto da 203 x 71"), QStringLiteral("0612"),
-                             QStringLiteral("71"));
+                             QStringLiteral("71"), QStringLiteral("1234"));
     giroDiEventi();
     aperti = popupAperti();
     ASSERT_EQ(aperti.size(), 3);
@@ -159,7 +159,7 @@ TEST(MessaggiApp, CallAndMessagePopUpsShareOneRowOfPlaces) {
     // The park refusal closed and shown again in one turn stays on screen too.
     aperti[1]->close();
     m.app->MostraRifiutoPark(QStringLiteral("Rifiuto da 204 x 72"), QStringLiteral("0613"),
-                             QStringLiteral("72"));
+                             QStringLiteral("72"), QStringLiteral("1235"));
     giroDiEventi();
     aperti = popupAperti();
     ASSERT_EQ(aperti.size(), 3);

@@ -30,8 +30,9 @@ public:
     ListaVersioni lista{[] { return QStringLiteral("09:00:00"); }};
 
     void ApriMessaggio(const MessaggioRicevuto& m) override { popup << m; }
-    void MostraRifiutoPark(const QString& t, const QString& c, const QString& k) override {
-        eventi << QStringLiteral("Rifiuto(%1|%2|%3)").arg(t, c, k);
+    void MostraRifiutoPark(const QString& t, const QString& c, const QString& k,
+                           const QString& id) override {
+        eventi << QStringLiteral("Rifiuto(%1|%2|%3|%4)").arg(t, c, k, id);
     }
     void MessPhone(const QString& cosa, int label) override {
         eventi << QStringLiteral("MessPhone(%1,%2)").arg(cosa).arg(label);
@@ -189,7 +190,14 @@ TEST_F(DueIstanze, ParkNoticeAndItsAnswers) {
               QStringList({QStringLiteral("MessPhone(Rifiuto da 305 Bruno x 701 09:00:00,-1)"),
                            QStringLiteral("dispNum(701)"),
                            QStringLiteral("Rifiuto(Rifiuto da 305 x 701|3355551234 ROSSI "
-                                          "MARIO|701)")}));
+                                          "MARIO|701|") +
+                               id + QLatin1Char(')')}));
+    // A's own answer from that pop-up comes back with the broadcast: it is no colleague's.
+    a->vista.eventi.clear();
+    trasmetti(QStringLiteral("NACK:") + id + QStringLiteral("|204|Anna"));
+    EXPECT_TRUE(a->vista.eventi.isEmpty()) << a->vista.eventi.join(u'\n').toStdString();
+    EXPECT_TRUE(a->traccia().contains(QStringLiteral("NACK:") + id +
+                                      QStringLiteral("|204|Anna NON elaborato")));
 
     // Too few fields: nothing at all; another identifier: traced as not processed.
     a->vista.eventi.clear();

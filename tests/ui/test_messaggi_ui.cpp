@@ -78,7 +78,8 @@ struct Istanza : VistaMessaggi {
         w->mostra();
         popup << w;
     }
-    void MostraRifiutoPark(const QString& t, const QString&, const QString&) override {
+    void MostraRifiutoPark(const QString& t, const QString&, const QString&,
+                           const QString&) override {
         telefono << t;
     }
     void MessPhone(const QString& c, int) override { telefono << c; }
