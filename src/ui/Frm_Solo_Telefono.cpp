@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -43,6 +44,10 @@ const QString kDispNum = QStringLiteral("dispNum");
 const QString kSliderMic = QStringLiteral("oSliderMic");
 const QString kSliderSpk = QStringLiteral("OSliderSpk");
 const QString kMicMuto = QStringLiteral("ImgMicMuto");
+constexpr int kMaxTraccia = 1000;
+// Below this height the trace list takes the whole window rather than the part above the
+// do-not-disturb key.
+constexpr int kAltezzaMinimaTraccia = 60;
 
 // The operator's own input while it lasts.
 class InputOperatore {
@@ -84,6 +89,11 @@ Frm_Solo_Telefono::Frm_Solo_Telefono(StatoTelefono& stato, DialoghiUtente* dialo
     picSkin_->setMouseTracking(true);
     picSkin_->installEventFilter(this);
     widget_.insert(QStringLiteral("PicSkin"), picSkin_);
+    listDebug_ = new QListWidget(this);
+    listDebug_->setObjectName(QStringLiteral("ListDebug"));
+    // The window takes every key before its controls: the list never holds the focus.
+    listDebug_->setFocusPolicy(Qt::NoFocus);
+    listDebug_->hide();
     sincronizza();
 }
 
@@ -323,6 +333,35 @@ void Frm_Solo_Telefono::setTooltipDispMex(const QString& testo) {
     }
 }
 
+void Frm_Solo_Telefono::aggiungiTraccia(const QString& riga) {
+    listDebug_->addItem(riga);
+    if (listDebug_->count() > kMaxTraccia) {
+        listDebug_->clear();
+        return;
+    }
+    listDebug_->setCurrentRow(listDebug_->count() - 1);
+}
+
+void Frm_Solo_Telefono::mostraTraccia(bool visibile) {
+    if (!visibile) {
+        listDebug_->hide();
+        return;
+    }
+    int fondo = height();
+    for (const ControlloSkin& c : skin_.tasti)
+        if (c.tag.compare(QLatin1String("tog_dnd"), Qt::CaseInsensitive) == 0 && c.visibile &&
+            c.geometria.top() >= kAltezzaMinimaTraccia)
+            fondo = c.geometria.top();
+    listDebug_->setGeometry(0, 0, width(), fondo);
+    listDebug_->show();
+    listDebug_->raise();
+    listDebug_->scrollToBottom();
+}
+
+bool Frm_Solo_Telefono::tracciaVisibile() const {
+    return !listDebug_->isHidden();
+}
+
 void Frm_Solo_Telefono::MostraLivelli(int ingresso, int uscita) {
     for (const auto& [nome, livello] : {std::pair{QStringLiteral("ProgressBar1"), ingresso},
                                         std::pair{QStringLiteral("ProgressBar2"), uscita}}) {
@@ -540,6 +579,9 @@ void Frm_Solo_Telefono::sincronizza() {
             if (QWidget* w = widgetDi(*c))
                 w->raise();
     setFixedSize(skin_.dimensione);
+    // A new layout: the trace list, when it shows, is placed on it again and stays in front.
+    if (tracciaVisibile())
+        mostraTraccia(true);
     if (skin_.regione)
         setMask(*skin_.regione);
     else

@@ -17,6 +17,7 @@ class StatoTelefono;
 class DialoghiUtente;
 class QKeyEvent;
 class QLabel;
+class QListWidget;
 class QSlider;
 class TastiTelefono;
 class TastoSkin;
@@ -93,6 +94,13 @@ public:
     void nascondiTasto(std::int32_t k);
     // The tooltip of the message display.
     void setTooltipDispMex(const QString& testo);
+    // The trace list (ListDebug): a line at its end, selected so that the list shows it; past
+    // 1000 lines the list is emptied. Hidden until shown; it stands over the window above the
+    // do-not-disturb key (over the whole window when that key is near the top or missing) and
+    // leaves the keys to the window.
+    void aggiungiTraccia(const QString& riga);
+    void mostraTraccia(bool visibile);
+    bool tracciaVisibile() const;
     // The engine's levels on the meters: input on ProgressBar1, output on ProgressBar2, each
     // raised by 100; a result outside 1 to 99 leaves its meter as it is.
     void MostraLivelli(int ingresso, int uscita);
@@ -152,6 +160,7 @@ private:
     CaricatoreSkin caricatore_;
     PuntatoreTasti puntatore_;
     QLabel* picSkin_ = nullptr;
+    QListWidget* listDebug_ = nullptr;
     QHash<QString, QWidget*> widget_;
     QPoint trascina_;
     bool trascinando_ = false;

@@ -14,7 +14,6 @@
 namespace {
 const QString kDispNum = QStringLiteral("dispNum");
 const QString kDispMex = QStringLiteral("dispMex");
-constexpr int kMaxTraccia = 1000;
 constexpr int kLabelSalvate = 10;
 } // namespace
 
@@ -51,10 +50,12 @@ void TelefonoSkin::MessPhone(const QString& Cosa, std::int32_t QualeLabel) {
 }
 
 void TelefonoSkin::Mess(const QString& Cosa) {
-    listDebug_.append(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) + QLatin1Char(' ') +
-                      Cosa);
-    if (listDebug_.size() > kMaxTraccia)
-        listDebug_.clear();
+    w_.aggiungiTraccia(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")) +
+                       QLatin1Char(' ') + Cosa);
+}
+
+void TelefonoSkin::InvertiListDebug() {
+    w_.mostraTraccia(!w_.tracciaVisibile());
 }
 
 void TelefonoSkin::AvvisaPronto() {
@@ -209,7 +210,7 @@ void TelefonoSkin::ApriMonitor() {
 
 bool TelefonoSkin::tasto(QKeyEvent* e) {
     StatoTastiFinestra st;
-    st.listDebugVisibile = listDebugVisibile_;
+    st.listDebugVisibile = w_.tracciaVisibile();
     st.pannelloVisibile = PannelloParkVisibile();
     st.saltaInvio = SaltaInvio;
     st.dispNum = dispNum();
@@ -271,7 +272,7 @@ bool TelefonoSkin::tasto(QKeyEvent* e) {
         clic(w_.skin().cTastoPARK);
         break;
     case Azione::NascondiTraccia:
-        listDebugVisibile_ = false;
+        w_.mostraTraccia(false);
         break;
     case Azione::NascondiPannello:
         NascondiPannelloPark();

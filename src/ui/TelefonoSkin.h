@@ -118,7 +118,8 @@ public:
         if (a_.nascondiPannelloPark)
             a_.nascondiPannelloPark();
     }
-    void InvertiListDebug() override { listDebugVisibile_ = !listDebugVisibile_; }
+    // The trace list shown, or hidden again.
+    void InvertiListDebug() override;
     void MostraMenu() override {
         if (a_.MostraMenu)
             a_.MostraMenu();
@@ -150,9 +151,6 @@ public:
     void dispNum_DragOver();
     void dispNum_DragDrop(const QString& id, const QString& tag);
 
-    // The trace list (at most 1000 lines: the next one empties it).
-    const QStringList& ListDebug() const { return listDebug_; }
-    bool ListDebugVisibile() const { return listDebugVisibile_; }
     // Set when a message was sent from the panel by Enter: that Enter does not dial.
     bool SaltaInvio = false;
 
@@ -161,8 +159,6 @@ private:
     StatoTelefono& s_;
     ParoleDisplay parole_;
     AzioniTelefonoSkin a_;
-    QStringList listDebug_;
-    bool listDebugVisibile_ = false;
     bool pannelloPark_ = false;
     // The display's text is all the operator's typing (no text the program put there).
     bool digitato_ = true;

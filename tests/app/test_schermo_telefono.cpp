@@ -5,11 +5,13 @@
 #include "ui/Frm_Answer.h"
 #include "ui/Frm_Solo_Telefono.h"
 #include "ui/PicAvvisaInternoPerPark.h"
+#include "ui/TastoSkin.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -86,4 +88,56 @@ TEST(SchermoTelefono, TheRefusedParkNoticeIsAnsweredWithItsIdentifier) {
         ProgrammaTelefono::pompa(100);
         EXPECT_TRUE(popupAperti().isEmpty());
     }
+}
+
+// The do-not-disturb key shows the phone's trace list over the phone, above the key, with the
+// lines the phone and the engine traced, the last one selected; the key or Esc hides it, and
+// the next Esc is the display's again.
+TEST(SchermoTelefono, TheDoNotDisturbKeyShowsTheTraceListAndEscHidesIt) {
+    ProgrammaTelefono p;
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    Frm_Solo_Telefono* tel = p.telefono();
+    auto* lista = tel->findChild<QListWidget*>(QStringLiteral("ListDebug"));
+    ASSERT_NE(lista, nullptr);
+    EXPECT_FALSE(lista->isVisible());
+    TastoSkin* dnd = p.tasto(QStringLiteral("tog_dnd"));
+    ASSERT_NE(dnd, nullptr);
+    ASSERT_TRUE(dnd->isVisible());
+
+    QTest::mouseClick(dnd, Qt::LeftButton, {}, dnd->rect().center());
+    ASSERT_TRUE(lista->isVisible());
+    const QRect r = lista->geometry();
+    EXPECT_EQ(r.topLeft(), QPoint(0, 0));
+    EXPECT_EQ(r.width(), tel->width());
+    EXPECT_LE(r.bottom(), dnd->geometry().top());
+    QStringList righe;
+    for (int i = 0; i < lista->count(); ++i)
+        righe << lista->item(i)->text();
+    // The start-up's lines are there.
+    EXPECT_TRUE(righe.join(u'\n').contains(QStringLiteral(" ut=A12 Operatore Uno")))
+        << righe.join(u'\n').toStdString();
+    // A line traced while the list shows is its last, selected line.
+    const int prima = lista->count();
+    p.daPq71("DIAL:600\r\n");
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return lista->count() > prima; }));
+    EXPECT_EQ(lista->currentRow(), lista->count() - 1);
+    EXPECT_TRUE(lista->item(lista->currentRow())->isSelected());
+
+    // Esc hides the list and nothing else; the next Esc empties the display.
+    p.daPq71("HANG:\r\n");
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return p.aPq71("STAT:1|").size() >= 1; }));
+    QTest::keyClicks(tel, QStringLiteral("12"));
+    const QString numero = tel->testoControllo(QStringLiteral("dispNum"));
+    ASSERT_TRUE(numero.endsWith(QStringLiteral("12"))) << numero.toStdString();
+    QTest::keyClick(tel, Qt::Key_Escape);
+    EXPECT_FALSE(lista->isVisible());
+    EXPECT_EQ(tel->testoControllo(QStringLiteral("dispNum")), numero);
+    QTest::keyClick(tel, Qt::Key_Escape);
+    EXPECT_TRUE(tel->testoControllo(QStringLiteral("dispNum")).isEmpty());
+
+    // The key shows it and hides it again.
+    QTest::mouseClick(dnd, Qt::LeftButton, {}, dnd->rect().center());
+    EXPECT_TRUE(lista->isVisible());
+    QTest::mouseClick(dnd, Qt::LeftButton, {}, dnd->rect().center());
+    EXPECT_FALSE(lista->isVisible());
 }

@@ -34,6 +34,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMediaDevices>
 #include <QMenu>
 #include <QMessageBox>
@@ -506,7 +507,6 @@ TEST(TelefonoProgramma, MessagingAndDirectoryFeedbackShowsOnThePhone) {
     ProgrammaTelefono p(o);
     ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
     Frm_Solo_Telefono* tel = p.telefono();
-    TelefonoSkin* skin = p.programma().telefono().telefonoSkin();
     const int n = tel->skin().NumLabelAggiuntive;
     ASSERT_GE(n, 2);
     const QRegularExpression ora(QStringLiteral("^\\d\\d:\\d\\d:\\d\\d$"));
@@ -529,10 +529,12 @@ TEST(TelefonoProgramma, MessagingAndDirectoryFeedbackShowsOnThePhone) {
     pannello->TxtMessaggioPer->lineEdit()->selectAll();
     QTest::keyClicks(pannello->TxtMessaggioPer->lineEdit(), QStringLiteral("*"));
     QTest::mouseClick(pannello->cmdNumInternoPark[0], Qt::LeftButton);
-    ASSERT_FALSE(skin->ListDebug().isEmpty());
-    EXPECT_TRUE(
-        skin->ListDebug().last().endsWith(QStringLiteral(" TxtMessaggioPer=0 - op.annullata")))
-        << skin->ListDebug().last().toStdString();
+    const auto* traccia = tel->findChild<QListWidget*>(QStringLiteral("ListDebug"));
+    ASSERT_NE(traccia, nullptr);
+    ASSERT_GT(traccia->count(), 0);
+    const QString ultima = traccia->item(traccia->count() - 1)->text();
+    EXPECT_TRUE(ultima.endsWith(QStringLiteral(" TxtMessaggioPer=0 - op.annullata")))
+        << ultima.toStdString();
 
     // To 202, accepted and then refused: on the last extra label but one, with the time, and
     // the number display says who.

@@ -527,7 +527,6 @@ TEST_F(Tastiera, WindowKeys) {
         QStringList finestra;
         QStringList compagni;
     } casi[] = {
-        {"tog_dnd", {"InvertiListDebug"}, {}},
         {"missedcall", {"CheckMissedCall"}, {"MostraAgenda"}},
         {"freccia_a_sx", {"ApriMonitor"}, {}},
         {"freccia_a_dx", {}, {"AgganciaAgenda"}},

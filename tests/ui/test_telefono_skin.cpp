@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
+#include <QListWidget>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -72,6 +73,15 @@ struct TelefonoProva {
     QWidget* controllo(const char* nome) const {
         return w.findChild<QWidget*>(QString::fromLatin1(nome));
     }
+    // The trace list's lines as the window holds them.
+    QStringList traccia() const {
+        QStringList out;
+        if (const auto* l = w.findChild<QListWidget*>(QStringLiteral("ListDebug")))
+            for (int i = 0; i < l->count(); ++i)
+                out << l->item(i)->text();
+        return out;
+    }
+    bool tracciaVisibile() const { return !controllo("ListDebug")->isHidden(); }
     // The skin.ini the window's layout is saved into.
     QByteArray skinIni() const {
         return tmp.read(tmp.paths().programFolder() + QStringLiteral("/skins/Orvalis/skin.ini"));
@@ -142,7 +152,7 @@ TEST(TelefonoSkin, LettersSpellWordsAndSearches) {
     EXPECT_EQ(p.eventi.mid(p.eventi.size() - 2), (QStringList{"aiuto 9", "comandi"}));
     EXPECT_EQ(p.w.testoEtichetta(0), QStringLiteral("GUARDA IN Frm_Vortiq"));
     // The help code never reaches the phone's trace.
-    EXPECT_FALSE(p.t->ListDebug().join(QString()).contains(QStringLiteral("vitatosmo")));
+    EXPECT_FALSE(p.traccia().join(QString()).contains(QStringLiteral("vitatosmo")));
     QTest::keyClick(&p.w, Qt::Key_Escape);
 
     QTest::keyClick(&p.w, Qt::Key_Escape);
@@ -177,8 +187,9 @@ TEST(TelefonoSkin, EscClosesOneThingAtATime) {
     p.scrivi("7");
     EXPECT_TRUE(p.cifre.isEmpty());
 
+    EXPECT_TRUE(p.tracciaVisibile());
     QTest::keyClick(&p.w, Qt::Key_Escape);
-    EXPECT_FALSE(p.t->ListDebugVisibile());
+    EXPECT_FALSE(p.tracciaVisibile());
     EXPECT_TRUE(p.t->PannelloParkVisibile());
     QTest::keyClick(&p.w, Qt::Key_Escape);
     EXPECT_FALSE(p.t->PannelloParkVisibile());
@@ -230,12 +241,12 @@ TEST(TelefonoSkin, LabelsTraceAndVoicemail) {
 
     for (int i = 0; i < 1000; ++i)
         p.t->Mess(QStringLiteral("riga %1").arg(i));
-    EXPECT_EQ(p.t->ListDebug().size(), 1000);
+    EXPECT_EQ(p.traccia().size(), 1000);
     p.t->Mess(QStringLiteral("oltre"));
-    EXPECT_TRUE(p.t->ListDebug().isEmpty());
+    EXPECT_TRUE(p.traccia().isEmpty());
     p.t->Mess(QStringLiteral("dopo"));
-    ASSERT_EQ(p.t->ListDebug().size(), 1);
-    EXPECT_TRUE(p.t->ListDebug().first().endsWith(QStringLiteral(" dopo")));
+    ASSERT_EQ(p.traccia().size(), 1);
+    EXPECT_TRUE(p.traccia().first().endsWith(QStringLiteral(" dopo")));
 
     QTest::keyClick(&p.w, Qt::Key_F8);
     EXPECT_EQ(p.indirizzi, QList<QUrl>{QUrl(QStringLiteral("http://pbx.sede/recordings"))});
