@@ -4,6 +4,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
 bash scripts/build.sh
+# Every function of src/ is reached by the program or on the reviewed list with its reason.
+bash scripts/reachability.sh "${BUILD_DIR:-build}"
 export QT_QPA_PLATFORM=offscreen
 export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/brevoxtel-runtime.XXXXXX)}
 chmod 700 "$XDG_RUNTIME_DIR"
