@@ -184,10 +184,12 @@ void RegistroChiamate::LogChiamate(std::int32_t Linea, const QString& motivo) {
 
     if (uguale(L.Esito, "non risposto") && uguale(L.Direzione, "rx")) {
         ++s_.ChiamatePerse;
-        const QString testo = QString::number(s_.ChiamatePerse) + QStringLiteral(" chiamate perse");
+        const QString testo = testoChiamatePerse(s_.ChiamatePerse);
         if (c_.finestra)
             c_.finestra->MessPhone(testo, 0);
         emit chiamataPersa(testo);
+        // The key shows now, its tooltip the new count.
+        emit checkMissedCall();
     }
     emit chiamateAggiornate();
 }

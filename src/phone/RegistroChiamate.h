@@ -74,6 +74,12 @@ public:
     bool scaricaChiamate(int attesaMs) { return scrittore_.scarica(attesaMs); }
     void setIntervalloRiprovaChiamate(int ms) { scrittore_.setIntervalloRiprova(ms); }
 
+    // The missed-call count as the phone shows it, on its status line and on the missed-call
+    // key's tooltip.
+    static QString testoChiamatePerse(std::int32_t perse) {
+        return QString::number(perse) + QStringLiteral(" chiamate perse");
+    }
+
     // A text fit for one field of a log line: control characters and line breaks are blanks.
     static QString pulito(const QString& testo);
 

@@ -1,6 +1,7 @@
 #include "ui/Frm_Solo_Telefono.h"
 
 #include "phone/DatiLinea.h"
+#include "phone/RegistroChiamate.h"
 #include "phone/StatoTelefono.h"
 #include "phone/TastiTelefono.h"
 #include "phonewindow/SkinPredefinita.h"
@@ -215,7 +216,7 @@ void Frm_Solo_Telefono::dopoCaricamento() {
     mostraRecord(s_.SonoInRecord);
     if (casella_)
         SettaTastoMailBox(casella_->first, casella_->second);
-    mostraChiamatePerse(s_.ChiamatePerse != 0);
+    mostraChiamatePerse(s_.ChiamatePerse);
 }
 
 void Frm_Solo_Telefono::mostraHangup(bool attivo) {
@@ -304,12 +305,17 @@ void Frm_Solo_Telefono::SettaIconaMailBox(std::int32_t NewMessages) {
         SettaTastoMailBox(true, QString::number(NewMessages) + QStringLiteral(" nuovi messaggi "));
 }
 
-void Frm_Solo_Telefono::mostraChiamatePerse(bool visibile) {
+void Frm_Solo_Telefono::mostraChiamatePerse(std::int32_t perse) {
     const std::int32_t k = skin_.cTastoMissedCall;
     ControlloSkin* c = k != 0 ? tastoSkin(k) : nullptr;
-    if (!c || c->visibile == visibile)
+    const bool visibile = perse != 0;
+    const QString tooltip = visibile ? RegistroChiamate::testoChiamatePerse(perse)
+                            : c      ? c->tooltip
+                                     : QString();
+    if (!c || (c->visibile == visibile && c->tooltip == tooltip))
         return;
     c->visibile = visibile;
+    c->tooltip = tooltip;
     skin_.segnaCambiato(k);
     aggiornaTasti();
 }

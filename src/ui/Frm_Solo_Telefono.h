@@ -88,8 +88,8 @@ public:
     bool haTastoMailBox() const;
     void SettaTastoMailBox(bool visibile, const QString& tooltip);
     void SettaIconaMailBox(std::int32_t NewMessages);
-    // The missed-call key, shown while calls were missed.
-    void mostraChiamatePerse(bool visibile);
+    // The missed-call key, shown while calls were missed (`perse` not 0), its tooltip the count.
+    void mostraChiamatePerse(std::int32_t perse);
     // Hides key `k` (nothing for the digit keys' 0 or a key the skin lacks).
     void nascondiTasto(std::int32_t k);
     // The tooltip of the message display.

@@ -196,7 +196,7 @@ void TelefonoSkin::CopiaNegliAppunti(const QString& testo) {
 }
 
 void TelefonoSkin::CheckMissedCall() {
-    w_.mostraChiamatePerse(s_.ChiamatePerse != 0);
+    w_.mostraChiamatePerse(s_.ChiamatePerse);
 }
 
 void TelefonoSkin::NascondiTelefono() {

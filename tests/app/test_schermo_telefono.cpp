@@ -141,3 +141,23 @@ TEST(SchermoTelefono, TheDoNotDisturbKeyShowsTheTraceListAndEscHidesIt) {
     QTest::mouseClick(dnd, Qt::LeftButton, {}, dnd->rect().center());
     EXPECT_FALSE(lista->isVisible());
 }
+
+// A call that rings in and ends unanswered is a missed call: the missed-call key shows, with
+// the count as its tooltip, each time a call is missed.
+TEST(SchermoTelefono, EachMissedCallShowsTheKeyWithTheCount) {
+    ProgrammaTelefono p;
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    Frm_Solo_Telefono* tel = p.telefono();
+    TastoSkin* perse = p.tasto(QStringLiteral("missedcall"));
+    ASSERT_NE(perse, nullptr);
+    EXPECT_FALSE(perse->isVisible());
+    for (int n = 1; n <= 2; ++n) {
+        const QString testo = QStringLiteral("%1 chiamate perse").arg(n);
+        p.motore()->emitCallState(0, 10, QStringLiteral("0612345678"), QStringLiteral("Rossi"));
+        ASSERT_TRUE(ProgrammaTelefono::attendi([] { return !popupAperti().isEmpty(); }));
+        p.motore()->emitCallState(0, 0);
+        ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return perse->toolTip() == testo; }))
+            << perse->toolTip().toStdString() << " / " << tel->testoEtichetta(0).toStdString();
+        EXPECT_TRUE(perse->isVisible());
+    }
+}
