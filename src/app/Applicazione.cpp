@@ -198,8 +198,20 @@ void Applicazione::creaMessaggi() {
                 nome = l.Nome;
             },
             [this](const QStringList& campi) {
-                if (const auto clid = RicercaChiamante::SmistaClid(campi))
-                    ricerca_->VediSeZazeviStaChiamando(clid->numero, clid->nome, clid->k);
+                const auto clid = RicercaChiamante::SmistaClid(campi);
+                if (!clid)
+                    return false;
+                if (s_.UsaTelefonoInterno)
+                    return ricerca_->VediSeZazeviStaChiamando(clid->numero, clid->nome, clid->k);
+                // The desk phone's incoming calls (the caller as the PBX gave it, or as the
+                // phone's first line took it): the identification is only shown.
+                const double numero = Conv::numericValue(clid->numero);
+                const bool primaLinea = Conv::numericValue(s_.Linee[1].Numero) == numero;
+                for (const StatoLinea& l : man_->linee.linee)
+                    if (l.Tipo == TipoLinea::Inbound && !l.UniqueID.isEmpty() &&
+                        (primaLinea || Conv::numericValue(l.Suo_CallerID) == numero))
+                        return true;
+                return false;
             },
             [this] { return man_->telefono.tasti().NumLabelAggiuntive; },
             [this]() -> QWidget* { return presTelefono_->telefono(); },

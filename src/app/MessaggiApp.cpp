@@ -109,9 +109,8 @@ void MessaggiApp::AggiornaListaVersioni(const QString& interno, const QString& O
         versioni_->AggiornaListaVersioni(interno, Operatore, Azione, ora, versione);
 }
 
-void MessaggiApp::ClidRicevuto(const QStringList& campi) {
-    if (tel_.Clid)
-        tel_.Clid(campi);
+bool MessaggiApp::ClidRicevuto(const QStringList& campi) {
+    return tel_.Clid && tel_.Clid(campi);
 }
 
 void MessaggiApp::dispMex(const QString& testo) {

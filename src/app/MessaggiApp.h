@@ -29,7 +29,7 @@ public:
         std::function<void(const QString&)> MostraNumero;
         std::function<void(const QString&)> ChiamaNumero;
         std::function<void(QString&, QString&)> DatiLineaCorrente;
-        std::function<void(const QStringList&)> Clid;
+        std::function<bool(const QStringList&)> Clid;
         std::function<int()> NumLabelAggiuntive;
         // The phone window the panel stands over (none: the panel stands alone).
         std::function<QWidget*()> finestraTelefono;
@@ -80,7 +80,7 @@ public:
     void AggiornaListaVersioni(const QString& interno, const QString& Operatore,
                                const QString& Azione, const QString& ora,
                                const QString& versione) override;
-    void ClidRicevuto(const QStringList& campi) override;
+    bool ClidRicevuto(const QStringList& campi) override;
     // VistaElenco (MessPhone and NumLabelAggiuntive above serve both).
     void dispMex(const QString& testo) override;
     void MostraElenco(const QString& testo) override;

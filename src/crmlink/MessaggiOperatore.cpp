@@ -9,6 +9,7 @@
 #include <QRandomGenerator>
 #include <QTime>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -88,13 +89,45 @@ void MessaggiOperatore::ricevi(const QString& parola, const QString& argomento,
     } else if (parola == QLatin1String("ACKM:") || parola == QLatin1String("NACK:")) {
         risposta(parola, argomento, campi, mittente);
     } else if (parola == QLatin1String("CLID:")) {
-        if (vista)
-            vista->MessPhone(QStringLiteral("CLID=") + argomento, 0);
-        traccia_.minimess(QStringLiteral("CLID da ") + mittente + QLatin1Char(' ') + argomento);
-        // Only the softphone has a ringing call to complete; in manager mode the line is only
-        // shown.
-        if (campi.size() >= 7 && s_.UsaTelefonoInterno && vista)
-            vista->ClidRicevuto(campi);
+        clid(argomento, campi, mittente);
+    }
+}
+
+void MessaggiOperatore::clid(const QString& argomento, const QStringList& campi,
+                             const QString& mittente) {
+    // A caller identification picks the case PQ71 opens for the caller, now and at the
+    // caller's next call: it is taken only from a station of the site, and only about a call
+    // ringing or connected on this phone.
+    const QString riga = QStringLiteral("CLID da ") + mittente + QLatin1Char(' ') + argomento;
+    if (!postazioneNota(mittente)) {
+        traccia_.minimess(riga + QStringLiteral(" SCARTATO: postazione sconosciuta"));
+        return;
+    }
+    if (!vista || !vista->ClidRicevuto(campi)) {
+        traccia_.minimess(riga + QStringLiteral(" SCARTATO: nessuna chiamata da quel numero"));
+        return;
+    }
+    vista->MessPhone(QStringLiteral("CLID=") + argomento, 0);
+    traccia_.minimess(riga);
+}
+
+bool MessaggiOperatore::postazioneNota(const QString& mittente) const {
+    return mittente == QLatin1String("127.0.0.1") || mittente == QLatin1String("::1") ||
+           indicePostazioni_.contains(mittente);
+}
+
+void MessaggiOperatore::ricordaPostazione(const QString& mittente) {
+    if (mittente.isEmpty())
+        return;
+    if (const auto it = indicePostazioni_.constFind(mittente); it != indicePostazioni_.cend()) {
+        postazioni_.splice(postazioni_.begin(), postazioni_, it.value());
+        return;
+    }
+    postazioni_.push_front(mittente);
+    indicePostazioni_.insert(mittente, postazioni_.begin());
+    while (static_cast<qsizetype>(postazioni_.size()) > std::max(1, limiti.postazioniNote)) {
+        indicePostazioni_.remove(postazioni_.back());
+        postazioni_.pop_back();
     }
 }
 
@@ -120,7 +153,10 @@ void MessaggiOperatore::messaggio(const QStringList& campi, const QString& mitte
             vista->ApriMessaggio(m);
         return;
     }
-    if (achi == QLatin1String("vers") && vista && vista->VersioniAperto() && campi.size() >= 6)
+    if (achi != QLatin1String("vers"))
+        return;
+    ricordaPostazione(mittente);
+    if (vista && vista->VersioniAperto() && campi.size() >= 6)
         vista->AggiornaListaVersioni(campi.at(1), campi.at(2), campi.at(3), campi.at(4),
                                      campi.at(5));
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <list>
 #include <optional>
 
 class AppState;
@@ -29,6 +30,9 @@ public:
         qint64 finestraMs = 60000;
         int apertiTotali = 40;
         int mittentiNellaFinestra = 256;
+        // Stations remembered by the address of their presence lines; past this many, the one
+        // heard from least recently is forgotten.
+        int postazioniNote = 1024;
     };
 
     enum class OpzionePark { Msg, Tel, MsgTel };
@@ -66,6 +70,8 @@ public:
     // A message pop-up of `mittente` was closed.
     void popupChiuso(const QString& mittente);
     int popupAperti() const { return apertiTotali_; }
+    // A station of the site: this workstation, or an address a presence line came from.
+    bool postazioneNota(const QString& mittente) const;
 
     // The versions window's remote commands: "PING:", "AGGI:", "QUIT:", "HALT:", "BOOT:" to
     // every instance, sender name "Supervisor". Sent only where the site allows it; returns
@@ -74,6 +80,8 @@ public:
 
 private:
     void messaggio(const QStringList& campi, const QString& mittente);
+    void clid(const QString& argomento, const QStringList& campi, const QString& mittente);
+    void ricordaPostazione(const QString& mittente);
     void risposta(const QString& parola, const QString& argomento, const QStringList& campi,
                   const QString& mittente);
     bool popupConsentito(const QString& mittente);
@@ -90,4 +98,7 @@ private:
     QHash<QString, int> nellaFinestra_;
     // Senders whose refused pop-ups were traced in this window.
     QSet<QString> tracciati_;
+    // Addresses presence lines came from, the most recent first.
+    std::list<QString> postazioni_;
+    QHash<QString, std::list<QString>::iterator> indicePostazioni_;
 };

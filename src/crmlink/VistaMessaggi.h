@@ -47,7 +47,8 @@ public:
     virtual void AggiornaListaVersioni(const QString& interno, const QString& Operatore,
                                        const QString& Azione, const QString& ora,
                                        const QString& versione) = 0;
-    // A caller identification from another instance, its fields as received (softphone mode
-    // only, at least seven fields).
-    virtual void ClidRicevuto(const QStringList& campi) = 0;
+    // A caller identification from a station of the site, its fields as received. True when
+    // it names the caller of a call ringing or connected on this phone, which it then completes
+    // (softphone mode); false when it names no such call, and nothing is done.
+    virtual bool ClidRicevuto(const QStringList& campi) = 0;
 };

@@ -353,13 +353,31 @@ void RicercaChiamante::CercaDescrizionePratica(std::int32_t IDPratica, const QSt
     descrizionePratica_ = descrizioneDa(v, DIREZIONE);
 }
 
-void RicercaChiamante::VediSeZazeviStaChiamando(const QString& Numero, const QString& Nome,
+bool RicercaChiamante::chiamataDa(double numero) const {
+    namespace S = StatoLineaSoftphone;
+    for (std::size_t i = 1; i < s_.Linee.size(); ++i) {
+        const DatiLinea& L = s_.Linee[i];
+        const bool entrante = L.Stato == S::InArrivo || L.Stato == S::ConnessaEntrante ||
+                              ((L.Stato == S::Connessa || L.Stato == S::InAttesa ||
+                                L.Stato == S::AttesaTrasferimento) &&
+                               L.Direzione == QLatin1String("Rx"));
+        if (entrante && Conv::numericValue(L.Numero) == numero)
+            return true;
+    }
+    return false;
+}
+
+bool RicercaChiamante::VediSeZazeviStaChiamando(const QString& Numero, const QString& Nome,
                                                 std::int32_t k) {
     if (s_.LineaCorrente == 0)
         s_.LineaCorrente = 1;
     const double valore = Conv::numericValue(Numero);
     if (valore == 0)
-        return; // not a number: nothing to match nor to cache
+        return false; // not a number: nothing to match nor to cache
+    // Whoever names a caller that is not on this phone could choose the case of that caller's
+    // next call: such an identification is not taken.
+    if (!chiamataDa(valore))
+        return false;
     if (s_.LineaCorrente >= 1 && s_.LineaCorrente <= 6) {
         DatiLinea& L = s_.Linee[static_cast<std::size_t>(s_.LineaCorrente)];
         if (L.Stato == StatoLineaSoftphone::InArrivo && valore == Conv::numericValue(L.Numero)) {
@@ -379,6 +397,7 @@ void RicercaChiamante::VediSeZazeviStaChiamando(const QString& Numero, const QSt
     }
     if (valore > 999)
         AddCacheZazevi(Numero, Nome, k);
+    return true;
 }
 
 bool RicercaChiamante::CercaInCache(const QString& Numero, QString& Nome, std::int32_t& k) const {

@@ -79,9 +79,11 @@ public:
     bool ImpostaIDPratica(std::int32_t IDPratica);
     void CercaDescrizionePratica(std::int32_t IDPratica, const QString& DIREZIONE);
 
-    // A caller recognised by an operator's program ("CLID:"): updates the ringing current line
-    // and pop-up, gives the ringing call its case, and caches the caller.
-    void VediSeZazeviStaChiamando(const QString& Numero, const QString& Nome, std::int32_t k);
+    // A caller recognised by an operator's program ("CLID:"): taken only while the number is
+    // the caller of a call ringing or connected on one of the phone's lines (false otherwise,
+    // and nothing changes). Then it updates the ringing current line and pop-up, gives the
+    // ringing call its case, and caches the caller.
+    bool VediSeZazeviStaChiamando(const QString& Numero, const QString& Nome, std::int32_t k);
 
     void AddCacheZazevi(const QString& Numero, const QString& Nome, std::int32_t k);
     bool CercaInCache(const QString& Numero, QString& Nome, std::int32_t& k) const;
@@ -125,6 +127,8 @@ private:
     // The case tag from the description columns (posizione, ragione sociale, tipo mandato,
     // Data Affido, tipo intervento, altroriferimento, user_t3).
     static QString descrizioneDa(const QVariantList& valori, const QString& DIREZIONE);
+    // A line of the phone rings with a call from the number, or is in a call that came from it.
+    bool chiamataDa(double numero) const;
     void messPhone(const QString& cosa, std::int32_t label);
     void minimess(const QString& s);
     bool apriDb();

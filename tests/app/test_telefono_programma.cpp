@@ -513,12 +513,20 @@ TEST(TelefonoProgramma, MessagingAndDirectoryFeedbackShowsOnThePhone) {
     auto dispMex = [&] { return tel->testoControllo(QStringLiteral("dispMex")); };
     auto dispNum = [&] { return tel->testoControllo(QStringLiteral("dispNum")); };
 
-    // A caller identified by another station: on the first extra label.
+    // A caller ringing here, identified by another station: on the first extra label. The
+    // call then ends.
+    p.motore()->emitCallState(0, 10, QStringLiteral("0612345678"), QStringLiteral("Rossi"));
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return !p.aPq71("INBO:").isEmpty(); }));
     p.daPq71("CLID:*|202|Anna|0612345678-[AG1] ACME-K=5001||4242||");
     EXPECT_TRUE(ProgrammaTelefono::attendi([&] {
         return tel->testoEtichetta(0) ==
                QStringLiteral("CLID=*|202|Anna|0612345678-[AG1] ACME-K=5001||4242||");
     })) << tel->testoEtichetta(0).toStdString();
+    p.motore()->emitCallState(0, 0);
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return p.stato().Linee[1].Stato == 0; }));
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("Frm_Answer") && w->isVisible())
+            w->close();
 
     // A park notice with no recipient is cancelled in the softphone's trace.
     MessaggiApp& messaggi = p.programma().messaggi();

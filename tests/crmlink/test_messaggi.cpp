@@ -50,8 +50,11 @@ public:
                                const QString& h, const QString& v) override {
         lista.AggiornaListaVersioni(i, o, a, h, v);
     }
-    void ClidRicevuto(const QStringList& campi) override {
+    // Whether the phone has a call from the number a caller identification names.
+    bool chiamataInLinea = true;
+    bool ClidRicevuto(const QStringList& campi) override {
         eventi << QStringLiteral("Clid(%1)").arg(campi.join(QLatin1Char('|')));
+        return chiamataInLinea;
     }
 };
 
@@ -275,22 +278,75 @@ TEST_F(DueIstanze, RemoteCommandsLeaveOnlyWhereAllowed) {
 
 TEST_F(DueIstanze, CallerIdentificationIsShownAndHandedOnWithItsSender) {
     trasmetti(QStringLiteral("CLID:*|204|Anna|3355551234-ROSSI MARIO-K=42||9|||"));
-    EXPECT_TRUE(b->vista.eventi.contains(
-        QStringLiteral("MessPhone(CLID=*|204|Anna|3355551234-ROSSI MARIO-K=42||9|||,0)")));
-    EXPECT_TRUE(b->vista.eventi.contains(
-        QStringLiteral("Clid(*|204|Anna|3355551234-ROSSI MARIO-K=42||9|||)")));
+    EXPECT_EQ(b->vista.eventi,
+              QStringList({QStringLiteral("Clid(*|204|Anna|3355551234-ROSSI MARIO-K=42||9|||)"),
+                           QStringLiteral(
+                               "MessPhone(CLID=*|204|Anna|3355551234-ROSSI MARIO-K=42||9|||,0)")}));
     EXPECT_TRUE(b->traccia().contains(QStringLiteral("CLID da 127.0.0.1 *|204|Anna|")));
-    // A short line is only shown.
-    b->vista.eventi.clear();
-    trasmetti(QStringLiteral("CLID:*|204"));
-    EXPECT_EQ(b->vista.eventi, QStringList({QStringLiteral("MessPhone(CLID=*|204,0)")}));
-    // In manager mode there is no ringing phone to complete: the line is only shown.
+    // In manager mode too: the phone says whether the caller is on a line.
     b->vista.eventi.clear();
     b->stato().UsaTelefonoInterno = false;
     trasmetti(QStringLiteral("CLID:*|204|Anna|3355551234-ROSSI MARIO-K=42||9|||"));
-    EXPECT_EQ(b->vista.eventi,
-              QStringList({QStringLiteral(
-                  "MessPhone(CLID=*|204|Anna|3355551234-ROSSI MARIO-K=42||9|||,0)")}));
+    EXPECT_EQ(b->vista.eventi.size(), 2);
+}
+
+// A caller identification is taken only from a station of the site (this workstation, or an
+// address a presence line came from) and only about a caller on a line of this phone; anything
+// else is traced and dropped, shown nowhere.
+TEST_F(DueIstanze, CallerIdentificationFromAStrangerOrAboutNoCallIsDropped) {
+    const QByteArray clid = "CLID:*|205|Evil|0699887766-Evil Corp-K=4242||4325057|0699887766|Evil";
+    const QHostAddress altro(QStringLiteral("127.0.0.2"));
+    const QString scartatoSconosciuta = QStringLiteral(
+        "CLID da 127.0.0.2 *|205|Evil|0699887766-Evil Corp-K=4242||4325057|0699887766|Evil "
+        "SCARTATO: postazione sconosciuta");
+    const QString scartatoNessuna = QStringLiteral(" SCARTATO: nessuna chiamata da quel numero");
+    const QString presenza = QStringLiteral("MESS:vers|205|E1 Evil|login|09:05:07|18.2|*|||\r\n");
+
+    // A host never heard from: the phone is not even asked.
+    b->link->gestisciDatagramma(clid, altro);
+    EXPECT_EQ(b->vista.eventi, QStringList());
+    EXPECT_TRUE(b->traccia().contains(scartatoSconosciuta)) << b->traccia().toStdString();
+
+    // A presence line from another address makes only that one known.
+    b->link->gestisciDatagramma(Cp1252::encode(presenza),
+                                QHostAddress(QStringLiteral("127.0.0.3")));
+    b->link->gestisciDatagramma(clid, altro);
+    EXPECT_EQ(b->vista.eventi, QStringList());
+
+    // Known, about no call on this phone: asked, not shown.
+    b->link->gestisciDatagramma(Cp1252::encode(presenza), altro);
+    EXPECT_TRUE(b->core->postazioneNota(QStringLiteral("127.0.0.2")));
+    b->vista.chiamataInLinea = false;
+    b->link->gestisciDatagramma(clid, altro);
+    ASSERT_EQ(b->vista.eventi.size(), 1);
+    EXPECT_TRUE(b->vista.eventi.at(0).startsWith(QStringLiteral("Clid(")));
+    EXPECT_TRUE(b->traccia().contains(scartatoNessuna)) << b->traccia().toStdString();
+
+    // Known, about a call on this phone: shown.
+    b->vista.eventi.clear();
+    b->vista.chiamataInLinea = true;
+    b->link->gestisciDatagramma(clid, altro);
+    ASSERT_EQ(b->vista.eventi.size(), 2);
+    EXPECT_TRUE(b->vista.eventi.at(1).startsWith(QStringLiteral("MessPhone(CLID=*|205|Evil|")));
+}
+
+// The stations remembered are bounded: past the limit, the one heard from least recently goes.
+TEST_F(DueIstanze, KnownStationsAreBoundedLeastRecentFirst) {
+    b->core->limiti.postazioniNote = 2;
+    const QByteArray presenza = "MESS:vers|205|E1 Evil|login|09:05:07|18.2|*|||\r\n";
+    auto da = [&](const char* indirizzo) {
+        b->link->gestisciDatagramma(presenza, QHostAddress(QLatin1String(indirizzo)));
+    };
+    da("127.0.0.2");
+    da("127.0.0.3");
+    da("127.0.0.2"); // heard again: now the most recent
+    da("127.0.0.4");
+    EXPECT_TRUE(b->core->postazioneNota(QStringLiteral("127.0.0.2")));
+    EXPECT_FALSE(b->core->postazioneNota(QStringLiteral("127.0.0.3")));
+    EXPECT_TRUE(b->core->postazioneNota(QStringLiteral("127.0.0.4")));
+    // This workstation is always a station of the site.
+    EXPECT_TRUE(b->core->postazioneNota(QStringLiteral("127.0.0.1")));
+    EXPECT_TRUE(b->core->postazioneNota(QStringLiteral("::1")));
 }
 
 // A colleague's line may hold a CR or an LF alone (only CR LF ends a line) and other control
@@ -310,9 +366,9 @@ TEST_F(DueIstanze, ColleaguesFieldsLoseTheirControlCharacters) {
     EXPECT_EQ(m.IdMsg, QStringLiteral("12"));
     EXPECT_EQ(m.chiamante, QStringLiteral("0612345 Rossi"));
     EXPECT_EQ(b->vista.eventi,
-              QStringList(
-                  {QStringLiteral("MessPhone(CLID=*|204|Anna|3355551234-ROSSI MARIO-K=42||9|||,0)"),
-                   QStringLiteral("Clid(*|204|Anna|3355551234-ROSSI MARIO-K=42||9|||)")}));
+              QStringList({QStringLiteral("Clid(*|204|Anna|3355551234-ROSSI MARIO-K=42||9|||)"),
+                           QStringLiteral(
+                               "MessPhone(CLID=*|204|Anna|3355551234-ROSSI MARIO-K=42||9|||,0)")}));
     ASSERT_EQ(b->vista.lista.righe().size(), 3);
     EXPECT_EQ(b->vista.lista.righe().at(2),
               QStringLiteral("204  | 18.2 | A12 Anna                       | 09:05:07 | login"));

@@ -136,25 +136,50 @@ TEST(RicercaChiamante, CacheIsARingOfNinetyNineNeverUpdated) {
     EXPECT_EQ(k, 99);
 }
 
-TEST(RicercaChiamante, ClidForACallerNotRingingOnlyCaches) {
-    TempProgramFolder tmp;
-    StatoTelefono& s = tmp.state();
-    s.SenzaDB = true;
-    RotteAutomatiche rotte;
-    FinestraFinta finestra;
-    RicercaChiamante r(s, rotte, {&finestra, nullptr, nullptr, [] { return true; }});
-    s.LineaCorrente = 2;
-    s.Linee[2].Stato = StatoLineaSoftphone::ConnessaUscente;
-    s.Linee[2].Numero = "0612345678";
-    s.Linee[2].IDPratica = 33;
-    r.VediSeZazeviStaChiamando("0612345678", "[AG1] X", 5001);
-    EXPECT_EQ(s.Linee[2].IDPratica, 33);
-    EXPECT_EQ(s.Linee[2].Nome, "");
-    QString nome;
-    std::int32_t k = 0;
-    EXPECT_TRUE(r.CercaInCache("0612345678", nome, k));
-    r.VediSeZazeviStaChiamando("ABC", "Y", 7); // not a number: nothing
-    EXPECT_EQ(r.IndiceCache(), 1);
+// A caller identification is taken (and its caller cached for the next call) only while the
+// number is the caller of a call ringing or connected on one of the phone's lines; the current
+// line is completed only when it is the one ringing.
+TEST(RicercaChiamante, ClidIsTakenOnlyForACallerOnALineOfThePhone) {
+    namespace S = StatoLineaSoftphone;
+    struct Case {
+        const char* nome;
+        std::int32_t stato; // of line 2, whose number is the one named
+        const char* direzione;
+        const char* numero; // named by the identification
+        bool preso;
+    } cases[] = {
+        {"no call from it", S::Libera, "", "0612345678", false},
+        {"an outgoing call to it", S::ConnessaUscente, "Tx", "0612345678", false},
+        {"ringing", S::InArrivo, "Rx", "0612345678", true},
+        {"connected, as written elsewhere", S::ConnessaEntrante, "Rx", "612345678", true},
+        {"held, incoming", S::InAttesa, "Rx", "0612345678", true},
+        {"held, outgoing", S::InAttesa, "Tx", "0612345678", false},
+        {"ringing, another number", S::InArrivo, "Rx", "0699887766", false},
+        {"not a number", S::InArrivo, "Rx", "ABC", false},
+    };
+    for (const Case& c : cases) {
+        TempProgramFolder tmp;
+        StatoTelefono& s = tmp.state();
+        s.SenzaDB = true;
+        RotteAutomatiche rotte;
+        FinestraFinta finestra;
+        RicercaChiamante r(s, rotte, {&finestra, nullptr, nullptr, [] { return true; }});
+        s.LineaCorrente = 1;
+        s.Linee[2].Stato = c.stato;
+        s.Linee[2].Direzione = QString::fromLatin1(c.direzione);
+        s.Linee[2].Numero = "0612345678";
+        s.Linee[2].IDPratica = 33;
+        EXPECT_EQ(r.VediSeZazeviStaChiamando(QString::fromLatin1(c.numero), "[AG1] X", 5001),
+                  c.preso)
+            << c.nome;
+        // Line 2 is not the current line: it keeps its case and name.
+        EXPECT_EQ(s.Linee[2].IDPratica, 33) << c.nome;
+        EXPECT_EQ(s.Linee[2].Nome, "") << c.nome;
+        QString nome;
+        std::int32_t k = 0;
+        EXPECT_EQ(r.CercaInCache(QString::fromLatin1(c.numero), nome, k), c.preso) << c.nome;
+        EXPECT_EQ(r.IndiceCache(), c.preso ? 1 : 0) << c.nome;
+    }
 }
 
 class PopupFinto : public PopupEntranti {

@@ -10,6 +10,7 @@
 //                                  (of the newest whose title begins with `title`)
 //   schermo <file.png>             a picture of the whole screen
 //   squilla <number>               the voice engine reports a call from the number ringing in
+//   libera                         the voice engine reports the call ended
 //   etichetta <n>                  "ETICHETTA <text>": the phone's extra label n (-1: the
 //                                  message line)
 //   etichette                      "ETICHETTA <n> <text>" for every extra label
@@ -91,6 +92,9 @@ void esegui(MessaggiApp& m, ScriptedVoiceEngine* motore, const QString& riga) {
     } else if (ordine == QLatin1String("squilla")) {
         if (motore)
             motore->emitCallState(0, 10, primo, QString());
+    } else if (ordine == QLatin1String("libera")) {
+        if (motore)
+            motore->emitCallState(0, 0);
     } else if (ordine == QLatin1String("etichette")) {
         if (Frm_Solo_Telefono* t = telefono())
             for (int n = 0; n <= t->skin().NumLabelAggiuntive; ++n)

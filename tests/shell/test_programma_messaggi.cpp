@@ -275,8 +275,9 @@ TEST(ProgrammaMessaggi, TwoProcessesExchangeAMessageAParkNoticeAndItsAnswers) {
 
 // A station whose operator has no name: PQ71 hears the workstation's address and host as the
 // name, once; the presence line and the caller it identifies from the case table carry them,
-// the caller with a message identifier of at most seven digits; the other station's phone
-// shows the identification.
+// the caller with a message identifier of at most seven digits. The other station, where the
+// same caller rings (a call of the queue), shows the identification, and PQ71 hears of the
+// case when that caller calls it again.
 TEST(ProgrammaMessaggi, AStationWithoutANameSaysWhoItIsAndNamesTheCallersItIdentifies) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -317,7 +318,9 @@ TEST(ProgrammaMessaggi, AStationWithoutANameSaysWhoItIsAndNamesTheCallersItIdent
               "MESS:vers|203|C56 " + nome + "|login|hh:mm:ss|v|*|||\r\n");
     EXPECT_EQ(pq71.attendi("WHOI:"), "WHOI:" + nome + "\r\n");
 
-    // A caller of the case table rings on 203: every station hears who it is.
+    // A caller of the case table rings on 204 and 203: every station hears who it is.
+    EXPECT_EQ(d.ordina(QStringLiteral("squilla 0612345678")), QStringList());
+    EXPECT_EQ(pq71.attendi("INBO:"), "INBO:0612345678\r\n");
     EXPECT_EQ(c.ordina(QStringLiteral("squilla 0612345678")), QStringList());
     const QByteArray clid = ascolto.attendi("CLID:");
     const QList<QByteArray> campi = clid.split('|');
@@ -336,6 +339,11 @@ TEST(ProgrammaMessaggi, AStationWithoutANameSaysWhoItIsAndNamesTheCallersItIdent
         etichetta = d.ordina(QStringLiteral("etichetta 0"));
     while (etichetta != QStringList{mostrato} && t.elapsed() < 5000);
     EXPECT_EQ(etichetta, QStringList{mostrato});
+    // 204's call ends; the caller calls 204 again: PQ71 opens the case 203 found.
+    EXPECT_EQ(d.ordina(QStringLiteral("libera")), QStringList());
+    EXPECT_EQ(d.ordina(QStringLiteral("squilla 0612345678")), QStringList());
+    EXPECT_EQ(pq71.attendi("INBO:K="), "INBO:K=5001\r\n");
+    EXPECT_EQ(d.ordina(QStringLiteral("libera")), QStringList());
 
     // A park notice from 204 accepted on 203: the answer carries that name whole, and 204's
     // phone shows it.

@@ -97,7 +97,7 @@ struct Istanza : VistaMessaggi {
         if (versioni)
             versioni->AggiornaListaVersioni(i, o, a, h, v);
     }
-    void ClidRicevuto(const QStringList&) override {}
+    bool ClidRicevuto(const QStringList&) override { return false; }
 };
 
 // Two instances; a broadcast reaches both, as the command link would hand it on.

@@ -1,0 +1,107 @@
+// What another host of the LAN can make the program do with the lines every host may send: the
+// whole program in this process, datagrams from 127.0.0.2 to its real command port, and what
+// PQ71 receives byte for byte.
+#include "app/ProgrammaTelefono.h"
+#include "crmlink/CollegamentoComandi.h"
+#include "support/Pq71Listener.h"
+#include "ui/Frm_Solo_Telefono.h"
+
+#include <QApplication>
+#include <QHostAddress>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QHostAddress kAltroHost(QStringLiteral("127.0.0.2"));
+
+void daAltroHost(ProgrammaTelefono& p, const QByteArray& riga) {
+    ASSERT_TRUE(
+        Pq71Listener::send(riga, kAltroHost, QHostAddress::LocalHost, p.stato().PortaComandi));
+}
+
+QString traccia(ProgrammaTelefono& p) {
+    return p.programma().link().traccia().testo();
+}
+
+void chiudiPopup() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->inherits("Frm_Answer") && w->isVisible())
+            w->close();
+}
+
+// A call from `numero` rings on the phone and is left unanswered; PQ71 is told who calls.
+QByteArray squilla(ProgrammaTelefono& p, const QString& numero) {
+    const qsizetype prima = p.aPq71("INBO:").size();
+    p.motore()->emitCallState(0, 10, numero, QStringLiteral("Chiamante"));
+    if (!ProgrammaTelefono::attendi([&] { return p.aPq71("INBO:").size() > prima; }))
+        return {};
+    return p.aPq71("INBO:").at(prima);
+}
+
+void finisce(ProgrammaTelefono& p) {
+    p.motore()->emitCallState(0, 0);
+    ProgrammaTelefono::attendi([&] { return p.stato().Linee[1].Stato == 0; });
+    chiudiPopup();
+}
+
+const QByteArray kPresenza = "MESS:vers|205|E1 Operatore|login|09:05:07|18.2|*|||\r\n";
+
+} // namespace
+
+// A caller identification names a number and the case PQ71 should open for it. From a host the
+// program never heard a presence line from, or about a number that is not calling this phone,
+// it changes nothing PQ71 receives when that number calls later; from a station of the site
+// about the call ringing here, PQ71 gets that case at the number's next call.
+TEST(AltriHost, ACallerIdentificationCountsOnlyFromAStationAboutTheCallRingingHere) {
+    ProgrammaTelefono p;
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    Frm_Solo_Telefono* tel = p.telefono();
+
+    struct Caso {
+        const char* nome;
+        bool presenzaPrima; // the host sent a presence line first
+        bool squillaQui;    // the number rings here when the identification arrives
+        const char* numero;
+        const char* scartato; // the trace's reason, or null when taken
+    } casi[] = {
+        {"unknown host, no call", false, false, "0699887761", "postazione sconosciuta"},
+        {"unknown host, call ringing", false, true, "0699887762", "postazione sconosciuta"},
+        {"known host, no call", true, false, "0699887763", "nessuna chiamata da quel numero"},
+        {"known host, call ringing", true, true, "0699887764", nullptr},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        const QString numero = QString::fromLatin1(c.numero);
+        const QByteArray clid = "CLID:*|205|Anna|" + QByteArray(c.numero) +
+                                "-Evil Corp-K=4242||4325057|" + QByteArray(c.numero) + "|Evil";
+        if (c.presenzaPrima)
+            daAltroHost(p, kPresenza);
+        if (c.squillaQui) {
+            EXPECT_EQ(squilla(p, numero), "INBO:" + QByteArray(c.numero) + "\r\n");
+        }
+        daAltroHost(p, clid);
+        const QString voce =
+            QStringLiteral("CLID da 127.0.0.2 ") + QString::fromLatin1(clid.mid(5));
+        ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return traccia(p).contains(voce); }))
+            << traccia(p).toStdString();
+        if (c.scartato) {
+            EXPECT_TRUE(traccia(p).contains(voce + QStringLiteral(" SCARTATO: ") +
+                                            QLatin1String(c.scartato)))
+                << traccia(p).toStdString();
+            EXPECT_FALSE(tel->testoEtichetta(0).contains(numero))
+                << tel->testoEtichetta(0).toStdString();
+        } else {
+            EXPECT_EQ(tel->testoEtichetta(0),
+                      QStringLiteral("CLID=") + QString::fromLatin1(clid.mid(5)));
+        }
+        if (c.squillaQui)
+            finisce(p);
+
+        // The number calls (again): PQ71 hears of the case only when the identification
+        // counted.
+        EXPECT_EQ(squilla(p, numero),
+                  c.scartato ? "INBO:" + QByteArray(c.numero) + "\r\n" : "INBO:K=4242\r\n");
+        finisce(p);
+    }
+}
