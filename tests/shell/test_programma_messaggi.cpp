@@ -250,15 +250,16 @@ TEST(ProgrammaMessaggi, TwoProcessesExchangeAMessageAParkNoticeAndItsAnswers) {
     b.ordina(QStringLiteral("rispondi 1"));
     EXPECT_EQ(ascolto.attendi("NACK:"), "NACK:" + id + "|202|Operatore Due");
     EXPECT_TRUE(a.attendiPopup(QStringLiteral("Rifiuto da 202 x 701"))
-                    .contains(QStringLiteral("POPUP Rifiuto da 202 x 701| |701|")));
+                    .contains(QStringLiteral("POPUP Rifiuto da 202 x 701| |701|") +
+                              QString::fromLatin1(id)));
     if (schermo) {
         QThread::msleep(300);
         a.ordina(QStringLiteral("schermo ") + foto + QStringLiteral("/rifiuto-ricevuto.png"));
     }
-    // Its accept picture takes the parked call back from the slot (and tells the others, with no
-    // identifier: nobody's notice).
+    // Its accept picture takes the parked call back from the slot, and tells the others with
+    // the notice's identifier (its own station does not take it for a colleague's answer).
     a.ordina(QStringLiteral("rispondi 0"));
-    EXPECT_EQ(ascolto.attendi("ACKM:"), "ACKM:|201|Operatore Uno");
+    EXPECT_EQ(ascolto.attendi("ACKM:"), "ACKM:" + id + "|201|Operatore Uno");
 
     // A second notice, accepted: the answer carries the new identifier.
     a.ordina(QStringLiteral("park 202 Chiamata in PARK su"));
