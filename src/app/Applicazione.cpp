@@ -170,11 +170,15 @@ void Applicazione::creaTelefono() {
         if (splash_)
             splash_->mostraDidascalia(t);
     };
+    a.mostraLogin = [this] { mostraLoginInattivita(); };
     presTelefono_ = std::make_unique<PresentatoreTelefono>(
         PartiTelefono{s_, *main_, dlg_, *link_, man_->telefono, finestraTel_, *presenza_, saldo_,
                       suoni_, listaCoda_, *frmCoda_, *registrazioni_, rotte_, *monitor_, *messaggi_,
                       *servizi_, prot_},
         std::move(a), std::move(fabbricaMotore_));
+    // Automatic recording: a derived notice that finds the call connected presses the phone's
+    // record toggle.
+    man_->avvisa.TogRecord = [this] { presTelefono_->TogRecord(); };
 }
 
 void Applicazione::creaMessaggi() {
@@ -249,7 +253,8 @@ void Applicazione::collega() {
     presMain_ = std::make_unique<PresentatoreMain>(
         PartiMain{s_, *main_, *man_, dlg_, profilo_, *vortiq_, listaCoda_, *registrazioni_,
                   *messaggi_, finestraTel_, *registro_, rotte_, saldo_, *monitor_, *presAgenda_,
-                  [this] { return login_.get(); }, *azioniMain_, *trasferimenti_, *presTelefono_},
+                  [this](QWidget* parent) { return finestraLogin(parent); }, *azioniMain_,
+                  *trasferimenti_, *presTelefono_},
         std::move(a));
 
     // The extension monitor: its call and transfer go through the dial action and the call
@@ -330,29 +335,61 @@ void Applicazione::mostraTray() {
     main_->mostraTray();
 }
 
+LoginPq71& Applicazione::loginPq71() {
+    if (!login_) {
+        login_ = std::make_unique<LoginPq71>(s_, dlg_);
+        login_->pompaEventi = [] { QCoreApplication::processEvents(); };
+        login_->dopoLogin = [this] { dopoLogin(); };
+        // The manual call allowed: the phone says so in bold and takes the focus.
+        login_->chiamataAutorizzata = [this] {
+            finestraTel_.setDispNum(QStringLiteral("puoi chiamare"));
+            finestraTel_.SettaDispNumGrassetto(true);
+            if (QWidget* t = presTelefono_->telefono(); t && t->isVisible()) {
+                t->raise();
+                t->activateWindow();
+            }
+        };
+    }
+    return *login_;
+}
+
+frm_Login* Applicazione::finestraLogin(QWidget* parent) {
+    auto* w = new frm_Login(loginPq71(), parent);
+    w->apriProfiloIAX = [this, w] { presTelefono_->apriProfiloDaLogin(w); };
+    return w;
+}
+
+void Applicazione::dopoLogin() {
+    saldo_.LeggiSaldo(s_.UtenteAttuale);
+    if (s_.Limite != Currency()) {
+        presTelefono_->toni()->AvviaTimerInattivita();
+        saldo_.TitoloLimiti();
+        saldo_.AvvisaResiduo(Currency());
+    }
+}
+
+void Applicazione::mostraLoginInattivita() {
+    frm_Login* w = finestraLogin(nullptr);
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->setWindowModality(Qt::ApplicationModal);
+    w->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    w->carica();
+    w->show();
+    w->raise();
+    w->activateWindow();
+}
+
 bool Applicazione::login() {
-    login_ = std::make_unique<LoginPq71>(s_, dlg_);
-    login_->pompaEventi = [] { QCoreApplication::processEvents(); };
-    login_->dopoLogin = [this] {
-        saldo_.LeggiSaldo(s_.UtenteAttuale);
-        if (s_.Limite != Currency()) {
-            saldo_.TitoloLimiti();
-            saldo_.AvvisaResiduo(Currency());
-        }
-    };
-    auto* w = new frm_Login(*login_);
+    frm_Login* w = finestraLogin(nullptr);
     splash_ = w;
     w->carica();
     w->exec();
-    return login_->LoginSucceeded;
+    return loginPq71().LoginSucceeded;
 }
 
 void Applicazione::SettaFormLogin(const QString& testo) {
-    if (!splash_) {
-        if (!login_)
-            login_ = std::make_unique<LoginPq71>(s_, dlg_);
-        splash_ = new frm_Login(*login_);
-    }
+    if (!splash_)
+        splash_ = finestraLogin(nullptr);
     splash_->setWindowFlag(Qt::WindowStaysOnTopHint, true);
     splash_->show();
     splash_->mostraDidascalia(testo.isEmpty() ? QStringLiteral("Caricamento in corso ") + Versione()

@@ -157,6 +157,15 @@ public:
     void mnuIAXSetup_Click();
 
 private:
+    // The program's one login check, made on first use with its hooks.
+    LoginPq71& loginPq71();
+    // A login window over it, whose "CONF" opens the IAX profile form.
+    frm_Login* finestraLogin(QWidget* parent);
+    // After a full login: the operator's budget, and for an operator with a limit the
+    // inactivity watch and the budget window.
+    void dopoLogin();
+    // The inactivity lock: the login window, modal, without waiting for it.
+    void mostraLoginInattivita();
     void collega();
     void creaMessaggi();
     void creaTelefono();

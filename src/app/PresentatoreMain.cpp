@@ -129,14 +129,11 @@ void PresentatoreMain::collega() {
     m.cmdLanciaAgenda_Click = [this] { p_.agenda.agganciaAllaPrincipale(); };
     m.mnu_registrazioni = [this] { p_.registrazioni.LeggiDirMonitor(false); };
     m.mnu_pwdxchman = [this] {
-        LoginPq71* login = p_.login ? p_.login() : nullptr;
-        if (!login)
-            return;
-        login->FlagSoloPerPassword = true;
-        login->txtUserName = s_.UtenteAttuale;
-        auto* w = new frm_Login(*login, &p_.main);
+        frm_Login* w = p_.finestraLogin(&p_.main);
         w->setAttribute(Qt::WA_DeleteOnClose);
-        w->carica();
+        w->logica().FlagSoloPerPassword = true;
+        w->logica().pulsantiAbilitati = true;
+        w->carica(s_.UtenteAttuale);
         w->show();
     };
     pannello_ = new PannelloConfig(s_, p_.profilo, p_.main.centralWidget());

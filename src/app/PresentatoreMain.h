@@ -19,7 +19,8 @@ class Frm_Limiti_Telefonici;
 class Frm_Main_Asterisk;
 class Frm_Vortiq;
 class ListaCoda;
-class LoginPq71;
+class frm_Login;
+class QWidget;
 class MessaggiApp;
 class MonitorApp;
 class PannelloConfig;
@@ -47,8 +48,8 @@ struct PartiMain {
     Saldo& saldo;
     MonitorApp& monitor;
     PresentatoreAgenda& agenda;
-    // The operator's login, once the start-up made it.
-    std::function<LoginPq71*()> login;
+    // A login window over the program's one login check (deleted on close by its caller).
+    std::function<frm_Login*(QWidget*)> finestraLogin;
     AzioniChiamataApp& azioniMain;
     TrasferimentiApp& trasferimenti;
     PresentatoreTelefono& telefono;

@@ -79,6 +79,11 @@ PresentatoreTelefono::PresentatoreTelefono(PartiTelefono parti, AzioniProgramma 
     compagni_.agganciaAgenda = az_.agganciaAgenda;
     compagni_.mostraAgenda = az_.mostraAgenda;
     compagni_.nascondiCompagni = az_.nascondiCompagni;
+    compagni_.mostraLogin = az_.mostraLogin;
+    // The tones and the phone's timers: the inactivity watch runs from the login in either
+    // mode, its countdown in the budget window.
+    toni_ = std::make_unique<ToniTelefono>(s_, p_.linee, p_.suoni, &p_.finestraTel, &compagni_,
+                                           &p_.listaCoda);
     // The list window serves the queue and the recordings: once it shows recordings (from any
     // menu), the queue's refresh stops until the queue is asked for again.
     connect(&p_.listaCoda, &ListaCoda::modoCambiato, this, [this] {
@@ -90,6 +95,7 @@ PresentatoreTelefono::PresentatoreTelefono(PartiTelefono parti, AzioniProgramma 
 PresentatoreTelefono::~PresentatoreTelefono() {
     // The lines may still write to the phone while the engine stops: only to the trace.
     p_.finestraTel.vista = nullptr;
+    toni_->setDisplayDurata(nullptr);
     if (finestraIax_)
         finestraIax_->vista = nullptr;
 }
@@ -132,7 +138,6 @@ void PresentatoreTelefono::preparaSoftphone() {
         [this](const QString& t) { p_.dlg.avviso(t); });
     if (fabbricaMotore_)
         motoreIax_ = fabbricaMotore_();
-    toni_ = std::make_unique<ToniTelefono>(s_, linee, p_.suoni, &p_.finestraTel);
     popupAnswer_ = std::make_unique<PopupAnswerQt>(
         s_, Frm_Answer::Azioni{[this](std::int32_t k) { p_.linee.Rispondi(k); },
                                [this] { p_.linee.Hangup(); }, [this] { az_.riagganciaManager(); },
@@ -196,6 +201,24 @@ Frm_Config_IAX& PresentatoreTelefono::configIax() {
     }
     configIax_->carica();
     return *configIax_;
+}
+
+void PresentatoreTelefono::apriProfiloDaLogin(QWidget* sopra) {
+    profiloIax_.LeggiProfilo();
+    // Before softphone mode has its engine the form works on the profile alone.
+    if (voce_) {
+        Frm_Config_IAX& f = configIax();
+        f.exec();
+        return;
+    }
+    Frm_Config_IAX f(s_, profiloIax_, nullptr, s_.sito.iaxPresetServer, sopra);
+    f.avviso = [this](const QString& t) { p_.dlg.avviso(t); };
+    f.exec();
+}
+
+void PresentatoreTelefono::TogRecord() {
+    if (tastiera_)
+        tastiera_->TogRecord();
 }
 
 void PresentatoreTelefono::mnuIAXSetup_Click() {
@@ -411,10 +434,12 @@ void PresentatoreTelefono::apriTelefono() {
         if (az_.limiti)
             az_.limiti();
     };
+    a.SettaTimerDurata = [this](std::int32_t ms) { toni_->SettaTimerDurata(ms); };
     telefonoSkin_ =
         std::make_unique<TelefonoSkin>(*telefono_, s_, ParoleDisplay(p_.main.parole), std::move(a));
     p_.finestraTel.vista = telefonoSkin_.get();
     finestraIax_->vista = telefonoSkin_.get();
+    toni_->setDisplayDurata(telefonoSkin_.get());
     p_.finestraTel.DisabilitaIconaHangup();
     p_.finestraTel.setDispNum(QStringLiteral("benvenuto"));
     p_.main.finestraTelefono = telefono_.get();
@@ -515,6 +540,8 @@ void PresentatoreTelefono::caricaTelefono() {
     }
 
     az_.presenza(QStringLiteral("login"));
+    // The calls' tariff, read at each load of the phone window.
+    s_.TariffaChiamate = CostoChiamate::CaricaCostiChiamate(s_);
     p_.finestraTel.Mess(s_.RigaComando);
     p_.finestraTel.Mess(QStringLiteral("ut=") + s_.UtenteAttuale + QLatin1Char(' ') +
                         s_.DescrizioneUtente);

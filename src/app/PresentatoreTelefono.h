@@ -92,6 +92,8 @@ struct AzioniProgramma {
     std::function<void()> nascondiSplash;
     // The start-up's splash, when it still shows: its caption.
     std::function<void(const QString&)> didascaliaSplash;
+    // The inactivity lock: the login window shown again, modal.
+    std::function<void()> mostraLogin;
 };
 
 // Softphone mode's presenter: builds the keypad, the tones, the call pop-up and the voice engine
@@ -117,6 +119,12 @@ public:
     // The program's shut-down: the engine hangs up and stops, the call pop-up closes.
     void chiudiMotore();
     void mnuIAXSetup_Click();
+    // The login window's "CONF": the IAX profile form with the profile read afresh, modal over
+    // the login window `sopra`.
+    void apriProfiloDaLogin(QWidget* sopra);
+    // The phone's record toggle (automatic recording); nothing before softphone mode has a
+    // keypad.
+    void TogRecord();
 
     MotoreVoce* voce() { return voce_.get(); }
     Frm_Solo_Telefono* telefono() { return telefono_.get(); }

@@ -185,7 +185,8 @@ void ToniTelefono::TimerDurata_Timer() {
     if (!timerDurata_.isActive())
         return;
     const std::int32_t N = linee_.tasti().NumLabelAggiuntive;
-    if (N == 0 || !finestra_)
+    FinestraTelefono* display = displayDurata_ ? displayDurata_ : finestra_;
+    if (N == 0 || !display)
         return;
     const std::int32_t n = s_.LineaCorrente < 1 || s_.LineaCorrente > 6 ? 1 : s_.LineaCorrente;
     const DatiLinea& L = s_.Linee[static_cast<std::size_t>(n)];
@@ -193,9 +194,9 @@ void ToniTelefono::TimerDurata_Timer() {
     if (!L.OraRispostaData.isValid())
         return;
     const qint64 trascorso = s_.clock->monotonicMs() - L.RispostaMs;
-    finestra_->MessPhone(L.OraRispostaData.toString(QStringLiteral("hh:mm:ss")) + QLatin1Char(' '),
-                         N - 1);
-    finestra_->MessPhone(
+    display->MessPhone(L.OraRispostaData.toString(QStringLiteral("hh:mm:ss")) + QLatin1Char(' '),
+                       N - 1);
+    display->MessPhone(
         LineeSoftphone::formattaDurata(trascorso < 0 ? 0 : trascorso) +
             QStringLiteral("      iax[%1] st(%2)").arg(linee_.UltimoStatoIax()).arg(L.Stato),
         N);

@@ -84,6 +84,9 @@ public:
     void SettaTimerDurata(std::int32_t intervalloMs);
     void TimerDurata_Timer();
     bool timerDurataAttivo() const { return timerDurata_.isActive(); }
+    // Where the duration shows, when not on the window given at construction (the skinned
+    // window itself, so that the clock's ticks stay out of the trace); null: that window.
+    void setDisplayDurata(FinestraTelefono* f) { displayDurata_ = f; }
     // The inactivity watch, started by a login whose operator has a budget limit; the login
     // itself is activity.
     void AvviaTimerInattivita();
@@ -103,6 +106,7 @@ private:
     FinestraTelefono* finestra_;
     CompagniTelefono* compagni_;
     RigheAvviso* coda_;
+    FinestraTelefono* displayDurata_ = nullptr;
     Intervalli iv_;
 
     QTimer dialTone_;

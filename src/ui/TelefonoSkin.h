@@ -66,6 +66,8 @@ struct AzioniTelefonoSkin {
     std::function<void()> mnuCoda_Click;
     // The recordings list (own recordings, or the copies).
     std::function<void(bool, std::int32_t)> LeggiDirMonitor;
+    // The call-duration clock: 1000 when a call connects, 0 when its line is freed.
+    std::function<void(std::int32_t)> SettaTimerDurata;
 };
 
 // The skinned phone window as the lines and the keypad see it: its labels, number display,
@@ -93,7 +95,10 @@ public:
     QString dispNum() const override;
     void SettaDispNumGrassetto(bool grassetto) override;
     void SettaCaptionAzione(const QString&) override {}
-    void SettaTimerDurata(std::int32_t) override {}
+    void SettaTimerDurata(std::int32_t intervalloMs) override {
+        if (a_.SettaTimerDurata)
+            a_.SettaTimerDurata(intervalloMs);
+    }
     // FinestraTastiera
     void setDispNum(const QString& testo) override;
     void SettaIconaRecord() override;

@@ -66,8 +66,8 @@ frm_Login::frm_Login(LoginPq71& logica, QWidget* parent) : QDialog(parent), logi
     logica_.pompaEventi = [] { QApplication::processEvents(); };
 }
 
-void frm_Login::carica() {
-    logica_.txtUserName.clear();
+void frm_Login::carica(const QString& codiceUtente) {
+    logica_.txtUserName = codiceUtente;
     logica_.txtPassword.clear();
     logica_.visibile = true;
     logica_.Form_Load();
@@ -76,6 +76,9 @@ void frm_Login::carica() {
     TxtInterno->setText(logica_.TxtInterno);
     lblVers->setText(logica_.lblVers);
     mostraStato();
+    // With the code given, the password is what the operator types.
+    if (!codiceUtente.isEmpty())
+        txtPassword->setFocus();
 }
 
 void frm_Login::mostraStato() {

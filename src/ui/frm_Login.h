@@ -17,8 +17,10 @@ class frm_Login : public QDialog {
 public:
     explicit frm_Login(LoginPq71& logica, QWidget* parent = nullptr);
 
-    // Fills the window from the logic (Form_Load): run before each showing.
-    void carica();
+    // Fills the window from the logic (Form_Load): run before each showing. The boxes start
+    // empty; `codiceUtente` is the user code a caller fills in (the manual-call prompt).
+    void carica(const QString& codiceUtente = QString());
+    LoginPq71& logica() { return logica_; }
     // The caption line (the splash screen's progress text), painted at once.
     void mostraDidascalia(const QString& testo);
 
