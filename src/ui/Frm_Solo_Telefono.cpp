@@ -7,6 +7,7 @@
 #include "phonewindow/SkinPredefinita.h"
 #include "shell/DialoghiUtente.h"
 #include "shell/IniFile.h"
+#include "ui/ListaTraccia.h"
 #include "ui/TastoSkin.h"
 #include "ui/UserMonitor.h"
 
@@ -15,7 +16,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -90,7 +90,7 @@ Frm_Solo_Telefono::Frm_Solo_Telefono(StatoTelefono& stato, DialoghiUtente* dialo
     picSkin_->setMouseTracking(true);
     picSkin_->installEventFilter(this);
     widget_.insert(QStringLiteral("PicSkin"), picSkin_);
-    listDebug_ = new QListWidget(this);
+    listDebug_ = new ListaTraccia(kMaxTraccia, ListaTraccia::Svuota::DopoAggiunta, this);
     listDebug_->setObjectName(QStringLiteral("ListDebug"));
     // The window takes every key before its controls: the list never holds the focus.
     listDebug_->setFocusPolicy(Qt::NoFocus);
@@ -341,11 +341,7 @@ void Frm_Solo_Telefono::setTooltipDispMex(const QString& testo) {
 
 void Frm_Solo_Telefono::aggiungiTraccia(const QString& riga) {
     listDebug_->addItem(riga);
-    if (listDebug_->count() > kMaxTraccia) {
-        listDebug_->clear();
-        return;
-    }
-    listDebug_->setCurrentRow(listDebug_->count() - 1);
+    listDebug_->seguiUltima();
 }
 
 void Frm_Solo_Telefono::mostraTraccia(bool visibile) {
@@ -361,7 +357,7 @@ void Frm_Solo_Telefono::mostraTraccia(bool visibile) {
     listDebug_->setGeometry(0, 0, width(), fondo);
     listDebug_->show();
     listDebug_->raise();
-    listDebug_->scrollToBottom();
+    listDebug_->seguiUltima();
 }
 
 bool Frm_Solo_Telefono::tracciaVisibile() const {

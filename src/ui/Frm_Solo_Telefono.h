@@ -17,7 +17,7 @@ class StatoTelefono;
 class DialoghiUtente;
 class QKeyEvent;
 class QLabel;
-class QListWidget;
+class ListaTraccia;
 class QSlider;
 class TastiTelefono;
 class TastoSkin;
@@ -94,8 +94,8 @@ public:
     void nascondiTasto(std::int32_t k);
     // The tooltip of the message display.
     void setTooltipDispMex(const QString& testo);
-    // The trace list (ListDebug): a line at its end, selected so that the list shows it; past
-    // 1000 lines the list is emptied. Hidden until shown; it stands over the window above the
+    // The trace list (ListDebug): a line at its end, the list following it; the line past 1000
+    // empties the list. Hidden until shown; it stands over the window above the
     // do-not-disturb key (over the whole window when that key is near the top or missing) and
     // leaves the keys to the window.
     void aggiungiTraccia(const QString& riga);
@@ -160,7 +160,7 @@ private:
     CaricatoreSkin caricatore_;
     PuntatoreTasti puntatore_;
     QLabel* picSkin_ = nullptr;
-    QListWidget* listDebug_ = nullptr;
+    ListaTraccia* listDebug_ = nullptr;
     QHash<QString, QWidget*> widget_;
     QPoint trascina_;
     bool trascinando_ = false;

@@ -4,6 +4,7 @@
 #include "app/ProgrammaTelefono.h"
 #include "ui/Frm_Answer.h"
 #include "ui/Frm_Solo_Telefono.h"
+#include "ui/ListaTraccia.h"
 #include "ui/PicAvvisaInternoPerPark.h"
 #include "ui/TastoSkin.h"
 
@@ -11,7 +12,6 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -97,7 +97,7 @@ TEST(SchermoTelefono, TheDoNotDisturbKeyShowsTheTraceListAndEscHidesIt) {
     ProgrammaTelefono p;
     ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
     Frm_Solo_Telefono* tel = p.telefono();
-    auto* lista = tel->findChild<QListWidget*>(QStringLiteral("ListDebug"));
+    auto* lista = tel->findChild<ListaTraccia*>(QStringLiteral("ListDebug"));
     ASSERT_NE(lista, nullptr);
     EXPECT_FALSE(lista->isVisible());
     TastoSkin* dnd = p.tasto(QStringLiteral("tog_dnd"));
@@ -110,18 +110,24 @@ TEST(SchermoTelefono, TheDoNotDisturbKeyShowsTheTraceListAndEscHidesIt) {
     EXPECT_EQ(r.topLeft(), QPoint(0, 0));
     EXPECT_EQ(r.width(), tel->width());
     EXPECT_LE(r.bottom(), dnd->geometry().top());
-    QStringList righe;
-    for (int i = 0; i < lista->count(); ++i)
-        righe << lista->item(i)->text();
-    // The start-up's lines are there.
-    EXPECT_TRUE(righe.join(u'\n').contains(QStringLiteral(" ut=A12 Operatore Uno")))
-        << righe.join(u'\n').toStdString();
-    // A line traced while the list shows is its last, selected line.
-    const int prima = lista->count();
+    // The lines shown: the start-up's are there.
+    auto mostrate = [lista] {
+        QStringList out;
+        for (int i = 0; i < lista->model()->rowCount(); ++i)
+            out << lista->model()->index(i, 0).data().toString();
+        return out;
+    };
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
+        return mostrate().join(u'\n').contains(QStringLiteral(" ut=A12 Operatore Uno"));
+    })) << mostrate().join(u'\n').toStdString();
+    // A line traced while the list shows is its last line, in sight.
+    const qsizetype prima = mostrate().size();
     p.daPq71("DIAL:600\r\n");
-    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return lista->count() > prima; }));
-    EXPECT_EQ(lista->currentRow(), lista->count() - 1);
-    EXPECT_TRUE(lista->item(lista->currentRow())->isSelected());
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return mostrate().size() > prima; }));
+    ProgrammaTelefono::pompa(50);
+    const QModelIndex ultima = lista->model()->index(lista->model()->rowCount() - 1, 0);
+    EXPECT_TRUE(lista->viewport()->rect().intersects(lista->visualRect(ultima)))
+        << lista->visualRect(ultima).y() << " " << lista->viewport()->height();
 
     // Esc hides the list and nothing else; the next Esc empties the display.
     p.daPq71("HANG:\r\n");

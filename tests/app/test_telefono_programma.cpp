@@ -16,6 +16,7 @@
 #include "ui/Frm_Main_Asterisk.h"
 #include "ui/Frm_Solo_Telefono.h"
 #include "ui/Frm_Vortiq.h"
+#include "ui/ListaTraccia.h"
 #include "ui/TelefonoSkin.h"
 #include "ui/frm_Login.h"
 #include "voice/MotoreVoce.h"
@@ -34,7 +35,6 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QMediaDevices>
 #include <QMenu>
 #include <QMessageBox>
@@ -537,10 +537,10 @@ TEST(TelefonoProgramma, MessagingAndDirectoryFeedbackShowsOnThePhone) {
     pannello->TxtMessaggioPer->lineEdit()->selectAll();
     QTest::keyClicks(pannello->TxtMessaggioPer->lineEdit(), QStringLiteral("*"));
     QTest::mouseClick(pannello->cmdNumInternoPark[0], Qt::LeftButton);
-    const auto* traccia = tel->findChild<QListWidget*>(QStringLiteral("ListDebug"));
+    const auto* traccia = tel->findChild<ListaTraccia*>(QStringLiteral("ListDebug"));
     ASSERT_NE(traccia, nullptr);
     ASSERT_GT(traccia->count(), 0);
-    const QString ultima = traccia->item(traccia->count() - 1)->text();
+    const QString ultima = traccia->riga(traccia->count() - 1);
     EXPECT_TRUE(ultima.endsWith(QStringLiteral(" TxtMessaggioPer=0 - op.annullata")))
         << ultima.toStdString();
 

@@ -3,6 +3,7 @@
 #include "phonewindow/SkinPredefinita.h"
 #include "support/TempProgramFolder.h"
 #include "ui/Frm_Solo_Telefono.h"
+#include "ui/ListaTraccia.h"
 #include "ui/TastoSkin.h"
 #include "ui/TelefonoSkin.h"
 #include "ui/UserMonitor.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDropEvent>
-#include <QListWidget>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -76,9 +76,9 @@ struct TelefonoProva {
     // The trace list's lines as the window holds them.
     QStringList traccia() const {
         QStringList out;
-        if (const auto* l = w.findChild<QListWidget*>(QStringLiteral("ListDebug")))
+        if (const auto* l = w.findChild<ListaTraccia*>(QStringLiteral("ListDebug")))
             for (int i = 0; i < l->count(); ++i)
-                out << l->item(i)->text();
+                out << l->riga(i);
         return out;
     }
     bool tracciaVisibile() const { return !controllo("ListDebug")->isHidden(); }
