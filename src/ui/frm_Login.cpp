@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QGridLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -48,11 +49,10 @@ frm_Login::frm_Login(LoginPq71& logica, QWidget* parent) : QDialog(parent), logi
 
     connect(cmdOK, &QPushButton::clicked, this, &frm_Login::cmdOK_Click);
     connect(cmdCancel, &QPushButton::clicked, this, &frm_Login::cmdCancel_Click);
-    connect(txtUserName, &QLineEdit::returnPressed, this, [this] {
-        txtPassword->setFocus();
-        txtPassword->selectAll();
-    });
-    connect(txtPassword, &QLineEdit::returnPressed, this, &frm_Login::cmdOK_Click);
+    // Enter in the code moves to the password, Enter in the password runs the check: each is
+    // taken by its box, so that the window's default button does not run the check as well.
+    txtUserName->installEventFilter(this);
+    txtPassword->installEventFilter(this);
     connect(cmdConf, &QPushButton::clicked, this, [this] {
         if (apriProfiloIAX)
             apriProfiloIAX();
@@ -64,6 +64,22 @@ frm_Login::frm_Login(LoginPq71& logica, QWidget* parent) : QDialog(parent), logi
             apriProfiloIAX();
     });
     logica_.pompaEventi = [] { QApplication::processEvents(); };
+}
+
+bool frm_Login::eventFilter(QObject* o, QEvent* e) {
+    if (e->type() == QEvent::KeyPress && (o == txtUserName || o == txtPassword)) {
+        const int tasto = static_cast<QKeyEvent*>(e)->key();
+        if (tasto == Qt::Key_Return || tasto == Qt::Key_Enter) {
+            if (o == txtUserName) {
+                txtPassword->setFocus();
+                txtPassword->selectAll();
+            } else {
+                cmdOK_Click();
+            }
+            return true;
+        }
+    }
+    return QDialog::eventFilter(o, e);
 }
 
 void frm_Login::carica(const QString& codiceUtente) {

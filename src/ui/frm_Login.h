@@ -31,6 +31,9 @@ public slots:
     void cmdOK_Click();
     void cmdCancel_Click();
 
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
 private:
     void mostraStato();
     LoginPq71& logica_;

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QNetworkDatagram>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -89,7 +90,7 @@ ProgrammaTelefono::ProgrammaTelefono(Opzioni o) : o_(std::move(o)) {
     if (!o_.sito.isEmpty())
         scrivi(home_ + QStringLiteral("/site.ini"), o_.sito);
     stato_ = std::make_unique<StatoTelefono>();
-    stato_->RigaComando = QStringLiteral("USER:A12|Operatore Uno*PQ71ADO");
+    stato_->RigaComando = o_.rigaComando;
 }
 
 ProgrammaTelefono::~ProgrammaTelefono() {
@@ -113,6 +114,11 @@ bool ProgrammaTelefono::avvia() {
         errore = QStringLiteral("no IPv6 loopback address to stand for another station");
         return false;
     }
+    // A program that ended earlier in this test process left the application's exit asked
+    // for: every local event loop after it (a modal window's) would end at once. A new process
+    // starts without it.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
     StatoTelefono& s = *stato_;
     if (!DataFolder::prepara(s) || !SkinPredefinita::installa(s.percorsi.programFolder())) {
         errore = QStringLiteral("program folder not ready");

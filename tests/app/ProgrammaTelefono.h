@@ -47,6 +47,9 @@ public:
         QByteArray brevox;
         // Makes the voice engine in place of the scripted one; empty: the scripted engine.
         FabbricaMotoreIax fabbricaMotore;
+        // The command line; the default is PQ71's (no login). Without "PQ71ADO" the login
+        // window comes first.
+        QString rigaComando = QStringLiteral("USER:A12|Operatore Uno*PQ71ADO");
     };
 
     explicit ProgrammaTelefono(Opzioni o);

@@ -4,6 +4,7 @@
 #include "app/ProgrammaTelefono.h"
 #include "shell/AppState.h"
 #include "support/Controllo.h"
+#include "support/TestDatabase.h"
 #include "ui/Frm_Main_Asterisk.h"
 #include "ui/TwipsFinestra.h"
 
@@ -23,7 +24,9 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -308,4 +311,69 @@ TEST(Finestre, TheOwnChannelShowsWholeAndTypedIsKept) {
     EXPECT_EQ(b.p->stato().pannello.TxtInterno, QStringLiteral("SIP/202"));
     ASSERT_TRUE(b.scegli(QStringLiteral("Salva Config.Interno/Coda")));
     EXPECT_EQ(righe(b.file).value(4), QByteArray("SIP/202\r"));
+}
+
+// The login at start-up, typed as an operator types it: the code, Enter, the password, Enter,
+// each key to the widget that has the focus. Enter in the code moves to the password; the check
+// runs once, with the password, and no notice comes up on the way.
+TEST(Finestre, TheLoginTakesTheCodeEnterThePasswordEnter) {
+    QTemporaryDir dir;
+    TestDatabase db(dir.path());
+    ASSERT_TRUE(db.ok()) << db.errore().toStdString();
+    ASSERT_TRUE(
+        db.exec(R"(INSERT INTO "Esattori" ("COD_AGENT", "C_N_AGENT", "pw") VALUES (?, ?, ?))",
+                {"A12", "Operatore Uno", "segreta"}));
+    ProgrammaTelefono::Opzioni o;
+    o.softphone = false;
+    o.rigaComando = QString();
+    o.datiserver = "connstring=" + db.connstring().toLatin1() + "\r\n";
+    ProgrammaTelefono p(o);
+
+    // What the operator types, key by key, once the login window has the focus.
+    QList<std::pair<int, QChar>> tasti;
+    for (const QChar c : QStringLiteral("A12"))
+        tasti.append({0, c});
+    tasti.append({Qt::Key_Return, QChar()});
+    for (const QChar c : QStringLiteral("segreta"))
+        tasti.append({0, c});
+    tasti.append({Qt::Key_Return, QChar()});
+    QStringList avvisi;
+    QString campoPassword;
+    QTimer operatore;
+    QObject::connect(&operatore, &QTimer::timeout, [&] {
+        if (QMessageBox* m = avvisoVisibile()) {
+            // A notice on the way: seen, closed, and the login given up.
+            avvisi << m->windowTitle() + QStringLiteral(": ") + m->text();
+            m->close();
+            tasti.clear();
+        }
+        QWidget* login = finestraVisibile("frm_Login");
+        if (login && !avvisi.isEmpty()) {
+            QTest::mouseClick(controllo<QPushButton>(*login, "cmdCancel"), Qt::LeftButton);
+            return;
+        }
+        QWidget* fuoco = QApplication::focusWidget();
+        if (!login || !fuoco || fuoco->window() != login || tasti.isEmpty())
+            return;
+        const auto [tasto, carattere] = tasti.takeFirst();
+        if (tasto == Qt::Key_Return)
+            campoPassword = controllo<QLineEdit>(*login, "txtPassword")->text();
+        // The key arrives from the event loop, as a typed one does (a box it opens runs its own
+        // loop, in which this timer goes on).
+        QTimer::singleShot(0, fuoco, [fuoco, tasto, carattere] {
+            if (tasto != 0)
+                QTest::keyClick(fuoco, static_cast<Qt::Key>(tasto));
+            else
+                QTest::keyClicks(fuoco, QString(carattere));
+        });
+    });
+    operatore.start(20);
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString() << " " << avvisi.join('|').toStdString();
+    operatore.stop();
+    EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join('|').toStdString();
+    EXPECT_EQ(campoPassword, QStringLiteral("segreta"));
+    EXPECT_EQ(p.stato().UtenteAttuale, QStringLiteral("A12"));
+    EXPECT_EQ(p.stato().DescrizioneUtente, QStringLiteral("Operatore Uno"));
+    // The first status notice of a login run.
+    EXPECT_TRUE(ProgrammaTelefono::attendi([&] { return !p.aPq71("STAT:").isEmpty(); }));
 }

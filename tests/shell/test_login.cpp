@@ -14,6 +14,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -234,7 +235,7 @@ TEST_F(DbLogin, WindowRunsTheCheckAndIsUsableAgainAfterALogin) {
         controllo<QLineEdit>(finestra, "TxtInterno")->setText("201");
         EXPECT_TRUE(controllo<QPushButton>(finestra, "cmdOK")->isEnabled());
         EXPECT_EQ(controllo<QLineEdit>(finestra, "txtPassword")->echoMode(), QLineEdit::Password);
-        emit controllo<QLineEdit>(finestra, "txtPassword")->returnPressed();
+        QTest::keyClick(controllo<QLineEdit>(finestra, "txtPassword"), Qt::Key_Return);
         EXPECT_EQ(finestra.result(), QDialog::Accepted) << volta;
         EXPECT_TRUE(controllo<QPushButton>(finestra, "cmdOK")->isEnabled()) << volta;
         EXPECT_TRUE(controllo<QPushButton>(finestra, "cmdCancel")->isEnabled()) << volta;
