@@ -599,7 +599,9 @@ void TastieraTelefono::tastoUnpark2() {
 // --- window keys ---
 
 void TastieraTelefono::tastoConf() {
-    if (TastoConf.isEmpty() && c_.finestra)
+    // The queue key opens or closes the queue view, as the menu's "Visualizza Coda" does; the
+    // kept setting is never empty (its number as text, "0" when missing).
+    if (!TastoConf.isEmpty() && c_.finestra)
         c_.finestra->mnuCoda_Click();
 }
 

@@ -1,14 +1,25 @@
 #include "tools/ListaCoda.h"
 
+#include <algorithm>
+
 ListaCoda::Posizione ListaCoda::SettaPosizioneForm(const QRect& telefono, const QSize& coda,
-                                                   int fondoSchermo) {
+                                                   const QRect& schermo) {
     Posizione p;
     p.coda = QPoint(telefono.left() + (telefono.width() - coda.width()) / 2,
                     telefono.top() + telefono.height());
+    const int fondoSchermo = schermo.top() + schermo.height();
     if (p.coda.y() + coda.height() > fondoSchermo) {
         p.coda.setY(fondoSchermo - coda.height());
-        p.topTelefono = p.coda.y() - telefono.height();
+        // The phone stands on the window, but never above the screen's top: on a screen lower
+        // than both the window covers the phone's bottom.
+        p.topTelefono = std::max(schermo.top(), p.coda.y() - telefono.height());
+        if (*p.topTelefono == telefono.top())
+            p.topTelefono.reset();
     }
+    // Whole on the screen from side to side too.
+    p.coda.setX(
+        std::clamp(p.coda.x(), schermo.left(),
+                   std::max(schermo.left(), schermo.left() + schermo.width() - coda.width())));
     return p;
 }
 

@@ -26,8 +26,9 @@ public:
         std::optional<int> topTelefono;
     };
     // `telefono` is the phone window's frame, `coda` the size of this window's frame, and
-    // `fondoSchermo` the first row below the screen.
-    static Posizione SettaPosizioneForm(const QRect& telefono, const QSize& coda, int fondoSchermo);
+    // `schermo` the screen's area: both windows stay on it.
+    static Posizione SettaPosizioneForm(const QRect& telefono, const QSize& coda,
+                                        const QRect& schermo);
 
     using QObject::QObject;
 

@@ -137,9 +137,8 @@ void Frm_Coda::SettaPosizioneForm(QWidget* telefono) {
     const QScreen* schermo = telefono->screen();
     if (!schermo)
         return;
-    const QRect g = schermo->geometry();
     const ListaCoda::Posizione p = ListaCoda::SettaPosizioneForm(
-        telefono->frameGeometry(), frameGeometry().size(), g.top() + g.height());
+        telefono->frameGeometry(), frameGeometry().size(), schermo->availableGeometry());
     move(p.coda);
     if (p.topTelefono)
         telefono->move(telefono->frameGeometry().left(), *p.topTelefono);

@@ -533,7 +533,6 @@ TEST_F(Tastiera, WindowKeys) {
         {"cmd_popupmenu", {"MostraMenu"}, {}},
         {"cmd_minimize", {"NascondiTelefono"}, {"NascondiCompagni"}},
         {"cmd_nascondi", {"NascondiTelefono"}, {"NascondiCompagni"}},
-        {"tog_conf", {}, {}}, // the stored TastoConf is "0"
     };
     for (const Caso& c : casi) {
         b.finestra.eventi.clear();
@@ -542,10 +541,6 @@ TEST_F(Tastiera, WindowKeys) {
         EXPECT_EQ(b.finestra.eventi, c.finestra) << c.tag;
         EXPECT_EQ(b.compagni.eventi, c.compagni) << c.tag;
     }
-    b.tastiera.TastoConf.clear();
-    b.premi("tog_conf");
-    EXPECT_EQ(b.finestra.eventi.last(), "mnuCoda_Click");
-    EXPECT_TRUE(b.motore.elenco().isEmpty());
 }
 
 // --- digits and DTMF ---

@@ -234,26 +234,34 @@ TEST(VistaCoda, PipeInPlaceOfTheQueueFileIsNotOpened) {
 }
 
 TEST(ListaCoda, WindowStandsUnderThePhoneOrLiftsItOffTheScreenBottom) {
+    const QRect schermo(0, 0, 1920, 1080);
     const struct {
         QRect telefono;
         QSize coda;
-        int fondo;
+        QRect schermo;
         QPoint attesa;
         std::optional<int> topTelefono;
     } casi[] = {
         // Centred under the phone.
-        {{100, 50, 300, 400}, {200, 150}, 1080, {150, 450}, std::nullopt},
+        {{100, 50, 300, 400}, {200, 150}, schermo, {150, 450}, std::nullopt},
         // Exactly at the bottom edge: no move.
-        {{100, 530, 300, 400}, {200, 150}, 1080, {150, 930}, std::nullopt},
+        {{100, 530, 300, 400}, {200, 150}, schermo, {150, 930}, std::nullopt},
         // Past it: the window sits on the bottom edge and the phone stands on the window.
-        {{100, 700, 300, 400}, {200, 150}, 1080, {150, 930}, 530},
+        {{100, 700, 300, 400}, {200, 150}, schermo, {150, 930}, 530},
         // A window wider than the phone overhangs on both sides.
-        {{100, 50, 200, 400}, {300, 100}, 1080, {50, 450}, std::nullopt},
+        {{100, 50, 200, 400}, {300, 100}, schermo, {50, 450}, std::nullopt},
+        // A screen lower than phone and window: the phone stays at the screen's top and the
+        // window covers its bottom.
+        {{600, 0, 260, 540}, {282, 266}, QRect(0, 0, 1024, 768), {589, 502}, std::nullopt},
+        {{600, 100, 260, 540}, {282, 266}, QRect(0, 0, 1024, 768), {589, 502}, 0},
+        // Near a side of the screen the window stays whole on it.
+        {{0, 50, 260, 400}, {282, 100}, QRect(0, 0, 1024, 768), {0, 450}, std::nullopt},
+        {{764, 50, 260, 400}, {282, 100}, QRect(0, 0, 1024, 768), {742, 450}, std::nullopt},
     };
     for (const auto& c : casi) {
-        const ListaCoda::Posizione p = ListaCoda::SettaPosizioneForm(c.telefono, c.coda, c.fondo);
-        EXPECT_EQ(p.coda, c.attesa);
-        EXPECT_EQ(p.topTelefono, c.topTelefono);
+        const ListaCoda::Posizione p = ListaCoda::SettaPosizioneForm(c.telefono, c.coda, c.schermo);
+        EXPECT_EQ(p.coda, c.attesa) << c.telefono.x() << "," << c.telefono.y();
+        EXPECT_EQ(p.topTelefono, c.topTelefono) << c.telefono.x() << "," << c.telefono.y();
     }
 }
 
