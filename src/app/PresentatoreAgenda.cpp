@@ -84,6 +84,10 @@ Frm_Chiamate_Agenda& PresentatoreAgenda::agenda() {
     agenda_ = new Frm_Chiamate_Agenda(s_, {chiama, trasferisci, led, fonte, sopra, focusTelefono},
                                       &p_.main);
     agenda_->setWindowFlag(Qt::Window);
+    // Closing the agenda unloads it: the next opening builds it anew and reads agenda.txt
+    // again, so edits never saved are gone. Hiding it (the arrow key, the phone's hide key)
+    // keeps it loaded.
+    agenda_->setAttribute(Qt::WA_DeleteOnClose);
     p_.main.finestraAgenda = agenda_;
     agenda_->chiusa = [this] { p_.main.AgendaVisibile = false; };
     // A call just written to chiamate.txt shows at once on the call page in view.

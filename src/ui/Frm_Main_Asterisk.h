@@ -4,6 +4,7 @@
 #include "shell/ParoleNascoste.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QSet>
 
 #include <functional>
@@ -132,7 +133,8 @@ public:
     // Companion windows: the phone window (softphone mode), the monitor and the agenda.
     QWidget* finestraTelefono = nullptr;
     QWidget* finestraMonitor = nullptr;
-    QWidget* finestraAgenda = nullptr;
+    // The agenda, while it is loaded (its close unloads it).
+    QPointer<QWidget> finestraAgenda;
 
     // Hooks the application wires.
     std::function<void()> esci;

@@ -461,13 +461,18 @@ TEST(ListaVersioni, RowsAreKeyedOnTheWholeExtension) {
                             QStringLiteral("09:00:03"), QStringLiteral("18.1"));
     l.AggiornaListaVersioni(QStringLiteral("xyz"), QStringLiteral("  "), QStringLiteral("y"),
                             QStringLiteral("09:00:04"), QStringLiteral("18.1"));
+    // Each extension shows whole: the column widens for the five-digit one, header and rule
+    // with it, so the two stations never read alike.
     EXPECT_EQ(l.righe(),
-              QStringList({ListaVersioni::kIntestazione, ListaVersioni::kRiga,
-                           QStringLiteral("3000 | 18.2 | A1 Anna                        | "
+              QStringList({QStringLiteral("Int.  | Ver.| Operatore                      |  "
+                                          "Orario  | Azione"),
+                           QStringLiteral("------|-----|--------------------------------|-----"
+                                          "-----|-------------------"),
+                           QStringLiteral("30001 | 18.2 | A1 Anna                        | "
                                           "09:00:02 | pong"),
-                           QStringLiteral("3000 | 18.2 | B2 Bruno                       | "
+                           QStringLiteral("3000  | 18.2 | B2 Bruno                       | "
                                           "09:00:01 | login"),
-                           QStringLiteral("???  | 18.1 | ???????????????? 10:11:12      | "
+                           QStringLiteral("???   | 18.1 | ???????????????? 10:11:12      | "
                                           "09:00:04 | y")}));
     EXPECT_EQ(ListaVersioni::Filla(QStringLiteral("abcdef"), 4), QStringLiteral("abcd"));
     EXPECT_EQ(ListaVersioni::Filla(QStringLiteral("ab"), 4), QStringLiteral("ab  "));

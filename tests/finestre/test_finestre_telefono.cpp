@@ -14,8 +14,14 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPointer>
+#include <QPushButton>
 #include <QScreen>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -82,4 +88,89 @@ TEST(FinestreTelefono, TheQueueKeyTogglesTheQueueViewAsTheMenuDoes) {
     ASSERT_TRUE(p.scegliDalMenu(QStringLiteral("Visualizza Coda")));
     EXPECT_TRUE(
         ProgrammaTelefono::attendi([&] { return finestraVisibile("Frm_Coda") == nullptr; }));
+}
+
+// Closing the agenda unloads it: a phonebook edit never saved is gone when it opens again, which
+// reads agenda.txt anew. Hiding it with the arrow key keeps the edit.
+TEST(FinestreTelefono, ClosingTheAgendaDropsUnsavedPhonebookEdits) {
+    ProgrammaTelefono p;
+    QFile agenda(p.home() + QStringLiteral("/agenda.txt"));
+    ASSERT_TRUE(agenda.open(QIODevice::WriteOnly));
+    agenda.write("ID;Cognome;Nome;Indirizzo;Cap;Citta;Recapito;Tel.Ufficio;Cellulare;Tel.Casa;"
+                 "Note1;Note2;\r\n7;Ferramenta;Luigi;Via Roma 1;00100;Roma;;06 5551234;;;;;\r\n");
+    agenda.close();
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    TastoSkin* freccia = p.tasto(QStringLiteral("freccia_a_dx"));
+    ASSERT_NE(freccia, nullptr);
+
+    // The phonebook page's rows as the operator reads them.
+    auto apri = [&]() -> QTreeWidget* {
+        clic(freccia);
+        QWidget* w = nullptr;
+        if (!ProgrammaTelefono::attendi(
+                [&] { return (w = finestraVisibile("Frm_Chiamate_Agenda")); }))
+            return nullptr;
+        auto* schede = controllo<QTabWidget>(*w, "SSTab1");
+        QTest::mouseClick(schede->tabBar(), Qt::LeftButton, {},
+                          schede->tabBar()->tabRect(1).center());
+        return controllo<QTreeWidget>(*w, "LvRUBRICA");
+    };
+    auto cognomi = [](QTreeWidget* l) {
+        QStringList c;
+        for (int i = 0; i < l->topLevelItemCount(); ++i)
+            c << l->topLevelItem(i)->text(0);
+        return c;
+    };
+    QTreeWidget* lista = apri();
+    ASSERT_NE(lista, nullptr);
+    EXPECT_EQ(cognomi(lista), QStringList{QStringLiteral("Ferramenta")});
+    QWidget* finestra = lista->window();
+    clic(controllo<QPushButton>(*finestra, "cmdRileggiRubrica_2")); // "nuovo"
+    ASSERT_EQ(lista->topLevelItemCount(), 2);
+    if (QWidget* editor = finestraVisibile("Frm_Tasti_Rapidi"))
+        editor->close();
+
+    // Hidden by the arrow key and shown again: the edit is still there.
+    clic(freccia);
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return !finestra->isVisible(); }));
+    lista = apri();
+    ASSERT_NE(lista, nullptr);
+    EXPECT_EQ(lista->topLevelItemCount(), 2);
+
+    // Closed: the window goes, and the next opening reads the file.
+    finestra = lista->window();
+    QPointer<QWidget> chiusa(finestra);
+    finestra->close();
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return chiusa.isNull(); }));
+    lista = apri();
+    ASSERT_NE(lista, nullptr);
+    EXPECT_EQ(cognomi(lista), QStringList{QStringLiteral("Ferramenta")});
+    QFile letto(p.home() + QStringLiteral("/agenda.txt"));
+    ASSERT_TRUE(letto.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(letto.readAll().contains("nuovo"));
+}
+
+// The versions window lists each station under its whole extension: 12345 and 1234 are two
+// rows that read differently, and every row shows whole in the list.
+TEST(FinestreTelefono, TheVersionsListShowsEveryExtensionWhole) {
+    ProgrammaTelefono p;
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    Frm_Solo_Telefono* tel = p.telefono();
+    // (Esc first: letters are appended to the display's welcome text.)
+    QTest::keyClick(tel, Qt::Key_Escape);
+    QTest::keyClicks(tel, p.programma().finestra().parole.versioni);
+    QWidget* versioni = nullptr;
+    ASSERT_TRUE(
+        ProgrammaTelefono::attendi([&] { return (versioni = finestraVisibile("Frm_Versioni")); }));
+    p.daPq71("MESS:vers|12345|A1 Anna|login|09:00:00|18.2|*|||\r\n");
+    p.daPq71("MESS:vers|1234|B2 Bruno|login|09:00:01|18.2|*|||\r\n");
+    auto* lista = controllo<QListWidget>(*versioni, "List1");
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return lista->count() == 4; })) << lista->count();
+    const QString a = lista->item(2)->text();
+    const QString b = lista->item(3)->text();
+    EXPECT_TRUE(a.startsWith(QStringLiteral("12345 |"))) << a.toStdString();
+    EXPECT_TRUE(b.startsWith(QStringLiteral("1234  |"))) << b.toStdString();
+    // The columns stay aligned under the header.
+    EXPECT_EQ(a.indexOf(u'|'), lista->item(0)->text().indexOf(u'|'));
+    EXPECT_TRUE(area().contains(versioni->frameGeometry()));
 }
