@@ -187,7 +187,12 @@ TEST(TelefonoProgramma, RecordingsFolderAndParkKindAreLoadedAndKept) {
     }));
     const QRect t = tel->frameGeometry();
     const QRect c = coda->frameGeometry();
-    EXPECT_EQ(c.top(), t.bottom() + 1) << c.top() << " " << t.bottom();
+    // Under the phone; on a screen lower than both, at the screen's bottom over the phone's.
+    const QRect schermo = tel->screen()->availableGeometry();
+    EXPECT_EQ(c.top(), std::min(t.bottom() + 1, schermo.bottom() + 1 - c.height()))
+        << c.top() << " " << t.bottom();
+    EXPECT_TRUE(schermo.contains(t));
+    EXPECT_TRUE(schermo.contains(c));
     EXPECT_NEAR(c.center().x(), t.center().x(), 1);
 
     // The park notice's kind chosen last time is selected; the operator's choice is kept.
