@@ -235,8 +235,11 @@ QStringList SpoolPredictive::fileInCoda() const {
 
 void SpoolPredictive::SettaFileListCodaOutGoing() {
     const QString cartella = cartellaSpool();
-    if (!cartella.isEmpty() && QFileInfo(cartella).isDir())
+    if (!cartella.isEmpty() && QFileInfo(cartella).isDir()) {
+        emit fileInCodaLetti(fileInCoda());
         return;
+    }
+    emit fileInCodaLetti({});
     const QString testo =
         QStringLiteral("FileListCodaOutgoind Non esiste : ") + state_.pannello.TxtCodaOutgoing;
     impostaEtichetta(0, testo);
@@ -253,6 +256,7 @@ void SpoolPredictive::Timer1_Timer() {
         return;
     const std::int32_t corrente = state_.LineaCorrenteAmi;
     const QStringList files = fileInCoda();
+    emit fileInCodaLetti(files);
     if (files.isEmpty()) {
         emit hangupAbilitato(false);
         if (etichetta(corrente).contains(QLatin1String("tentativo"), Qt::CaseInsensitive)) {

@@ -88,6 +88,8 @@ public:
 signals:
     // The status label (lblstato).
     void testoStato(const QString& testo);
+    // This operator's pending call files as the spool folder holds them now (the file list).
+    void fileInCodaLetti(const QStringList& file);
     // The state label of line `linea` (lblStatoLINEA).
     void etichettaLinea(std::int32_t linea, const QString& testo);
     // The hang-up button.

@@ -446,7 +446,6 @@ void Applicazione::tileInterno(const QString& id, const QString& stato) {
 
 void Applicazione::SettaFileListCodaOutGoing() {
     man_->spool.SettaFileListCodaOutGoing();
-    main_->mostraFileInCoda(man_->spool.fileInCoda());
     if (s_.pannello.chkPredictive)
         man_->spool.Timer1.start(man_->spool.intervalloMs);
 }

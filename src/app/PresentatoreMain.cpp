@@ -229,6 +229,8 @@ void PresentatoreMain::collegaChiamate() {
     p_.man.spool.SalvaProfilo = [this] { p_.profilo.SalvaProfilo(); };
     p_.man.spool.TerminaSeExe = az_.terminaSeExe;
     connect(&p_.man.spool, &SpoolPredictive::testoStato, m, &Frm_Main_Asterisk::mostraStato);
+    connect(&p_.man.spool, &SpoolPredictive::fileInCodaLetti, m,
+            &Frm_Main_Asterisk::mostraFileInCoda);
     connect(&p_.man.spool, &SpoolPredictive::etichettaLinea, m,
             &Frm_Main_Asterisk::mostraStatoLinea);
     connect(&p_.man.spool, &SpoolPredictive::hangupAbilitato, m,

@@ -707,6 +707,12 @@ void Frm_Main_Asterisk::mostraAzione(const QString& caption) {
 }
 
 void Frm_Main_Asterisk::mostraFileInCoda(const QStringList& file) {
+    // The same files keep the list as it is (and the operator's selection in it).
+    QStringList prima;
+    for (int i = 0; i < FileListCodaOutgoing->count(); ++i)
+        prima << FileListCodaOutgoing->item(i)->text();
+    if (prima == file)
+        return;
     FileListCodaOutgoing->clear();
     FileListCodaOutgoing->addItems(file);
 }
