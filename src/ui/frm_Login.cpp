@@ -56,7 +56,9 @@ frm_Login::frm_Login(LoginPq71& logica, QWidget* parent) : QDialog(parent), logi
     connect(cmdConf, &QPushButton::clicked, this, [this] {
         if (apriProfiloIAX)
             apriProfiloIAX();
+        // The extension of the profile as the form left it.
         logica_.LeggiInterno();
+        TxtInterno->setText(logica_.TxtInterno);
         mostraStato();
     });
     connect(TxtInterno, &QLineEdit::textChanged, this, [this](const QString& t) {

@@ -80,16 +80,18 @@ ProgrammaTelefono::ProgrammaTelefono(Opzioni o) : o_(std::move(o)) {
                          "\r\n 0 \r\n 0 \r\nFalse\r\nFalse\r\n\r\n"));
     scrivi(home_ + QStringLiteral("/Asterisk.ini"),
            "[Asterisk]\r\nUsaTelefonoInterno=" + QByteArray(o_.softphone ? "1" : "0") +
-               "\r\nUsaActiveX=" + QByteArray(o_.usaDll ? "0" : "1") +
-               "\r\nUsaDLL=" + QByteArray(o_.usaDll ? "1" : "0") + "\r\nPrefissoFissi=0\r\n" +
-               o_.asterisk + "[datiserver]\r\nBroadcastUDP=::1\r\n" + o_.datiserver);
+               "\r\nUsaActiveX=" + QByteArray(o_.usaDll ? "0" : "1") + "\r\nUsaDLL=" +
+               QByteArray(o_.usaDll ? "1" : "0") + "\r\nPrefissoFissi=0\r\n" + o_.asterisk +
+               "[datiserver]\r\nBroadcastUDP=::1\r\n" + o_.datiserver + o_.altreSezioni);
     if (!o_.profilo.isEmpty())
         scrivi(home_ + QStringLiteral("/profilo.ini"), o_.profilo);
     if (!o_.prefLocali.isEmpty())
         scrivi(home_ + QStringLiteral("/pref_locali.ini"), o_.prefLocali);
     if (!o_.sito.isEmpty())
         scrivi(home_ + QStringLiteral("/site.ini"), o_.sito);
-    stato_ = std::make_unique<StatoTelefono>();
+    stato_ = o_.orologio
+                 ? std::make_unique<StatoTelefono>(PathMapper::fromEnvironment(), o_.orologio)
+                 : std::make_unique<StatoTelefono>();
     stato_->RigaComando = o_.rigaComando;
 }
 

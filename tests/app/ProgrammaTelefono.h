@@ -21,7 +21,7 @@ class TastoSkin;
 // with PQ71's listener, a station of the site listening for the broadcasts on the IPv6
 // loopback address, and the scripted voice engine (answering on its own unless told not to) or
 // the engine the test gives (the real IAX2 engine, as main() makes it). Started as PQ71 starts
-// it ("USER:A12|Operatore Uno*PQ71ADO": no login).
+// it ("USER:A12|Operatore Uno*PQ71ADO": no login) unless the test gives another command line.
 class ProgrammaTelefono {
 public:
     struct Opzioni {
@@ -47,9 +47,13 @@ public:
         QByteArray brevox;
         // Makes the voice engine in place of the scripted one; empty: the scripted engine.
         FabbricaMotoreIax fabbricaMotore;
-        // The command line; the default is PQ71's (no login). Without "PQ71ADO" the login
-        // window comes first.
+        // Further sections of Asterisk.ini (after datiserver), e.g. the tariff's [Tapi].
+        QByteArray altreSezioni;
+        // The command line; without "PQ71ADO" the start-up asks for the login, which the test
+        // then gives on the login window.
         QString rigaComando = QStringLiteral("USER:A12|Operatore Uno*PQ71ADO");
+        // The program's clock; empty: the system's.
+        std::shared_ptr<const Clock> orologio;
     };
 
     explicit ProgrammaTelefono(Opzioni o);

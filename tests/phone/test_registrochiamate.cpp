@@ -32,10 +32,12 @@ class RegistroFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         StatoTelefono& s = tmp.state();
-        tmp.write("Asterisk.ini",
-                  "[Tapi]\r\nCostoCellulari=0.15\r\nScattoRispostaCellulari=0.10\r\n");
+        tmp.write("Asterisk.ini", "[Asterisk]\r\n");
         s.PathIni = tmp.map("Asterisk.ini");
-        s.TariffaChiamate = CostoChiamate::CaricaCostiChiamate(s);
+        // The tariff the phone window's load reads (the assembled program's tests read it from
+        // the main settings file): mobiles at 0.15 a minute and 0.10 on answer.
+        s.TariffaChiamate.CostoCellulari = *Currency::leadingValue("0.15");
+        s.TariffaChiamate.ScattoRispostaCellulari = *Currency::leadingValue("0.10");
         s.PrefissoFissi = "0";
         s.PrefissoCellulari = "0";
         s.PathChiamate = tmp.map("chiamate.txt");
@@ -276,7 +278,6 @@ protected:
         RegistroFixture::SetUp();
         ASSERT_TRUE(db.ok()) << db.errore().toStdString();
         db.configura(tmp);
-        IniFile::write(tmp.map("Asterisk.ini"), "Tapi", "CostoCellulari", "0.15");
         const QString ins =
             "INSERT INTO \"Stat_PC\" (\"contatore\", \"Data\", \"Flag1\", \"Flag2\", "
             "\"Durata\", \"costo\", \"Interno\") VALUES (?,?,?,?,?,?,?)";

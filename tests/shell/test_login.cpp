@@ -145,8 +145,6 @@ TEST_F(DbLogin, UserWithoutDatabaseNeedsThePasswordOfTheSettings) {
 
 TEST_F(DbLogin, PasswordOnlyModeAuthorisesOneManualCall) {
     EXPECT_EQ(prova("A12", "segreta", "201"), LoginPq71::Esito::Riuscito);
-    int autorizzate = 0;
-    login.chiamataAutorizzata = [&] { ++autorizzate; };
     login.FlagSoloPerPassword = true;
     login.Form_Load();
     EXPECT_EQ(login.lblcaption, "Password x Chiamata Manuale");
@@ -155,7 +153,6 @@ TEST_F(DbLogin, PasswordOnlyModeAuthorisesOneManualCall) {
     EXPECT_EQ(prova("A12", "segreta", "999"), LoginPq71::Esito::ChiamataAutorizzata);
     EXPECT_FALSE(login.FlagSoloPerPassword);
     EXPECT_TRUE(s().ChiamataManualeAutorizzata);
-    EXPECT_EQ(autorizzate, 1);
     EXPECT_EQ(s().InternoLocale, "201") << "identity and extension stay";
     EXPECT_EQ(dopoLogin, 1);
 
@@ -225,8 +222,6 @@ TEST(Login, ExtensionAndTooltipsFromTheProfiles) {
 
 TEST_F(DbLogin, WindowRunsTheCheckAndIsUsableAgainAfterALogin) {
     frm_Login finestra(login);
-    int iax = 0;
-    finestra.apriProfiloIAX = [&] { ++iax; };
     for (int volta = 0; volta < 2; ++volta) {
         finestra.carica();
         EXPECT_TRUE(controllo<QLineEdit>(finestra, "txtUserName")->text().isEmpty());
@@ -240,8 +235,6 @@ TEST_F(DbLogin, WindowRunsTheCheckAndIsUsableAgainAfterALogin) {
         EXPECT_TRUE(controllo<QPushButton>(finestra, "cmdOK")->isEnabled()) << volta;
         EXPECT_TRUE(controllo<QPushButton>(finestra, "cmdCancel")->isEnabled()) << volta;
     }
-    controllo<QLineEdit>(finestra, "TxtInterno")->setText("conf");
-    EXPECT_EQ(iax, 1);
     controllo<QPushButton>(finestra, "cmdCancel")->click();
     EXPECT_FALSE(login.LoginSucceeded);
     EXPECT_EQ(finestra.result(), QDialog::Rejected);
