@@ -7,6 +7,7 @@
 #include "crmlink/LineState.h"
 #include "crmlink/Presenza.h"
 #include "phone/LineeSoftphone.h"
+#include "phone/RigaChiamante.h"
 #include "shell/AppState.h"
 
 namespace {
@@ -69,7 +70,7 @@ void AzioniLineaManager::impostaEtichettaLinea(std::int32_t linea, const QString
 }
 
 void AzioniLineaManager::CambioStato(std::int32_t linea, const QString& state,
-                                     const QString& callerId, const QString& /*callerIdName*/) {
+                                     const QString& callerId, const QString& callerIdName) {
     if (!lineaValida(linea))
         return;
     StatoLinea& l = linee_[linea];
@@ -110,13 +111,17 @@ void AzioniLineaManager::CambioStato(std::int32_t linea, const QString& state,
         AggiornaEtichetteLinea(linea);
         traccia(QStringLiteral("Chiudo Log "));
         emit captionAzione(QStringLiteral("Chiama"));
+        // The pop-up of the call that ended goes; the missed calls' notice stays until the
+        // operator closes it.
+        if (popup_)
+            popup_->chiamataFinita(linea);
         if (state_.ChiamatePerse != 0 && popup_) {
             const QString id = analizzatore ? analizzatore->UltimoCallerID : QString();
             const QString nome = analizzatore ? analizzatore->UltimoCallerIDName : QString();
-            popup_->Mostra(QStringLiteral("chiamate perse"),
+            popup_->Mostra(-1, QStringLiteral("chiamate perse"),
                            QString::number(state_.ChiamatePerse) + QStringLiteral(" (") + id +
                                u' ' + nome + u')',
-                           QStringLiteral("missedcall"), 0);
+                           QStringLiteral("missedcall"), QString());
         }
     } else if (s == QLatin1String("dialing")) {
         ComposizioneUscita(linea);
@@ -126,7 +131,7 @@ void AzioniLineaManager::CambioStato(std::int32_t linea, const QString& state,
         if (l.Tipo != TipoLinea::Inbound)
             SquilloUscita(linea, state);
         else if (callerId != state_.IdTileInterno)
-            SquilloEntrata(linea, callerId, QString());
+            SquilloEntrata(linea, callerId, callerIdName);
         emit captionAzione(QStringLiteral("Hangup"));
     } else if (s == QLatin1String("up")) {
         AggiornaEtichetteLinea(linea);
@@ -164,13 +169,13 @@ void AzioniLineaManager::SquilloEntrata(std::int32_t linea, const QString& calle
     traccia(QStringLiteral(" Log SettaCallerid  [") + callerId + u']');
     traccia(QStringLiteral(" Log InizioINBOUND  [") + callerId + u']');
     if (popup_) {
+        // The number stays as the caller sent it (leading zeros too); a caller id that is not a
+        // whole number leaves the pop-up's number as it was.
         bool ok = false;
-        const std::int32_t n = callerId.trimmed().toInt(&ok);
-        QString secondo = callerId;
-        if (callerId.size() <= 25)
-            secondo = callerId + u' ' + callerIdName.left(25 - callerId.size());
-        popup_->Mostra(QStringLiteral("Chiamata in entrata"), secondo, std::nullopt,
-                       ok ? std::optional<std::int32_t>(n) : std::nullopt);
+        callerId.trimmed().toInt(&ok);
+        popup_->Mostra(linea, QStringLiteral("Chiamata in entrata"),
+                       RigaChiamante::testo(callerId, callerIdName), std::nullopt,
+                       ok ? std::optional<QString>(callerId.trimmed()) : std::nullopt);
     }
     broadcast(QStringLiteral("ring in ") + callerId);
 }
@@ -205,8 +210,8 @@ void AzioniLineaManager::SquilloUscita(std::int32_t linea, const QString& state)
         traccia(QStringLiteral(" Log SettaCallerid  [") + testo + u']');
         traccia(QStringLiteral(" Log InizioOUTBOUND [") + testo + u']');
         if (popup_)
-            popup_->Mostra(QStringLiteral("Chiamata in uscita (") + state + u')', testo,
-                           std::nullopt, 0);
+            popup_->Mostra(linea, QStringLiteral("Chiamata in uscita (") + state + u')', testo,
+                           std::nullopt, QString());
     } else {
         broadcast(QStringLiteral("ring out ") + state_.TxtNumeroDaChiamare);
     }
@@ -233,8 +238,8 @@ void AzioniLineaManager::ConnessioneStabilita(std::int32_t linea) {
     AggiornaEtichetteLinea(linea);
     const auto k = static_cast<std::size_t>(linea);
     if (popup_)
-        popup_->Mostra(QStringLiteral("Comunicazione in corso"), numero_[k] + u' ' + nome_[k],
-                       std::nullopt, std::nullopt);
+        popup_->Mostra(linea, QStringLiteral("Comunicazione in corso"),
+                       numero_[k] + u' ' + nome_[k], std::nullopt, std::nullopt);
     state_.ChiamatePerse = 0;
     broadcast(QStringLiteral("talk ") + nome_[k]);
 }
@@ -271,5 +276,5 @@ void AzioniLineaManager::AggiornaEtichetteLinea(std::int32_t linea) {
 
 void AzioniLineaManager::MostraAvviso(const QString& etichetta0, const QString& etichetta1) {
     if (popup_)
-        popup_->Mostra(etichetta0, etichetta1, std::nullopt, std::nullopt);
+        popup_->Mostra(-1, etichetta0, etichetta1, std::nullopt, std::nullopt);
 }

@@ -32,7 +32,7 @@ public:
                        AvvisoPq& avviso, PopupChiamata* popup = nullptr,
                        Presenza* presenza = nullptr, QObject* parent = nullptr);
 
-    // Mini view: the trace lines are not written.
+    // The main window's mini view (set from the window): the trace lines are not written.
     bool VisualizzazioneMini = false;
     // The event handling, whose last incoming caller the missed-call pop-up names.
     const AnalizzatoreAmi* analizzatore = nullptr;

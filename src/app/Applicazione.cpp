@@ -60,7 +60,7 @@ Applicazione::Applicazione(StatoTelefono& state, FabbricaMotoreIax fabbricaMotor
       conferme_(main_.get()), prot_(ProtezioneSegreto::fileChiavePredefinito()),
       profilo_(state, prot_), ctMonitor_(state), saldo_(state, listaCoda_), suoni_(player_),
       finestraTel_([this](const QString& t) { traccia(t); }),
-      popup_([this](const QString& t) { traccia(t); }), fabbricaMotore_(std::move(fabbricaMotore)) {
+      fabbricaMotore_(std::move(fabbricaMotore)) {
     link_ = std::make_unique<CollegamentoComandi>(state, this, &conferme_);
     presenzaOperatore_ = std::make_unique<PresenzaOperatore>(state, *link_);
     // Every statement after the start-up runs on the database worker, with the connection
@@ -86,11 +86,12 @@ Applicazione::Applicazione(StatoTelefono& state, FabbricaMotoreIax fabbricaMotor
     });
 
     // Call handling.
+    popup_ = std::make_unique<PresentatorePopup>(state, azioniPopup());
     presenza_ =
         std::make_unique<PresenzaApp>([this](const QString& a) { InviaVersioneBroadcast(a); },
                                       [this](const QString& m) { link_->AvvisaBroadCast(m); });
     ricerca_ = std::make_unique<RicercaChiamante>(
-        state, rotte_, CollegamentiRicerca{&finestraTel_, link_.get(), nullptr, [this] {
+        state, rotte_, CollegamentiRicerca{&finestraTel_, link_.get(), popup_.get(), [this] {
                                                return RigaComando::SonoPq71Ado(s_) ||
                                                       RigaComando::SonoCallerID(s_);
                                            }});
@@ -103,7 +104,7 @@ Applicazione::Applicazione(StatoTelefono& state, FabbricaMotoreIax fabbricaMotor
     monitor_ = std::make_unique<MonitorApp>(state, *main_);
     man_ = std::make_unique<AssemblaggioManager>(
         state, CollegamentiManager{*link_, ctMonitor_, &finestraTel_, servizi_.get(),
-                                   presenza_.get(), &popup_, monitor_.get()});
+                                   presenza_.get(), popup_.get(), monitor_.get()});
     // The daily log's extension in softphone mode is the IAX profile's user.
     registro_->collega(CollegamentiLog{
         &finestraTel_, link_.get(), &saldo_,
@@ -147,7 +148,6 @@ void Applicazione::creaTelefono() {
     a.aggiornamento = [this] { AggiornamentoForzato(); };
     a.aiuto = [this] { presMain_->mostraAiuto(true); };
     a.limiti = [this] { presMain_->mostraLimiti(); };
-    a.riagganciaManager = [this] { cmdHangUP_Click(); };
     a.connettiManager = [this] { cmdConnetti_Click(); };
     a.presenza = [this](const QString& azione) { InviaVersioneBroadcast(azione); };
     a.indirizzoLocale = [this] { return indirizzoLocale(); };
@@ -174,11 +174,26 @@ void Applicazione::creaTelefono() {
     presTelefono_ = std::make_unique<PresentatoreTelefono>(
         PartiTelefono{s_, *main_, dlg_, *link_, man_->telefono, finestraTel_, *presenza_, saldo_,
                       suoni_, listaCoda_, *frmCoda_, *registrazioni_, rotte_, *monitor_, *messaggi_,
-                      *servizi_, prot_},
+                      *servizi_, prot_, *popup_},
         std::move(a), std::move(fabbricaMotore_));
     // Automatic recording: a derived notice that finds the call connected presses the phone's
     // record toggle.
     man_->avvisa.TogRecord = [this] { presTelefono_->TogRecord(); };
+}
+
+Frm_Answer::Azioni Applicazione::azioniPopup() {
+    return Frm_Answer::Azioni{
+        .Rispondi = [this](std::int32_t k) { man_->telefono.Rispondi(k); },
+        .Hangup = [this] { man_->telefono.Hangup(); },
+        .cmdHangUP_Click = [this] { cmdHangUP_Click(); },
+        .MostraAgenda = [this] { presAgenda_->MostraAgenda(); },
+        .chiamaNumero =
+            [this](const QString& numero) {
+                finestraTel_.setDispNum(numero);
+                man_->telefono.Chiama();
+            },
+        .AvvisaBroadCast = [this](const QString& m) { link_->AvvisaBroadCast(m); },
+    };
 }
 
 void Applicazione::creaMessaggi() {
@@ -187,9 +202,7 @@ void Applicazione::creaMessaggi() {
         man_->telefono.Chiama();
     };
     messaggi_ = std::make_unique<MessaggiApp>(
-        s_, *link_, &conferme_,
-        Frm_Answer::Azioni{
-            {}, {}, {}, {}, chiama, [this](const QString& m) { link_->AvvisaBroadCast(m); }},
+        s_, *link_, &conferme_, azioniPopup(),
         MessaggiApp::Telefono{
             [this](const QString& t, int label) { finestraTel_.MessPhone(t, label); },
             [this](const QString& t) { finestraTel_.Mess(t); },

@@ -17,6 +17,7 @@
 #include "app/MonitorApp.h"
 #include "app/PresentatoreAgenda.h"
 #include "app/PresentatoreMain.h"
+#include "app/PresentatorePopup.h"
 #include "app/PresentatoreTelefono.h"
 #include "app/ServiziApp.h"
 #include "app/TrasferimentiApp.h"
@@ -46,7 +47,6 @@
 #include "ui/Frm_Coda.h"
 #include "ui/Frm_Main_Asterisk.h"
 #include "ui/Frm_Vortiq.h"
-#include "ui/PopupAnswerQt.h"
 #include "voice/MotoreVoce.h"
 #include "voice/ProfiloIax.h"
 #include "voice/ServiziStatoVoce.h"
@@ -153,6 +153,8 @@ public:
     CollegamentoComandi& link() { return *link_; }
     // The operators' messaging: the message and park panel, the pop-ups, the versions window.
     MessaggiApp& messaggi() { return *messaggi_; }
+    // The call pop-up's presenter.
+    PresentatorePopup& popup() { return *popup_; }
     // The IAX profile form, shown without waiting.
     void mnuIAXSetup_Click();
 
@@ -169,6 +171,8 @@ private:
     void collega();
     void creaMessaggi();
     void creaTelefono();
+    // What the pictures of every pop-up do (the call pop-up's and the operator messages').
+    Frm_Answer::Azioni azioniPopup();
     // A line for the main trace and the debug log.
     void traccia(const QString& testo);
 
@@ -201,7 +205,8 @@ private:
     std::unique_ptr<MonitorApp> monitor_;
     // The call handling: softphone line 0 in manager mode, the call log and the caller lookup.
     FinestraTelefonoTraccia finestraTel_;
-    PopupTraccia popup_;
+    // The call pop-up of both modes.
+    std::unique_ptr<PresentatorePopup> popup_;
     std::unique_ptr<PresenzaApp> presenza_;
     RotteAutomatiche rotte_;
     std::unique_ptr<RicercaChiamante> ricerca_;

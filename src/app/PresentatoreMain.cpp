@@ -38,6 +38,10 @@ PresentatoreMain::PresentatoreMain(PartiMain parti, AzioniPrincipale azioni, QOb
         p_.monitor.chkMonitor_Click(v);
     });
     p_.main.chkMonitor_F7 = [this] { p_.monitor.tastoF7(); };
+    // The main window's mini view: the call-state actions then write no trace lines.
+    p_.man.azioniLinea.VisualizzazioneMini = p_.main.VisualizzazioneMini;
+    connect(&p_.main, &Frm_Main_Asterisk::vistaMiniCambiata, this,
+            [this](bool mini) { p_.man.azioniLinea.VisualizzazioneMini = mini; });
     p_.monitor.impostaToggle = [this](bool v) { p_.main.impostaMonitor(v); };
     // A monitor tile called through the main window's dial action; taken in manager mode, its
     // number into the dial field.

@@ -29,10 +29,10 @@
 #include "ui/Frm_Main_Asterisk.h"
 #include "ui/Frm_Monitor_Asterisk.h"
 #include "ui/Frm_Solo_Telefono.h"
-#include "ui/PopupAnswerQt.h"
 #include "ui/TelefonoSkin.h"
 #include "voice/MotoreIax2.h"
 #include "voice/MotoreVoce.h"
+#include "voice/PopupAnswer.h"
 #include "voice/ServiziStatoVoce.h"
 
 #include <QAction>
@@ -111,8 +111,7 @@ void PresentatoreTelefono::passaASoftphone() {
 void PresentatoreTelefono::chiudiMotore() {
     if (voce_)
         voce_->ChiudiMotore();
-    if (popupAnswer_)
-        popupAnswer_->ChiudiFormAnswer();
+    p_.popup.ChiudiFormAnswer();
 }
 
 void PresentatoreTelefono::preparaSoftphone() {
@@ -138,18 +137,9 @@ void PresentatoreTelefono::preparaSoftphone() {
         [this](const QString& t) { p_.dlg.avviso(t); });
     if (fabbricaMotore_)
         motoreIax_ = fabbricaMotore_();
-    popupAnswer_ = std::make_unique<PopupAnswerQt>(
-        s_, Frm_Answer::Azioni{[this](std::int32_t k) { p_.linee.Rispondi(k); },
-                               [this] { p_.linee.Hangup(); }, [this] { az_.riagganciaManager(); },
-                               [this] { az_.mostraAgenda(); },
-                               [this](const QString& numero) {
-                                   p_.finestraTel.setDispNum(numero);
-                                   p_.linee.Chiama();
-                               },
-                               [this](const QString& m) { p_.link.AvvisaBroadCast(m); }});
-    p_.finestraTel.pronto = [this] { popupAnswer_->ChiudiFormAnswer(); };
+    p_.finestraTel.pronto = [this] { p_.popup.ChiudiFormAnswer(); };
     serviziVoce_ = std::make_unique<ServiziStatoVoce>(s_, linee, toni_.get(), &p_.finestraTel,
-                                                      finestraIax_.get(), popupAnswer_.get());
+                                                      finestraIax_.get(), &p_.popup);
     voce_ = std::make_unique<MotoreVoce>(
         s_, linee, motoreIax_.get(), profiloIax_,
         CollegamentiVoce{&p_.finestraTel, finestraIax_.get(), serviziVoce_.get(), &p_.link});
@@ -348,7 +338,7 @@ void PresentatoreTelefono::apriTelefono() {
     };
     a.hostIax = [this] { return profiloIax_.campi.txt_hostname; };
     a.apriIndirizzo = [](const QUrl& u) { return QDesktopServices::openUrl(u); };
-    a.pronto = [this] { popupAnswer_->ChiudiFormAnswer(); };
+    a.pronto = [this] { p_.popup.ChiudiFormAnswer(); };
     a.residuo = [this] {
         return QLocale().toCurrencyString(static_cast<double>(p_.saldo.TrafficoResiduo().raw()) /
                                           10000.0);
@@ -812,8 +802,8 @@ void PresentatoreTelefono::scaricaTelefono() {
     chiudiTelefono();
     // The companions of the phone window: the call pop-up (never a message's), the list window,
     // the engine's window.
-    if (popupAnswer_)
-        popupAnswer_->ChiudiFormAnswer();
+    if (voce_)
+        p_.popup.ChiudiFormAnswer();
     TimerCoda.stop();
     p_.listaCoda.chiudi();
     if (finestraMotore_)

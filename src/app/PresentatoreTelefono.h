@@ -25,7 +25,7 @@ class MessaggiApp;
 class MonitorApp;
 class MotoreIax;
 class MotoreVoce;
-class PopupAnswerQt;
+class PopupAnswer;
 class ProtezioneSegreto;
 class QAction;
 class QLabel;
@@ -61,6 +61,8 @@ struct PartiTelefono {
     MessaggiApp& messaggi;
     ServiziChiamataApp& servizi;
     ProtezioneSegreto& prot;
+    // The call pop-up, shared with manager mode.
+    PopupAnswer& popup;
 };
 
 // What the program does for the phone: its trace, the windows it shares with the main window
@@ -76,7 +78,6 @@ struct AzioniProgramma {
     std::function<void()> aggiornamento;
     std::function<void()> aiuto;
     std::function<void()> limiti;
-    std::function<void()> riagganciaManager;
     std::function<void()> connettiManager;
     std::function<void(const QString&)> presenza;
     std::function<QString()> indirizzoLocale;
@@ -182,7 +183,6 @@ private:
     std::unique_ptr<MotoreIax> motoreIax_;
     std::unique_ptr<ToniTelefono> toni_;
     std::unique_ptr<TastieraTelefono> tastiera_;
-    std::unique_ptr<PopupAnswerQt> popupAnswer_;
     std::unique_ptr<ServiziStatoVoce> serviziVoce_;
     std::unique_ptr<MotoreVoce> voce_;
     QPointer<Frm_Config_IAX> configIax_;

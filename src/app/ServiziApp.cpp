@@ -90,9 +90,3 @@ QString PresenzaApp::CreaMsg(const QString& tipo, const QString& achi, const QSt
     return ComandoUdp::MsgBroadcast(tipo, achi, dachi, dachinome, Testo, DestinazioneRisposta,
                                     IdMsg, CallerID, CallerIDName);
 }
-
-void PopupTraccia::Mostra(const QString& label0, const QString& label1,
-                          const std::optional<QString>&, const std::optional<std::int32_t>&) {
-    label0_ = label0;
-    traccia_(QStringLiteral("Popup: ") + label0 + QStringLiteral(" - ") + label1);
-}

@@ -7,7 +7,6 @@
 // program runs, or leave a line in the trace.
 
 #include "ami/AzioneChiamata.h"
-#include "ami/PopupChiamata.h"
 #include "crmlink/Presenza.h"
 #include "phone/FinestraTastiera.h"
 #include "phone/FinestraTelefono.h"
@@ -235,20 +234,6 @@ public:
 private:
     std::function<void(const QString&)> versione_;
     std::function<void(const QString&)> broadcast_;
-};
-
-// The call pop-up has no window yet: what it would show goes to the trace.
-class PopupTraccia : public PopupChiamata {
-public:
-    explicit PopupTraccia(TracciaApp traccia) : traccia_(std::move(traccia)) {}
-    bool entrataAperta() const override { return label0_ == QLatin1String("Chiamata in entrata"); }
-    void Mostra(const QString& label0, const QString& label1,
-                const std::optional<QString>& tagImmagine,
-                const std::optional<std::int32_t>& numeroEntrante) override;
-
-private:
-    TracciaApp traccia_;
-    QString label0_;
 };
 
 // The main window's dial and hang-up controls on the manager-mode actions. `prima` brings the

@@ -482,6 +482,7 @@ void Frm_Main_Asterisk::tileInterno(const QString& id, const QString& stato) {
 void Frm_Main_Asterisk::Visualizza() {
     VisualizzazioneMini = chkMini->isChecked();
     state_.chkMini = VisualizzazioneMini;
+    emit vistaMiniCambiata(VisualizzazioneMini);
     const double tpp = Twips::perPixel(this);
     if (isMinimized())
         showNormal();

@@ -178,6 +178,8 @@ signals:
     void predittivoCliccato(bool acceso);
     void fileInCodaCliccato(const QString& nomeFile);
     void monitorCambiato(bool acceso);
+    // The view has changed: the mini view (true) or the full view.
+    void vistaMiniCambiata(bool mini);
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

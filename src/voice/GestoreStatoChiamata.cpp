@@ -19,7 +19,7 @@ void GestoreStatoChiamata::segui(MotoreIax& motore) {
                 if (tipo_ == Motore::Controllo)
                     IaxClientOcx1_CallState(callNo, state, remote, remoteName, local, localContext);
                 else
-                    CBEvState(callNo, state);
+                    CBEvState(callNo, state, remote, remoteName);
             });
 }
 
@@ -207,7 +207,8 @@ std::int32_t GestoreStatoChiamata::DecodificaStato(std::int32_t state) {
     }
 }
 
-void GestoreStatoChiamata::CBEvState(std::int32_t callNo, std::int32_t state) {
+void GestoreStatoChiamata::CBEvState(std::int32_t callNo, std::int32_t state,
+                                     const QString& sRemote, const QString& sRemoteName) {
     linee_.SettaStatoIAX(callNo, state);
     if (c_.finestra)
         c_.finestra->Mess(QStringLiteral("CBEvState= %1 CallNo = %2").arg(state).arg(callNo));
@@ -218,8 +219,11 @@ void GestoreStatoChiamata::CBEvState(std::int32_t callNo, std::int32_t state) {
     const std::int32_t passo = caso == 1 ? 2 : caso;
     if (ripetuto(callNo, passo, state & ~StatoChiamataIax::Selezionata))
         return;
+    ServiziStatoChiamata* sv = c_.servizi;
     switch (caso) {
     case 0:
+        if (sv)
+            sv->ChiudiFormAnswer();
         linee_.LineaLibera(callNo, QString());
         break;
     case 1:
@@ -231,11 +235,15 @@ void GestoreStatoChiamata::CBEvState(std::int32_t callNo, std::int32_t state) {
         break;
     case 5:
         // The line rings on the phone (its key, the call key that answers it); this engine
-        // tells PQ71 only of the freed line.
+        // tells PQ71 only of the freed line. The operator sees who calls on the pop-up.
         linee_.SettaStatoSenzaAvviso(callNo, 3);
         linee_.InizioInbound(callNo);
+        if (sv)
+            sv->MostraAnswerEntrata(sRemote, sRemoteName);
         break;
     case 6:
+        if (sv)
+            sv->ChiudiFormAnswer();
         linee_.ConnessoInbound(callNo);
         linee_.SettaStatoSenzaAvviso(callNo, 4);
         break;

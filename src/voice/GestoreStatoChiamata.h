@@ -45,8 +45,10 @@ public:
     void IaxClientOcx1_CallState(std::int32_t callNo, std::int32_t state, QString sRemote,
                                  QString sRemoteName, const QString& sLocal,
                                  const QString& sLocalContext);
-    // The engine DLL's call-state callback (already on the user-interface thread).
-    void CBEvState(std::int32_t callNo, std::int32_t state);
+    // The engine DLL's call-state callback (already on the user-interface thread), with the
+    // caller's number and name that its incoming-call pop-up shows.
+    void CBEvState(std::int32_t callNo, std::int32_t state, const QString& sRemote,
+                   const QString& sRemoteName);
 
     // Dispatch case of a DLL call state: 0 free, 1 placed, 2 ringing out, 3 answered out,
     // 5 ringing in, 6 answered in; the selected bit is ignored, unknown states free the line.

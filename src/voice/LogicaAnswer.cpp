@@ -29,10 +29,6 @@ QString risposta(bool accettata, const QString& idMsg, const QString& interno,
            QLatin1Char('|') + interno + QLatin1Char('|') + pulito;
 }
 
-QString chiamante(const QString& sRemote, const QString& sRemoteName) {
-    return sRemoteName.toLower().contains(QLatin1String("unknow")) ? sRemote : sRemoteName;
-}
-
 QPoint posizione(const QRect& schermo, const QRect& disponibile, const QSize& finestra,
                  std::int32_t posto, std::int32_t margineBasso) {
     const std::int32_t alto =

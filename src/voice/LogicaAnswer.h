@@ -10,7 +10,7 @@
 #include <cstdint>
 
 // The rules of the pop-up Frm_Answer without its window: what its pictures do by the mode its
-// tag gives, the reply to an offered number, the caller line of an incoming call, and where each
+// tag gives, the reply to an offered number, and where each
 // open pop-up stands.
 namespace LogicaAnswer {
 
@@ -24,8 +24,6 @@ std::int32_t sogliaOfferta(const QString& InternoPARK);
 // "ACKM:" (accepted) or "NACK:" with the offer's message id, the own extension and name (any
 // "|" taken out of the name).
 QString risposta(bool accettata, const QString& idMsg, const QString& interno, const QString& nome);
-// The caller line of an incoming call: the name, unless it reads "unknown" in any case.
-QString chiamante(const QString& sRemote, const QString& sRemoteName);
 
 // The one table of the open pop-ups' places (StatoTelefono::PostiAnswer).
 using Posti = PostiPopup;

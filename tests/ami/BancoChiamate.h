@@ -48,11 +48,15 @@
 struct PopupFinto : PopupChiamata {
     QString label0, label1;
     std::optional<QString> tag;
-    std::int32_t numeroEntrante = 0;
+    QString numeroEntrante;
+    // The AMI line whose call it shows (-1 a notice), and the ended calls' lines.
+    std::int32_t linea = -1;
+    QList<std::int32_t> finite;
     QStringList mostrati;
     bool entrataAperta() const override { return label0 == QLatin1String("Chiamata in entrata"); }
-    void Mostra(const QString& l0, const QString& l1, const std::optional<QString>& t,
-                const std::optional<std::int32_t>& n) override {
+    void Mostra(std::int32_t l, const QString& l0, const QString& l1,
+                const std::optional<QString>& t, const std::optional<QString>& n) override {
+        linea = l;
         label0 = l0;
         label1 = l1;
         if (t)
@@ -60,6 +64,11 @@ struct PopupFinto : PopupChiamata {
         if (n)
             numeroEntrante = *n;
         mostrati << l0 + u'|' + l1;
+    }
+    void chiamataFinita(std::int32_t l) override {
+        finite << l;
+        if (l == linea)
+            label0.clear();
     }
 };
 

@@ -141,7 +141,7 @@ TEST(ChiamataManager, IncomingCallPopUpAndPresence) {
     b.pbxInvia(entrataPersa());
     // The second "Ringing" finds the pop-up open and starts nothing again.
     EXPECT_EQ(b.popup.mostrati.first(), "Chiamata in entrata|0698765432 Bianchi");
-    EXPECT_EQ(b.popup.numeroEntrante, 698765432);
+    EXPECT_EQ(b.popup.numeroEntrante, "0698765432");
     EXPECT_EQ(b.presenza.presenze.filter("ring in").size(), 1);
     EXPECT_EQ(b.presenza.presenze.last(), "Free");
 }

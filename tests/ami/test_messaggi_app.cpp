@@ -3,11 +3,11 @@
 // in the command-link trace.
 #include "ami/AzioniFinestra.h"
 #include "app/MessaggiApp.h"
+#include "app/PresentatorePopup.h"
 #include "crmlink/CollegamentoComandi.h"
 #include "phonewindow/AvvioSoftphone.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestDatabase.h"
-#include "ui/PopupAnswerQt.h"
 
 #include <QComboBox>
 #include <QLabel>
@@ -96,7 +96,7 @@ void giroDiEventi() {
 // and a new call ringing) is on screen after the turn.
 TEST(MessaggiApp, CallAndMessagePopUpsShareOneRowOfPlaces) {
     Messaggi m;
-    PopupAnswerQt chiamata(m.st, Frm_Answer::Azioni{});
+    PresentatorePopup chiamata(m.st, Frm_Answer::Azioni{});
     auto messaggio = [&](const QString& testo) {
         m.app->ricevi(QStringLiteral("MESS:"), QString(),
                       {QStringLiteral("*"), QStringLiteral("202"), QStringLiteral("Anna"), testo,
@@ -142,7 +142,7 @@ TEST(MessaggiApp, CallAndMessagePopUpsShareOneRowOfPlaces) {
     ASSERT_NE(chiamata.aperto(), nullptr);
     EXPECT_TRUE(chiamata.aperto()->isVisible());
     EXPECT_EQ(aperti[0], chiamata.aperto());
-    EXPECT_EQ(chiamata.aperto()->Label1[1]->text(), "Bianchi");
+    EXPECT_EQ(chiamata.aperto()->Label1[1]->text(), "0698765 Bianchi");
     EXPECT_EQ(chiamata.aperto()->NumeroEntrante, "0698765");
     EXPECT_EQ(chiamata.aperto()->geometry(), primoPosto);
 

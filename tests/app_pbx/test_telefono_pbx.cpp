@@ -239,9 +239,9 @@ protected:
 
 using ChiamataEntrante = TelefonoPbx;
 
-// A call from the PBX rings on the phone; the operator answers it with the call key. The
-// control's personality shows the pop-up and tells PQ71 every step; the DLL's raises none and
-// tells PQ71 only of the freed line.
+// A call from the PBX rings on the phone; the operator answers it with the call key. Both
+// personalities show the caller's number and name on the pop-up; the control's tells PQ71 every
+// step, the DLL's only of the freed line.
 TEST_P(ChiamataEntrante, AnsweredWithTheCallKeyIsUpOnThePbxAndEndsCleanly) {
     ManagerPbx ami;
     ASSERT_TRUE(ami.apri(pbx->portaAmi()));
@@ -251,12 +251,12 @@ TEST_P(ChiamataEntrante, AnsweredWithTheCallKeyIsUpOnThePbxAndEndsCleanly) {
         10000))
         << schermo().toStdString();
     pompa(200);
+    ASSERT_NE(popup(), nullptr);
+    EXPECT_EQ(popup()->Label1[0]->text(), QStringLiteral("Chiamata in entrata da:"));
+    EXPECT_EQ(popup()->Label1[1]->text(), QStringLiteral("5551234 Centro"));
     if (dll()) {
-        EXPECT_EQ(popup(), nullptr);
         EXPECT_TRUE(codiciPq71().isEmpty()) << codiciPq71().join(u',').toStdString();
     } else {
-        ASSERT_NE(popup(), nullptr);
-        EXPECT_EQ(popup()->Label1[1]->text(), QStringLiteral("Centro"));
         EXPECT_TRUE(schermo().contains(QStringLiteral("Chiamata in ingresso su Linea 1")))
             << schermo().toStdString();
         EXPECT_EQ(dispNum(), QStringLiteral("5551234"));
@@ -269,10 +269,10 @@ TEST_P(ChiamataEntrante, AnsweredWithTheCallKeyIsUpOnThePbxAndEndsCleanly) {
         << schermo().toStdString();
     EXPECT_TRUE(attendi([&] { return canaleDi201In(QStringLiteral("Echo")); }))
         << canali().toStdString();
+    EXPECT_TRUE(attendi([&] { return popup() == nullptr; }));
     if (dll()) {
         EXPECT_TRUE(codiciPq71().isEmpty()) << codiciPq71().join(u',').toStdString();
     } else {
-        EXPECT_TRUE(attendi([&] { return popup() == nullptr; }));
         EXPECT_TRUE(attendi([&] { return notificato("256"); }))
             << codiciPq71().join(u',').toStdString();
         EXPECT_TRUE(schermo().contains(QStringLiteral("Connesso su Linea 1")))
@@ -300,7 +300,7 @@ TEST_P(PopupChiamata, AnsweredOnThePopupThenEndedByThePbx) {
     ASSERT_TRUE(attendi([&] { return (pop = popup()) != nullptr; }, 10000))
         << schermo().toStdString();
     EXPECT_EQ(pop->Label1[0]->text(), QStringLiteral("Chiamata in entrata da:"));
-    EXPECT_EQ(pop->Label1[1]->text(), QStringLiteral("Centro"));
+    EXPECT_EQ(pop->Label1[1]->text(), QStringLiteral("5551234 Centro"));
     EXPECT_EQ(pop->NumeroEntrante, QStringLiteral("5551234"));
     ASSERT_TRUE(pop->Image1[0]->isVisible());
     EXPECT_TRUE(attendi([&] { return notificato("2"); }));

@@ -1,4 +1,6 @@
 // The call pop-up and the IAX profile form, offscreen.
+#include "app/PresentatorePopup.h"
+#include "phone/RigaChiamante.h"
 #include "phone/StatoTelefono.h"
 #include "shell/ProtezioneSegreto.h"
 #include "support/LineeFinte.h"
@@ -7,7 +9,6 @@
 #include "support/TempProgramFolder.h"
 #include "ui/Frm_Answer.h"
 #include "ui/Frm_Config_IAX.h"
-#include "ui/PopupAnswerQt.h"
 #include "voice/GestoreStatoChiamata.h"
 #include "voice/ProfiloIax.h"
 #include "voice/ServiziStatoVoce.h"
@@ -89,13 +90,34 @@ TEST_F(Popup, PicturesActByMode) {
     EXPECT_EQ(posti.aperti(), 0);
 }
 
+TEST(RigaChiamante, NumberThenAsMuchOfTheNameAsFits) {
+    struct Caso {
+        const char* numero;
+        const char* nome;
+        const char* riga;
+    };
+    const Caso casi[] = {
+        {"202", "Rossi", "202 Rossi"},
+        {"202", "", "202"},
+        {"202", "202", "202"},
+        {"202", "<unknown>", "202"},
+        {"3331234", "Unknow caller", "3331234"},
+        {"", "Rossi", "Rossi"},
+        {"12345678901234567890", "Bianchi Mario", "12345678901234567890 Bianc"},
+        {"1234567890123456789012345", "Verdi", "1234567890123456789012345"},
+        {"12345678901234567890123456", "Verdi", "12345678901234567890123456"},
+    };
+    for (const Caso& c : casi)
+        EXPECT_EQ(RigaChiamante::testo(c.numero, c.nome), c.riga) << c.numero << " " << c.nome;
+}
+
 TEST_F(Popup, SharedPopUpShowsRemoteTextPlainAndKeepsTheNumberAsText) {
-    PopupAnswerQt popup(s, a);
+    PresentatorePopup popup(s, a);
     popup.mostraEntrata("003912345678901234", "<b>Rossi</b>");
     Frm_Answer* f = popup.aperto();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->Label1[0]->text(), "Chiamata in entrata da:");
-    EXPECT_EQ(f->Label1[1]->text(), "<b>Rossi</b>");
+    EXPECT_EQ(f->Label1[1]->text(), "003912345678901234 <b>Ross");
     EXPECT_EQ(f->Label1[1]->textFormat(), Qt::PlainText);
     EXPECT_EQ(f->NumeroEntrante, "003912345678901234");
     // Pressing on a label copies the number.
@@ -115,17 +137,17 @@ TEST_F(Popup, SharedPopUpShowsRemoteTextPlainAndKeepsTheNumberAsText) {
     messaggio->close();
 }
 
-// The engine's incoming call raises the call pop-up with the IAX2 control's personality (the
-// engine DLL's raises none); its answer or its end closes it. A line freed and a new call
-// ringing in the same turn leave the new call's pop-up on screen.
-TEST_F(Popup, TheEnginesIncomingCallRaisesThePopUpInTheControlsPersonalityOnly) {
+// The engine's incoming call raises the call pop-up with the caller's number in both
+// personalities; its answer or its end closes it. A line freed and a new call ringing in the
+// same turn leave the new call's pop-up on screen.
+TEST_F(Popup, TheEnginesIncomingCallRaisesThePopUpWithTheNumberInBothPersonalities) {
     for (const auto tipo :
          {GestoreStatoChiamata::Motore::Controllo, GestoreStatoChiamata::Motore::Dll}) {
         const bool controllo = tipo == GestoreStatoChiamata::Motore::Controllo;
         SCOPED_TRACE(controllo ? "control" : "DLL");
         s.UsaTelefonoInterno = true;
         BancoLinee b{s};
-        PopupAnswerQt popup(s, a);
+        PresentatorePopup popup(s, a);
         ServiziStatoVoce servizi(s, b.linee, nullptr, nullptr, nullptr, &popup);
         ScriptedVoiceEngine motore{s.clock};
         GestoreStatoChiamata gestore{s, b.linee, tipo,
@@ -134,32 +156,103 @@ TEST_F(Popup, TheEnginesIncomingCallRaisesThePopUpInTheControlsPersonalityOnly) 
 
         motore.emitCallState(0, 10, "0612345", "Rossi");
         QCoreApplication::processEvents();
-        ASSERT_EQ(popup.aperto() != nullptr, controllo);
-        if (controllo) {
-            EXPECT_TRUE(popup.aperto()->isVisible());
-            EXPECT_EQ(popup.aperto()->Label1[0]->text(), "Chiamata in entrata da:");
-            EXPECT_EQ(popup.aperto()->Label1[1]->text(), "Rossi");
-            EXPECT_EQ(popup.aperto()->NumeroEntrante, "0612345");
-        }
+        ASSERT_NE(popup.aperto(), nullptr);
+        EXPECT_TRUE(popup.aperto()->isVisible());
+        EXPECT_EQ(popup.aperto()->Label1[0]->text(), "Chiamata in entrata da:");
+        EXPECT_EQ(popup.aperto()->Label1[1]->text(), "0612345 Rossi");
+        EXPECT_EQ(popup.aperto()->NumeroEntrante, "0612345");
         // The call stops ringing and another one rings, before the event loop turns.
         motore.emitCallState(0, 0);
         motore.emitCallState(1, 10, "0698765", "Unknown");
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ASSERT_EQ(popup.aperto() != nullptr, controllo);
-        if (controllo) {
-            EXPECT_TRUE(popup.aperto()->isVisible());
-            EXPECT_EQ(popup.aperto()->Label1[1]->text(), "0698765");
-            EXPECT_EQ(popup.aperto()->posto(), 0);
-        }
+        ASSERT_NE(popup.aperto(), nullptr);
+        EXPECT_TRUE(popup.aperto()->isVisible());
+        EXPECT_EQ(popup.aperto()->Label1[1]->text(), "0698765");
+        EXPECT_EQ(popup.aperto()->posto(), 0);
+        // A caller with a number and no name: the number.
+        motore.emitCallState(1, 0);
+        motore.emitCallState(1, 10, "202", "");
+        QCoreApplication::processEvents();
+        ASSERT_NE(popup.aperto(), nullptr);
+        EXPECT_EQ(popup.aperto()->Label1[1]->text(), "202");
         // Answered: closed.
-        motore.emitCallState(1, 18, "0698765", "Unknown");
+        motore.emitCallState(1, 18, "202", "");
         QCoreApplication::processEvents();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_EQ(popup.aperto(), nullptr);
         EXPECT_EQ(posti.aperti(), 0);
         motore.emitCallState(1, 0);
     }
+}
+
+// The desk phone's pop-up follows its call: the call that ends takes its pop-up with it (the
+// open count and the place freed), another line's end leaves it, a notice stays until the
+// operator closes it, and a call shown over the missed-call notice gets a call's pictures.
+TEST_F(Popup, TheDeskPhonesPopUpFollowsItsCall) {
+    s.UsaTelefonoInterno = false;
+    PresentatorePopup popup(s, a);
+    auto giro = [] {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    };
+    popup.Mostra(1, "Chiamata in entrata", "202 Rossi", std::nullopt, QStringLiteral("202"));
+    ASSERT_NE(popup.aperto(), nullptr);
+    EXPECT_TRUE(popup.entrataAperta());
+    EXPECT_EQ(posti.aperti(), 1);
+    EXPECT_EQ(popup.aperto()->NumeroEntrante, "202");
+    EXPECT_TRUE(popup.aperto()->isVisible());
+    EXPECT_TRUE(popup.aperto()->windowFlags() & Qt::WindowStaysOnTopHint);
+    popup.chiamataFinita(0);
+    EXPECT_TRUE(popup.entrataAperta());
+    popup.chiamataFinita(1);
+    giro();
+    EXPECT_EQ(popup.aperto(), nullptr);
+    EXPECT_FALSE(popup.entrataAperta());
+    EXPECT_EQ(posti.aperti(), 0);
+
+    // Closed by the operator (Esc), it no longer counts as an incoming call's pop-up.
+    popup.Mostra(0, "Chiamata in entrata", "203", std::nullopt, QStringLiteral("203"));
+    QTest::keyClick(popup.aperto(), Qt::Key_Escape);
+    giro();
+    EXPECT_FALSE(popup.entrataAperta());
+    EXPECT_EQ(posti.aperti(), 0);
+
+    // A notice is nobody's call.
+    popup.Mostra(-1, "chiamate perse", "1 (203 )", QStringLiteral("missedcall"), QString());
+    popup.chiamataFinita(-1);
+    popup.chiamataFinita(0);
+    giro();
+    ASSERT_NE(popup.aperto(), nullptr);
+    EXPECT_EQ(popup.aperto()->modo(), LogicaAnswer::Modo::ChiamatePerse);
+    popup.Mostra(2, "Chiamata in entrata", "204", std::nullopt, QStringLiteral("204"));
+    EXPECT_EQ(popup.aperto()->modo(), LogicaAnswer::Modo::Chiamata);
+    azioni.clear();
+    QTest::mouseClick(popup.aperto()->Image1[1], Qt::LeftButton);
+    EXPECT_EQ(azioni, QStringList{"cmdHangUP_Click"});
+    giro();
+    EXPECT_EQ(posti.aperti(), 0);
+}
+
+// A caller identified by a colleague completes the incoming call's pop-up whose number it is,
+// and no other.
+TEST_F(Popup, AColleaguesIdentificationCompletesTheRingingCallsPopUp) {
+    s.UsaTelefonoInterno = true;
+    PresentatorePopup popup(s, a);
+    EXPECT_FALSE(popup.aggiornaChiamante(612345678, "[AG1] ACME", 5001));
+    popup.mostraUscita("0612345678");
+    EXPECT_FALSE(popup.aggiornaChiamante(612345678, "[AG1] ACME", 5001));
+    popup.mostraEntrata("0612345678", "");
+    EXPECT_FALSE(popup.aggiornaChiamante(612345679, "[AG1] ACME", 5001));
+    ASSERT_TRUE(popup.aggiornaChiamante(612345678, "[AG1] ACME", 5001));
+    Frm_Answer* f = popup.aperto();
+    EXPECT_EQ(f->Label1[1]->text(), "0612345678 [AG1] ACME");
+    EXPECT_EQ(f->Label1[2]->text(), "[AG1] ACME");
+    EXPECT_EQ(f->k, 5001);
+    // The accept picture answers with the caller's key.
+    azioni.clear();
+    QTest::mouseClick(f->Image1[0], Qt::LeftButton);
+    EXPECT_EQ(azioni, QStringList{"Rispondi 5001"});
 }
 
 class ConfigIax : public ::testing::Test {

@@ -26,16 +26,13 @@ TEST(LogicaAnswer, ModeByTagAndParkingExtension) {
         EXPECT_EQ(LogicaAnswer::modo(c.tag, c.park), c.modo) << c.tag << " " << c.park;
 }
 
-TEST(LogicaAnswer, ReplyAndCallerLine) {
+TEST(LogicaAnswer, Reply) {
     EXPECT_EQ(LogicaAnswer::risposta(true, "42", "201", "Operatore Uno"),
               "ACKM:42|201|Operatore Uno");
     EXPECT_EQ(LogicaAnswer::risposta(false, "42", "201", "Operatore Uno"),
               "NACK:42|201|Operatore Uno");
     // A "|" in the name never shifts the fields the sender reads.
     EXPECT_EQ(LogicaAnswer::risposta(true, "42", "201", "Rossi|Mario|"), "ACKM:42|201|RossiMario");
-    EXPECT_EQ(LogicaAnswer::chiamante("3331234", "Rossi"), "Rossi");
-    EXPECT_EQ(LogicaAnswer::chiamante("3331234", "UNKNOWN"), "3331234");
-    EXPECT_EQ(LogicaAnswer::chiamante("3331234", "Unknow caller"), "3331234");
 }
 
 TEST(LogicaAnswer, EachPopUpTakesTheFirstFreePlace) {

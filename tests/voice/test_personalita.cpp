@@ -141,7 +141,7 @@ TEST_F(Voce, PersonalitiesDriveTheLinesFromTheEngineStates) {
          {"selectCall 0", "call 0612345", "dumpCall"},
          {"STAT:1|in attesa\r\n"},
          {"Ok"},
-         {}},
+         {"chiudi"}},
         {"busy, control: that call is hung up",
          false,
          {"num 0612345", "tasto dial", "ev 0 14 0612345", "ev 0 70 0612345", "ev 0 0"},
@@ -155,7 +155,7 @@ TEST_F(Voce, PersonalitiesDriveTheLinesFromTheEngineStates) {
          {"selectCall 0", "call 0612345"},
          {"STAT:1|in attesa\r\n"},
          {"non risposto"},
-         {}},
+         {"chiudi"}},
         {"incoming answered, control: one pop-up",
          false,
          {"ev 0 10 3331234 Rossi", "ev 0 42 3331234 Rossi", "tasto dial", "ev 0 18 3331234 Rossi",
@@ -165,14 +165,14 @@ TEST_F(Voce, PersonalitiesDriveTheLinesFromTheEngineStates) {
          {"Ok"},
          {"entrata 3331234 Rossi", "chiudi", "chiudi"}},
         // The DLL's handling sets no line-state code, so its calls are answered on the engine's
-        // side; the states alone move the line.
+        // side; the states alone move the line. Its pop-up shows who calls.
         {"incoming answered, DLL",
          true,
          {"ev 0 10 3331234", "ev 0 18 3331234", "ev 0 50 3331234", "ev 0 0"},
          {},
          {"STAT:1|in attesa\r\n"},
          {"Ok"},
-         {}},
+         {"entrata 3331234 ", "chiudi", "chiudi"}},
         {"missed, control",
          false,
          {"ev 0 10 3331234 Rossi", "ev 0 0"},
@@ -193,7 +193,7 @@ TEST_F(Voce, PersonalitiesDriveTheLinesFromTheEngineStates) {
          {"dumpCall"},
          {"STAT:1|in attesa\r\n"},
          {"non risposto"},
-         {}},
+         {"entrata 3331234 ", "chiudi"}},
         {"hold and resume, control",
          false,
          {"num 0612345", "tasto dial", "ev 0 14 0612345", "ev 0 22 0612345", "tasto tog_hold",
@@ -222,7 +222,7 @@ TEST_F(Voce, PersonalitiesDriveTheLinesFromTheEngineStates) {
          {"blindTransferCall 0 301"},
          {"STAT:1|in attesa\r\n"},
          {"Ok"},
-         {}},
+         {"entrata 3331234 ", "chiudi", "chiudi"}},
     };
     for (const Scenario& sc : scenari) {
         SCOPED_TRACE(sc.nome);
