@@ -46,7 +46,9 @@ void PresentatorePopup::mostra(Frm_Answer& f) {
 }
 
 bool PresentatorePopup::entrataAperta() const {
-    return finestra_ && finestra_->Label1[0]->text() == kEntrata;
+    // NumAnswerAperti counts every open pop-up; the shared one must be open and show a call
+    // ringing in.
+    return s_.PostiAnswer.aperti() != 0 && finestra_ && finestra_->Label1[0]->text() == kEntrata;
 }
 
 void PresentatorePopup::Mostra(std::int32_t linea, const QString& label0, const QString& label1,
