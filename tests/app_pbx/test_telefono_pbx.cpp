@@ -2,14 +2,17 @@
 // 22 series): the whole program in this process registers as 201 while the bundle's phone holds
 // 202. The operator answers a call from the PBX on the pop-up or with the call key, dials with
 // the keypad, holds and resumes, sends keypad tones, transfers, and switches the engine from
-// the phone's menu, with real clicks on the phone's keys; the tests look at the phone's
-// displays, at the notices PQ71 receives and at what the PBX itself has. Skipped where the
-// bundle is not on the machine.
+// the phone's menu, with real clicks on the phone's keys; a call to the PBX's outside line is
+// timed on the phone and charged, and automatic recording sends the PBX its code. The tests look
+// at the phone's displays, at the notices PQ71 receives, at the files and rows the program writes
+// and at what the PBX itself has. Skipped where the bundle is not on the machine.
 #include "app/ProgrammaTelefono.h"
 #include "integration/ManagerPbx.h"
 #include "integration/PbxReale.h"
 #include "phone/MotoreIax.h"
+#include "phone/Saldo.h"
 #include "phone/StatoTelefono.h"
+#include "support/TestDatabase.h"
 #include "ui/Frm_Answer.h"
 #include "ui/Frm_Chiamate_Agenda.h"
 #include "ui/Frm_Monitor_Asterisk.h"
@@ -20,14 +23,18 @@
 #include "voice/MotoreVoce.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDrag>
 #include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QToolButton>
@@ -92,6 +99,7 @@ protected:
         };
         opzioni(o);
         p = std::make_unique<ProgrammaTelefono>(o);
+        prepara();
         ASSERT_TRUE(p->avvia()) << p->errore.toStdString();
         ASSERT_NE(dynamic_cast<MotoreIax2*>(p->motoreIax()), nullptr);
         ASSERT_TRUE(attendi([&] { return registrato(); }, 10000)) << schermo().toStdString();
@@ -107,8 +115,9 @@ protected:
                         .hasMatch())
             << peers.toStdString();
     }
-    // What a suite adds to the workstation's settings.
+    // What a suite adds to the workstation's settings, and to its files before the start.
     virtual void opzioni(ProgrammaTelefono::Opzioni&) {}
+    virtual void prepara() {}
 
     void TearDown() override {
         osservatore.stop();
@@ -639,6 +648,101 @@ TEST_P(SceltaMotore, SwitchedToTheDllAndBackThenCarriesACall) {
     riaggancia();
 }
 
+// An operator with a call budget and the tariff of the main settings: PQ71 asks for a call to a
+// mobile number on a case, the PBX's outside line answers it. While it lasts the phone's last
+// two labels show the answer time and the running duration; hung up, the call's cost reaches
+// the case's Stat_PC row and the operator's consumption in Saldivox.ini.
+class Addebito : public TelefonoPbx {
+protected:
+    void opzioni(ProgrammaTelefono::Opzioni& o) override {
+        ASSERT_TRUE(db.ok()) << db.errore().toStdString();
+        ASSERT_TRUE(
+            db.exec(R"(INSERT INTO "Stat_PC" ("contatore", "Data", "Flag1") VALUES (4711, ?, 'T'))",
+                    {QDateTime(QDate::currentDate(), QTime(0, 0))}));
+        o.datiserver = "connstring=" + db.connstring().toUtf8() + "\r\n";
+        o.altreSezioni = "[Tapi]\r\nCostoCellulari=0.15\r\nScattoRispostaCellulari=0.10\r\n";
+    }
+    void prepara() override {
+        const QString f = Saldo::percorsoFile(p->stato());
+        QDir().mkpath(QFileInfo(f).absolutePath());
+        QFile saldo(f);
+        ASSERT_TRUE(saldo.open(QIODevice::WriteOnly));
+        saldo.write("[A12]\r\nLimite=50\r\nConsumo=1\r\n");
+    }
+    QByteArray saldivox() {
+        QFile f(Saldo::percorsoFile(p->stato()));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    QTemporaryDir cartellaDb;
+    TestDatabase db{cartellaDb.path()};
+};
+
+TEST_P(Addebito, AnOutsideCallShowsItsClockAndIsCharged) {
+    p->daPq71("DIAL:0335123456|CAMP1|4711\r\n");
+    ASSERT_TRUE(attendi([&] { return flagsLinea1() & StatoChiamataIax::Completa; }, 10000))
+        << schermo().toStdString();
+    EXPECT_TRUE(attendi([&] { return canaleDi201In(QStringLiteral("Echo")); }))
+        << canali().toStdString();
+
+    // The clock: the answer time, then the duration running second by second.
+    Frm_Solo_Telefono* t = p->telefono();
+    const int n = t->skin().NumLabelAggiuntive;
+    ASSERT_GE(n, 2);
+    const QRegularExpression durata(
+        QStringLiteral("^00:00:(\\d\\d)      iax\\[\\d+\\] st\\(2\\)$"));
+    const auto secondi = [&] {
+        const QRegularExpressionMatch m = durata.match(t->testoEtichetta(n));
+        return m.hasMatch() ? m.captured(1).toInt() : -1;
+    };
+    ASSERT_TRUE(attendi([&] { return secondi() >= 0; })) << schermo().toStdString();
+    const int primo = secondi();
+    EXPECT_TRUE(attendi([&] { return secondi() >= primo + 2; })) << schermo().toStdString();
+    EXPECT_EQ(t->testoEtichetta(n - 1),
+              p->stato().Linee[1].OraRispostaData.toString(QStringLiteral("hh:mm:ss")) + u' ');
+
+    riaggancia();
+    QList<QVariantList> riga;
+    ASSERT_TRUE(attendi([&] {
+        riga = db.righe(R"(SELECT "Flag2", "Durata", "costo" FROM "Stat_PC")");
+        return riga.size() == 1 && riga[0][0].toString() == QLatin1String("+");
+    })) << "Stat_PC not filled";
+    const int durataSecondi = riga[0][1].toInt();
+    EXPECT_GE(durataSecondi, 2);
+    // 0.0025 a second, cut to whole cents, plus 0.10 on answer.
+    const Currency costo = *Currency::leadingValue(riga[0][2].toString());
+    const Currency atteso =
+        *Currency::leadingValue(QString::number(0.10 + (durataSecondi / 4) / 100.0, 'f', 2));
+    EXPECT_EQ(costo.toText(u'.'), atteso.toText(u'.')) << durataSecondi;
+    EXPECT_GT(costo, Currency());
+    const QByteArray consumo =
+        Currency::leadingValue(QStringLiteral("1"))->plus(atteso)->toText(u',').toLatin1();
+    EXPECT_TRUE(attendi([&] { return saldivox().contains("Consumo=" + consumo + "\r\n"); }))
+        << saldivox().constData();
+}
+
+// AutoRecord=1: once the call is connected, the PBX receives the one-touch recording code, "*"
+// and "1", and the phone shows the recording.
+class RegistrazioneAutomatica : public TelefonoPbx {
+protected:
+    void opzioni(ProgrammaTelefono::Opzioni& o) override { o.asterisk = "AutoRecord=1\r\n"; }
+};
+
+TEST_P(RegistrazioneAutomatica, TheRecordingCodeReachesThePbxOnceTheCallIsConnected) {
+    chiamaDallaTastiera(QStringLiteral("600"));
+    EXPECT_TRUE(attendi([&] { return canaleDi201In(QStringLiteral("Echo")); }))
+        << canali().toStdString();
+    EXPECT_TRUE(attendi([&] {
+        return pbxHaRicevuto(QStringLiteral("DTMF_E"), QStringLiteral("\\*"));
+    })) << logPbx(QStringLiteral("Type: DTMF_E"));
+    EXPECT_TRUE(attendi([&] {
+        return pbxHaRicevuto(QStringLiteral("DTMF_E"), QStringLiteral("1"));
+    })) << logPbx(QStringLiteral("Type: DTMF_E"));
+    EXPECT_TRUE(p->stato().SonoInRecord);
+    EXPECT_TRUE(schermo().contains(QStringLiteral("Reg.vocale in corso")))
+        << schermo().toStdString();
+    riaggancia();
+}
+
 const Caso kActiveX[] = {{"14", false}, {"22", false}};
 const Caso k22[] = {{"22", false}};
 const Caso kEntrambi[] = {{"14", false}, {"22", false}, {"14", true}, {"22", true}};
@@ -648,6 +752,8 @@ INSTANTIATE_TEST_SUITE_P(Pbx, PopupChiamata, ::testing::ValuesIn(kActiveX), nome
 INSTANTIATE_TEST_SUITE_P(Pbx, InLinea, ::testing::ValuesIn(kEntrambi), nomeCaso);
 INSTANTIATE_TEST_SUITE_P(Pbx, Trasferimento, ::testing::ValuesIn(kActiveX), nomeCaso);
 INSTANTIATE_TEST_SUITE_P(Pbx, SceltaMotore, ::testing::ValuesIn(kActiveX), nomeCaso);
+INSTANTIATE_TEST_SUITE_P(Pbx, Addebito, ::testing::ValuesIn(kActiveX), nomeCaso);
+INSTANTIATE_TEST_SUITE_P(Pbx, RegistrazioneAutomatica, ::testing::ValuesIn(kActiveX), nomeCaso);
 INSTANTIATE_TEST_SUITE_P(Pbx, TrasferimentoDaiTool, ::testing::ValuesIn(kActiveX), nomeCaso);
 INSTANTIATE_TEST_SUITE_P(Pbx, TrasferimentoDaTastoRapido, ::testing::ValuesIn(k22), nomeCaso);
 
