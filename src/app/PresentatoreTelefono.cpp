@@ -207,7 +207,8 @@ void PresentatoreTelefono::apriProfiloDaLogin(QWidget* sopra) {
 }
 
 void PresentatoreTelefono::TogRecord() {
-    if (tastiera_)
+    // Only the loaded phone's calls carry the recording code (never a stopped engine's).
+    if (tastiera_ && telefonoAperto_)
         tastiera_->TogRecord();
 }
 

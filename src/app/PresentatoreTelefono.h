@@ -123,8 +123,8 @@ public:
     // The login window's "CONF": the IAX profile form with the profile read afresh, modal over
     // the login window `sopra`.
     void apriProfiloDaLogin(QWidget* sopra);
-    // The phone's record toggle (automatic recording); nothing before softphone mode has a
-    // keypad.
+    // The phone's record toggle (automatic recording); nothing while the phone window is not
+    // loaded.
     void TogRecord();
 
     MotoreVoce* voce() { return voce_.get(); }
