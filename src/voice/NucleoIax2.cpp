@@ -238,8 +238,23 @@ void NucleoIax2::fineDalServer(Sessione& s) {
 
 void NucleoIax2::trasferimentiScaduti(qint64 ora) {
     for (auto& [n, s] : sessioni_) {
-        if (s->trasferimento.isEmpty() || ora < s->scadenzaTrasferimento)
+        if (s->trasferimento.isEmpty())
             continue;
+        // A PBX of the 1.4 series that hands the far end over while that far end's channel is
+        // being taken away can leave our leg in a bridge with nobody on the other side, where
+        // it stays until something other than voice comes from us. One call-progress signal
+        // wakes that bridge, and the PBX then ends our leg as it should. Where the transfer
+        // was not carried out, the signal reaches an application or an answered far end,
+        // which ignore it.
+        if (s->sollecitoTrasferimento >= 0 && ora >= s->sollecitoTrasferimento && !s->chiusa) {
+            s->sollecitoTrasferimento = -1;
+            emit traccia(QStringLiteral("Trasferimento a %1 senza risposta: PROGRESS al server")
+                             .arg(s->trasferimento));
+            invia(*s, Iax2::TipoControllo, Iax2::CtrlProgress, {});
+        }
+        if (ora < s->scadenzaTrasferimento)
+            continue;
+        s->sollecitoTrasferimento = -1;
         const QString destinazione = std::exchange(s->trasferimento, QString());
         if (s->chiusa || s->slot < 0)
             continue;
@@ -568,6 +583,9 @@ void NucleoIax2::trasferisci(int slot, const QString& destinazione) {
     emit traccia(QStringLiteral("TRANSFER chiamata %1 a %2").arg(slot).arg(destinazione));
     s->trasferimento = destinazione;
     s->scadenzaTrasferimento = orologio_.elapsed() + p_.attesaTrasferimentoMs;
+    s->sollecitoTrasferimento = p_.sollecitoTrasferimentoMs < p_.attesaTrasferimentoMs
+                                    ? orologio_.elapsed() + p_.sollecitoTrasferimentoMs
+                                    : -1;
     invia(*s, Iax2::TipoIax, Iax2::Transfer,
           ElementiIax().aggiungiTesto(Iax2::IeCalledNumber, destinazione));
 }

@@ -36,6 +36,9 @@ struct ParametriIax2 {
     // A blind transfer that the server has not carried out (by ending our call) within this
     // time was refused: the PBX answers an accepted one at once, a refused one not at all.
     int attesaTrasferimentoMs = 3000;
+    // A transfer still unanswered after this long gets one call-progress signal from the phone
+    // (see NucleoIax2::trasferimentiScaduti).
+    int sollecitoTrasferimentoMs = 1000;
 };
 
 // Slot states shared between the engine's thread and its callers: 0 free, else busy.
@@ -197,6 +200,8 @@ private:
         // refused.
         QString trasferimento;
         qint64 scadenzaTrasferimento = 0;
+        // When the server is nudged about it (-1: done, or not due).
+        qint64 sollecitoTrasferimento = -1;
     };
 
     void leggi();

@@ -24,6 +24,7 @@ protected:
         p.tentativi = 8;
         p.riprovaRegistrazioneMs = 300;
         p.attesaTrasferimentoMs = 400;
+        p.sollecitoTrasferimentoMs = 150;
         return p;
     }
 
@@ -314,6 +315,8 @@ TEST_F(MotoreContro, TheServersAnswerToABlindTransfer) {
     EXPECT_FALSE(ev.trasferimenti.last().accettato);
     EXPECT_EQ(ev.ultimoStato(0), Attiva | Uscente | Completa);
     EXPECT_TRUE(peer.chiamataAttiva());
+    // The server was nudged once before the transfer counted as refused.
+    EXPECT_EQ(peer.conta(Iax2::TipoControllo, Iax2::CtrlProgress), 1);
 
     motore->blindTransferCall(0, QStringLiteral("202"));
     ASSERT_TRUE(attendi([&] { return peer.contaIax(Iax2::Transfer) == 2; }));
@@ -326,6 +329,40 @@ TEST_F(MotoreContro, TheServersAnswerToABlindTransfer) {
     // Reported before the call is freed, and never again.
     QTest::qWait(500);
     EXPECT_EQ(ev.trasferimenti.size(), 2);
+}
+
+// A long wait for the server's answer to a transfer, so that only the server decides.
+class MotoreTrasferimentoLento : public MotoreContro {
+protected:
+    ParametriIax2 parametri() const override {
+        ParametriIax2 p = MotoreContro::parametri();
+        p.attesaTrasferimentoMs = 60000;
+        return p;
+    }
+};
+
+// A PBX that moved the far end but left our leg up ends it on the phone's call-progress
+// signal, which follows the transfer once: the transfer is then reported as carried out.
+TEST_F(MotoreTrasferimentoLento, ALegLeftUpAfterTheTransferEndsOnTheNudge) {
+    chiamaERisposta();
+    motore->blindTransferCall(0, QStringLiteral("202"));
+    ASSERT_TRUE(attendi([&] { return peer.conta(Iax2::TipoControllo, Iax2::CtrlProgress) == 1; }));
+    int transfer = -1, progress = -1;
+    for (int i = 0; i < peer.ricevuti.size(); ++i) {
+        const FrameIax& f = peer.ricevuti[i];
+        if (f.completo && f.tipo == Iax2::TipoIax && f.sottoclasse == Iax2::Transfer)
+            transfer = i;
+        if (f.completo && f.tipo == Iax2::TipoControllo && f.sottoclasse == Iax2::CtrlProgress)
+            progress = i;
+    }
+    EXPECT_LT(transfer, progress);
+    EXPECT_TRUE(ev.trasferimenti.isEmpty());
+    peer.invia(Iax2::TipoIax, Iax2::Hangup,
+               ElementiIax().aggiungiTesto(Iax2::IeCause, QStringLiteral("Normal Clearing")));
+    ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == 0; }));
+    ASSERT_EQ(ev.trasferimenti.size(), 1);
+    EXPECT_TRUE(ev.trasferimenti.first().accettato);
+    EXPECT_EQ(peer.conta(Iax2::TipoControllo, Iax2::CtrlProgress), 1);
 }
 
 // Stopped as the engine switches stop it, the engine starts again on a new port with the
@@ -629,5 +666,114 @@ TEST(MotoreSenzaPresa, TheFarEndsVoiceGoesThroughTheSoundDevices) {
     motore.dumpCall();
     ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == 0; }));
 }
+
+} // namespace
+
+namespace {
+
+// The microphone as the engine finds it during a call.
+enum class Microfono {
+    SenzaCampioni,      // a capture that gives no samples at all
+    Zittito,            // a tone comes in, but the operator muted the microphone
+    DispositiviMacchina // no tap: this machine's sound devices, whatever they are (or none)
+};
+
+struct CasoMicrofono {
+    const char* nome;
+    Microfono microfono;
+};
+
+class VoceContinua : public ::testing::TestWithParam<CasoMicrofono> {};
+
+// Whatever the capture does, a call that is up sends a voice frame in its codec for every
+// 20 ms, silence when nothing is heard: a PBX and the far end go by that stream. Counted by
+// the frames' own timestamps, over two seconds of the call.
+TEST_P(VoceContinua, AFrameEveryTwentyMillisecondsOfTheCall) {
+    const Microfono m = GetParam().microfono;
+    PeerIaxScriptato peer(QStringLiteral("pw201"));
+    peer.eco = false;
+    auto presa = m == Microfono::DispositiviMacchina ? nullptr : std::make_shared<PresaAudio>();
+    MotoreIax2 motore({}, presa);
+    EventiMotore ev;
+    ev.collega(motore);
+    motore.setAccount({QStringLiteral("201"), QStringLiteral("pw201"),
+                       QStringLiteral("127.0.0.1:%1").arg(peer.porta())});
+    ASSERT_EQ(motore.initialize(), 0);
+    if (m == Microfono::Zittito) {
+        motore.setMicLevel(0);
+        presa->inietta(tono(1000, 8000));
+    }
+    motore.call(QStringLiteral("600"));
+    ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == (Attiva | Uscente | Completa); }));
+
+    // The voice frames from the engine, with their timestamps unwrapped from the mini frames'
+    // 16 bits by the full frame that starts the stream.
+    struct Voce {
+        quint32 ts;
+        QByteArray dati;
+        quint32 formato;
+    };
+    auto voci = [&] {
+        QVector<Voce> r;
+        quint32 alto = 0, formato = 0;
+        bool iniziata = false;
+        for (const FrameIax& f : peer.ricevuti) {
+            if (f.completo && f.tipo == Iax2::TipoVoce && !f.ritrasmesso) {
+                iniziata = true;
+                formato = f.sottoclasse;
+                alto = f.timestamp & 0xffff0000u;
+                r.append({f.timestamp, f.dati, formato});
+            } else if (!f.completo && iniziata) {
+                quint32 ts = alto | (f.timestamp & 0xffffu);
+                if (!r.isEmpty() && ts < r.last().ts)
+                    ts += 0x10000u;
+                alto = ts & 0xffff0000u;
+                r.append({ts, f.dati, formato});
+            }
+        }
+        return r;
+    };
+    constexpr quint32 kSpanMs = 2000;
+    ASSERT_TRUE(attendi(
+        [&] {
+            const auto v = voci();
+            return !v.isEmpty() && v.last().ts - v.first().ts >= kSpanMs;
+        },
+        30000))
+        << voci().size() << " voice frames; " << ev.stato.join(u',').toStdString();
+    const auto v = voci();
+    EXPECT_EQ(v.first().formato, Iax2::FormatoUlaw);
+    int nelloSpan = 0;
+    for (int i = 0; i < v.size() && v[i].ts - v.first().ts <= kSpanMs; ++i) {
+        ++nelloSpan;
+        if (i > 0) {
+            EXPECT_EQ((v[i].ts - v[i - 1].ts) % 20, 0u) << v[i - 1].ts << " -> " << v[i].ts;
+        }
+        EXPECT_EQ(v[i].dati.size(), 160);
+    }
+    // 101 frames cover two seconds. A machine that stalls the engine costs some (it catches
+    // up by a few frames and drops the rest); a stream that waits on the capture would cost
+    // nearly all, so half is the line.
+    EXPECT_GE(nelloSpan, 51) << "frames in " << kSpanMs << " ms of timestamps";
+    EXPECT_LE(nelloSpan, 101);
+
+    // Silence in the call's codec where the microphone gives nothing or is muted.
+    if (m != Microfono::DispositiviMacchina) {
+        const std::int16_t zeri[160] = {};
+        const QByteArray silenzio = CodecVoce::crea(Iax2::FormatoUlaw)->codifica(zeri);
+        for (const Voce& x : v)
+            EXPECT_EQ(x.dati, silenzio);
+    }
+    motore.dumpCall();
+    ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == 0; }));
+    motore.shutdown();
+}
+
+INSTANTIATE_TEST_SUITE_P(Microfoni, VoceContinua,
+                         ::testing::Values(CasoMicrofono{"SenzaCampioni", Microfono::SenzaCampioni},
+                                           CasoMicrofono{"Zittito", Microfono::Zittito},
+                                           CasoMicrofono{"DispositiviMacchina",
+                                                         Microfono::DispositiviMacchina}),
+                         [](const auto& info) { return std::string(info.param.nome); });
 
 } // namespace
