@@ -104,7 +104,7 @@ TEST(CollegamentoAmi, VariantiDiLogin) {
         b.st.pannello.wsRemotePort = server.porta();
         // A refusal must end the login wait long before its limit.
         if (c.login == ScriptedAmiServer::Login::Rifiuta)
-            b.link.tempi.loginMs = 5000;
+            b.link.tempi.loginMs = 120000;
         QElapsedTimer tempo;
         tempo.start();
         b.connetti();
@@ -117,6 +117,7 @@ TEST(CollegamentoAmi, VariantiDiLogin) {
             EXPECT_TRUE(b.link.LoginRifiutato);
             // Recognised at once, not at the end of the wait.
             EXPECT_LT(tempo.elapsed(), b.link.tempi.loginMs / 2);
+            EXPECT_FALSE(t.righe.contains("Timeout in autentificazione"));
             EXPECT_TRUE(QTest::qWaitFor([&] { return !b.link.socketConnesso(); }, 1000));
         }
         if (!c.banner) {
@@ -360,12 +361,13 @@ TEST(CollegamentoAmi, LeAtteseFinisconoAllaChiusura) {
     BancoAmi b;
     Tracce t(b.link);
     b.st.pannello.wsRemotePort = server.porta();
-    b.link.tempi.loginMs = 5000;
+    b.link.tempi.loginMs = 120000;
     QTimer::singleShot(100, [&] { b.st.InChiusura = true; });
     QElapsedTimer tempo;
     tempo.start();
     b.connetti();
-    EXPECT_LT(tempo.elapsed(), 1000);
+    // Ended by the shut-down, not by the login's wait.
+    EXPECT_LT(tempo.elapsed(), b.link.tempi.loginMs / 2);
     EXPECT_FALSE(t.righe.contains("Timeout in autentificazione"));
 }
 
@@ -492,12 +494,12 @@ TEST(CollegamentoAmi, LoginInCorsoLasciatoFinire) {
     Tracce t(b.link);
     b.st.pannello.wsRemotePort = server.porta();
     b.st.ConnettiMonitorAsterisk = true;
-    b.link.tempi.loginMs = 5000;
-    QElapsedTimer tempo;
-    tempo.start();
+    b.link.tempi.loginMs = 120000;
     b.link.cmdConnetti_Click();
-    EXPECT_LT(tempo.elapsed(), 50) << "the connect action waited";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return server.azioni.size() == 1; }, 2000));
+    // Back from the action with the connection still being made: nothing of it was awaited.
+    EXPECT_TRUE(b.link.connessioneInCorso()) << "the connect action waited";
+    EXPECT_TRUE(server.azioni.isEmpty()) << "the connect action waited for the login";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return server.azioni.size() == 1; }, 30000));
     ASSERT_TRUE(b.link.connessioneInCorso());
 
     b.link.cmdConnetti_Click();
@@ -527,7 +529,7 @@ TEST(CollegamentoAmi, AttesaListaPeerFinisceAllaCaduta) {
     BancoAmi b;
     b.st.pannello.wsRemotePort = server.porta();
     b.st.ConnettiMonitorAsterisk = true;
-    b.link.tempi.listaPeerMs = 10000;
+    b.link.tempi.listaPeerMs = 120000;
     b.connetti();
     ASSERT_TRUE(b.link.FlagAutenticato);
     b.link.InviaRichiestaListaPeers();
@@ -538,8 +540,9 @@ TEST(CollegamentoAmi, AttesaListaPeerFinisceAllaCaduta) {
     QElapsedTimer tempo;
     tempo.start();
     server.chiudiClient();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !b.link.listaPeerInAttesa(); }, 2000));
-    EXPECT_LT(tempo.elapsed(), 500);
+    // Ended by the drop, long before the list's own wait.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !b.link.listaPeerInAttesa(); }, 30000));
+    EXPECT_LT(tempo.elapsed(), b.link.tempi.listaPeerMs / 2);
     b.tick();
     EXPECT_TRUE(b.link.FlagAutenticato);
     EXPECT_EQ(server.connessioni, 2);

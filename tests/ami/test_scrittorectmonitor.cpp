@@ -76,14 +76,15 @@ TEST_F(CtMonitorSeparato, SlowDatabaseNeverHoldsUpTheNotices) {
     QSqlDatabase altra = db.db();
     QSqlQuery blocco(altra);
     ASSERT_TRUE(blocco.exec("BEGIN EXCLUSIVE"));
-    QElapsedTimer t;
-    t.start();
     avvisa(16);
     avvisa(32);
     avvisa(256);
-    const QList<QByteArray> ricevuti = pq71.attendi(4, 2000);
-    EXPECT_LT(t.elapsed(), 1000) << "the datagrams did not wait for the database";
+    // Every notice arrives while the database is still held and their rows still wait.
+    const QList<QByteArray> ricevuti = pq71.attendi(4, 30000);
     ASSERT_EQ(ricevuti.size(), 4);
+    EXPECT_EQ(scritte.count(), 1) << "a row was written while the database was held";
+    EXPECT_GT(scrittore->lavoratore().scrittureInAttesa(), 0u)
+        << "the datagrams waited for the database";
     EXPECT_EQ(ricevuti[3], "STAT:256|connesso\r\n");
     QTest::qWait(100);
     ASSERT_TRUE(blocco.exec("COMMIT"));

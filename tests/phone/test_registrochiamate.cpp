@@ -373,11 +373,10 @@ TEST(ScrittoreChiamate, HeldFileNeverBlocksAndKeepsTheOrder) {
     scrittore->setIntervalloRiprova(10);
     QLockFile altro(file + QStringLiteral(".lock"));
     ASSERT_TRUE(altro.tryLock(0));
-    QElapsedTimer t;
-    t.start();
+    // Queued while the file is locked, from this thread: a writer that waited for the lock
+    // here would never come back (the lock is released below).
     for (int i = 1; i <= 50; ++i)
         scrittore->accoda(file, "riga " + QByteArray::number(i) + "\r\n");
-    EXPECT_LT(t.elapsed(), 200);
     EXPECT_FALSE(scrittore->scarica(100));
     EXPECT_TRUE(scrittore->inSospeso());
     altro.unlock();

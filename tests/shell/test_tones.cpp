@@ -361,24 +361,27 @@ TEST(QtTonePlayerTest, InvalidFilesPlayNothingAndStopIsAlwaysHarmless) {
 TEST(QtTonePlayerTest, PlayReplaceAndStopReturnAtOnceWithOrWithoutAnAudioDevice) {
     const bool haveOutput = !QMediaDevices::audioOutputs().isEmpty();
     auto player = std::make_unique<QtTonePlayer>();
+    // The ring-back and the dial tone last four seconds and more: a play or a stop that waited
+    // for the sound would take about that long.
+    constexpr qint64 kSuonoMs = 4000;
     QElapsedTimer clock;
 
     clock.start();
     player->play(ToneBank::sound(103));
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), kSuonoMs);
     EXPECT_EQ(player->isPlaying(), haveOutput);
     waitFor([] { return false; }, 100);
 
     clock.restart();
     player->play(ToneBank::sound(105)); // cuts the ring-back off
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), kSuonoMs);
     EXPECT_EQ(player->isPlaying(), haveOutput);
     waitFor([] { return false; }, 100);
 
     clock.restart();
     player->stop();
     player->stop();
-    EXPECT_LT(clock.elapsed(), 1000);
+    EXPECT_LT(clock.elapsed(), kSuonoMs);
     EXPECT_FALSE(player->isPlaying());
 
     // Destroyed in the middle of a sound.
