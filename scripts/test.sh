@@ -7,24 +7,45 @@ bash scripts/build.sh
 # Every function of src/ is reached by the program or on the reviewed list with its reason.
 bash scripts/reachability.sh "${BUILD_DIR:-build}"
 export QT_QPA_PLATFORM=offscreen
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d /tmp/brevoxtel-runtime.XXXXXX)}
+# A runtime folder of this run's own, whatever the session has: the tests and their private
+# sound server live there, so nothing else running on the machine reaches or disturbs them.
+XDG_RUNTIME_DIR=$(mktemp -d /tmp/brevoxtel-runtime.XXXXXX)
+export XDG_RUNTIME_DIR
 chmod 700 "$XDG_RUNTIME_DIR"
 # A private sound server with a null sink lets the tone tests and the voice engine really play
-# and record audio.
+# and record audio. Without one the tests run with no sound device at all.
 started_pulse=""
-if command -v pulseaudio >/dev/null && ! pactl info >/dev/null 2>&1; then
-  if pulseaudio --daemonize=yes --exit-idle-time=-1 -n --load="module-null-sink sink_name=null" \
-       --load=module-native-protocol-unix >/dev/null 2>&1; then
+unset PULSE_SERVER
+if command -v pulseaudio >/dev/null; then
+  if pulseaudio --daemonize=yes --exit-idle-time=-1 -n --use-pid-file=yes \
+       --load="module-null-sink sink_name=null" --load=module-native-protocol-unix \
+       >/dev/null 2>&1; then
     started_pulse=1
+    export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
     # A microphone that hears the null sink, so the voice engine's tests carry audio through
     # both sound devices.
     pactl load-module module-remap-source source_name=microfono master=null.monitor >/dev/null 2>&1 &&
       pactl set-default-source microfono >/dev/null 2>&1 || true
+  else
+    echo "test: no sound server started, the tests run without sound devices" >&2
   fi
 fi
+# A stage that fails does not stop the later ones: every stage runs, and the command ends with
+# the status of the first failure.
+status=0
+stage() {
+  local rc=0
+  "$@" || rc=$?
+  if [ "$rc" -ne 0 ]; then
+    echo "test: FAILED ($rc): $*" >&2
+    if [ "$status" -eq 0 ]; then status=$rc; fi
+  fi
+  return 0
+}
 PGDIR=""
 cleanup() {
   if [ -n "$started_pulse" ]; then pulseaudio --kill >/dev/null 2>&1 || true; fi
+  rm -rf "$XDG_RUNTIME_DIR"
   if [ -n "$PGDIR" ]; then
     bash scripts/pg-test-server.sh stop "$PGDIR/pg" || true
     rm -rf "$PGDIR"
@@ -39,11 +60,11 @@ if [ -x ../shared/pbx/pbx ]; then
 else
   echo "test: ../shared/pbx not found, the real-PBX integration tests were skipped"
 fi
-ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 300 -LE iax
+stage ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 300 -LE iax
 # The voice engine's calls through the real PBXs (label iax) run one at a time: each starts its
 # own PBX and times real calls, which a machine busy with the rest of the suite makes late.
 # A call that a busy machine still made late gets one more try.
-ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 300 -L iax --repeat until-pass:2
+stage ctest --test-dir "$BUILD_DIR" --output-on-failure --timeout 300 -L iax --repeat until-pass:2
 
 # The database tests (suites Db*) once more, through the ODBC driver against a PostgreSQL server:
 # the one named by $BREVOXTEL_TEST_PG, else a private server started for the run.
@@ -62,18 +83,18 @@ if [ -z "${BREVOXTEL_TEST_PG:-}" ]; then
   elif [ "${BREVOXTEL_REQUIRE_PG:-0}" = 1 ]; then
     echo "test: the PostgreSQL server did not start" >&2
     cat "$PGDIR/pg/"*.log >&2 || true
-    exit 1
+    stage false
   else
     echo "test: no PostgreSQL server, database tests ran on SQLite only" >&2
   fi
 fi
 if [ -n "${BREVOXTEL_TEST_PG:-}" ]; then
   echo "test: database tests through ODBC against PostgreSQL"
-  ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 300 -R '^Db'
+  stage ctest --test-dir "$BUILD_DIR" --output-on-failure --parallel "$(nproc)" --timeout 300 -R '^Db'
 fi
 for b in "$BUILD_DIR"/bench/bench_*; do
   [ -f "$b" ] && [ -x "$b" ] || continue
-  "$b" --benchmark_min_time=0.01 >/dev/null
+  stage "$b" --benchmark_min_time=0.01 >/dev/null
 done
 # A screenshot of the main window under a virtual display, for reviewers (not asserted).
 bash scripts/screenshot.sh "$BUILD_DIR" "$BUILD_DIR/artifacts/main-window.png" \
@@ -96,3 +117,7 @@ bash scripts/screenshot-messaggi.sh "$BUILD_DIR" "$BUILD_DIR/artifacts/messaggi.
 # The agenda's four pages.
 bash scripts/screenshot-agenda.sh "$BUILD_DIR" "$BUILD_DIR/artifacts" \
   || echo "screenshot: agenda not taken" >&2
+if [ "$status" -ne 0 ]; then
+  echo "test: some stage failed (see the FAILED lines above)" >&2
+fi
+exit "$status"
