@@ -27,16 +27,6 @@ AzioniLineaManager::AzioniLineaManager(AppState& state, TabellaLineeAmi& linee,
     : QObject(parent), state_(state), linee_(linee), telefono_(telefono), avviso_(avviso),
       popup_(popup), presenza_(presenza) {}
 
-const QString& AzioniLineaManager::lblStatoLINEA(std::int32_t linea) const {
-    return stato_.at(static_cast<std::size_t>(linea));
-}
-const QString& AzioniLineaManager::lblNumeroCaption(std::int32_t linea) const {
-    return numero_.at(static_cast<std::size_t>(linea));
-}
-const QString& AzioniLineaManager::lblNumeroTag(std::int32_t linea) const {
-    return nome_.at(static_cast<std::size_t>(linea));
-}
-
 void AzioniLineaManager::avvisa(std::int32_t codice) {
     if (codice == ultimoAvviso_)
         return;

@@ -54,11 +54,6 @@ public:
     // A state label set elsewhere (the event handling's own refresh); the actions append to it.
     void impostaEtichettaLinea(std::int32_t linea, const QString& testo);
 
-    // What the line labels show.
-    const QString& lblStatoLINEA(std::int32_t linea) const;
-    const QString& lblNumeroCaption(std::int32_t linea) const;
-    const QString& lblNumeroTag(std::int32_t linea) const;
-
 signals:
     void etichettaLinea(std::int32_t linea, const QString& testo);
     void numeroLinea(std::int32_t linea, const QString& caption, const QString& tag);

@@ -496,7 +496,7 @@ void Applicazione::preparaEtichetteLinee() {
 }
 
 void Applicazione::SettaLineaCorrente() {
-    main_->mostraLineaCorrente(s_.LineaCorrenteAmi);
+    presMain_->SettaLineaCorrente();
 }
 
 void Applicazione::preparaFrmVortiq() {

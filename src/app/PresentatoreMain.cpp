@@ -104,7 +104,20 @@ void PresentatoreMain::mostraLimiti() {
 void PresentatoreMain::SettaTasti() {
     const TabellaLineeAmi::Tasti t =
         p_.man.linee.SettaTasti(p_.man.link.FlagAutenticato, s_.LineaCorrenteAmi);
+    p_.main.statoLoginTile(t.statoLogin);
     p_.main.abilitaChiamata(t.dialAbilitato, t.hangupAbilitato);
+}
+
+void PresentatoreMain::SettaLineaCorrente() {
+    const std::int32_t linea = s_.LineaCorrenteAmi;
+    p_.main.mostraLineaCorrente(linea);
+    if (p_.man.linee.senzaChiamata(linea)) {
+        const QString prompt = TabellaLineeAmi::testoInserisciNumero(linea);
+        p_.man.azioniLinea.impostaEtichettaLinea(linea, prompt);
+        etichettaLinea(linea, prompt);
+        p_.main.SettaToolTip();
+    }
+    SettaTasti();
 }
 
 void PresentatoreMain::collega() {
@@ -114,6 +127,11 @@ void PresentatoreMain::collega() {
     connect(&p_.man.azione, &AzioneChiamata::settaTasti, this, &PresentatoreMain::SettaTasti);
     connect(&p_.man.azioniLinea, &AzioniLineaManager::settaTasti, this,
             &PresentatoreMain::SettaTasti);
+    connect(&m, &Frm_Main_Asterisk::cmdLinea_Click, this, [this](int Index) {
+        s_.LineaCorrenteAmi = Index;
+        SettaLineaCorrente();
+        p_.main.Mess(QStringLiteral("LineaCorrente ") + QString::number(Index));
+    });
     m.esci = az_.esci;
     m.salvaProfilo = [this] { p_.profilo.SalvaProfilo(); };
     p_.profilo.GestPrimoPiano = [this] {

@@ -86,6 +86,9 @@ public:
     // The test button: a fixed incoming-call notice to PQ71.
     void comandoCmd3();
     PannelloConfig* pannello() const;
+    // Shows the current AMI line: its key bold, its labels (the prompt when it has no call),
+    // the dial and hang-up controls.
+    void SettaLineaCorrente();
 
 private:
     void collega();

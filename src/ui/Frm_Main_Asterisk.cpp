@@ -119,10 +119,7 @@ void Frm_Main_Asterisk::costruisci() {
         cmdLinea[i] = new QPushButton(QString::number(i + 1), c);
         cmdLinea[i]->setObjectName(QStringLiteral("cmdLinea_%1").arg(i));
         Twips::posiziona(cmdLinea[i], 30, topLinea[i], 380, 225);
-        connect(cmdLinea[i], &QPushButton::clicked, this, [this, i] {
-            state_.LineaCorrenteAmi = i;
-            SettaToolTip();
-        });
+        connect(cmdLinea[i], &QPushButton::clicked, this, [this, i] { emit cmdLinea_Click(i); });
         lblStatoLINEA[i] = new QLabel(c);
         lblStatoLINEA[i]->setObjectName(QStringLiteral("lblStatoLINEA_%1").arg(i));
         lblStatoLINEA[i]->setWordWrap(true);
@@ -473,8 +470,22 @@ void Frm_Main_Asterisk::Ultimo2() {
 }
 
 void Frm_Main_Asterisk::tileInterno(const QString& id, const QString& stato) {
-    user_Monitor->setText(id + QLatin1Char('\n') + stato);
-    user_Monitor->setToolTip(suggerimento(stato));
+    tileId_ = id;
+    tileStato_ = stato;
+    mostraTile();
+}
+
+void Frm_Main_Asterisk::statoLoginTile(const QString& statoLogin) {
+    tileLogin_ = statoLogin;
+    mostraTile();
+}
+
+void Frm_Main_Asterisk::mostraTile() {
+    QString testo = tileId_ + QLatin1Char('\n') + tileStato_;
+    if (!tileLogin_.isEmpty())
+        testo += QLatin1Char('\n') + tileLogin_;
+    user_Monitor->setText(testo);
+    user_Monitor->setToolTip(suggerimento(tileStato_));
 }
 
 // --- views and tray ---
@@ -661,6 +672,9 @@ void Frm_Main_Asterisk::mostraNumeroLinea(int linea, const QString& numero, cons
 
 void Frm_Main_Asterisk::mostraLineaCorrente(int linea) {
     for (int i = 0; i < 3; ++i) {
+        QFont f = cmdLinea[i]->font();
+        f.setBold(i == linea);
+        cmdLinea[i]->setFont(f);
         lblNumero[i]->setVisible(i == linea);
         lblStatoLINEA[i]->setVisible(i == linea);
     }
@@ -697,6 +711,7 @@ void Frm_Main_Asterisk::svuotaTracce() {
 void Frm_Main_Asterisk::abilitaChiamata(bool dial, bool hangup) {
     cmdDialAsterisk->setEnabled(dial);
     cmdHangUp->setEnabled(hangup);
+    mnuHangup->setEnabled(hangup);
 }
 
 void Frm_Main_Asterisk::abilitaRiaggancio(bool attivo) {

@@ -90,7 +90,7 @@ public:
     // What the window shows, by what it is (lines 0 to 2; others are ignored).
     void mostraStatoLinea(int linea, const QString& testo);
     void mostraNumeroLinea(int linea, const QString& numero, const QString& nome);
-    // Only the current AMI line's labels show.
+    // Only the current AMI line's labels show, and its line key is bold.
     void mostraLineaCorrente(int linea);
     void svuotaLinee();
     // The status line, and the same text as the tooltip of a line key.
@@ -99,6 +99,7 @@ public:
     // A line of the event trace, which then follows its last line.
     void aggiungiEvento(const QString& riga);
     void svuotaTracce();
+    // The dial button; the hang-up button and the popup menu's "Riattacca".
     void abilitaChiamata(bool dial, bool hangup);
     void abilitaRiaggancio(bool attivo);
     // The popup menu's action item ("Chiama" / "Hangup").
@@ -170,13 +171,17 @@ public:
     bool noCheckPrefissi() const;
     bool debugAttivo() const;
 
-    // The own extension tile.
+    // The own extension tile: its extension and state, and its login text (LOGGED_IN or
+    // LOGGED_OUT, the manager link's login).
     void tileInterno(const QString& id, const QString& stato);
+    void statoLoginTile(const QString& statoLogin);
 
 signals:
     // What the operator did on the window.
     void predittivoCliccato(bool acceso);
     void fileInCodaCliccato(const QString& nomeFile);
+    // A line key (0 to 2).
+    void cmdLinea_Click(int Index);
     void monitorCambiato(bool acceso);
     // The view has changed: the mini view (true) or the full view.
     void vistaMiniCambiata(bool mini);
@@ -255,4 +260,9 @@ private:
     QIcon* iconaNonConnesso_ = nullptr;
     QIcon* iconaConnesso_ = nullptr;
     qreal fontInterno_ = 9.0;
+    // What the own extension tile shows.
+    QString tileId_;
+    QString tileStato_;
+    QString tileLogin_;
+    void mostraTile();
 };

@@ -1,13 +1,19 @@
 // Manager mode's main window as the operator meets it: the whole program in this process, the
 // window driven with real input events, and what it shows.
+#include "ami/CopioniAmi.h"
 #include "app/ProgrammaTelefono.h"
 #include "support/Controllo.h"
+#include "support/ScriptedAmiServer.h"
 #include "ui/Frm_Main_Asterisk.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -54,4 +60,76 @@ TEST(FinestraPrincipale, TheCallFileListFollowsTheSpoolFolder) {
     ASSERT_TRUE(QFile::remove(QDir(spool.path()).filePath(QStringLiteral("da_201_a_5000.txt"))));
     EXPECT_TRUE(ProgrammaTelefono::attendi([&] { return lista->count() == 0; }))
         << righe(lista).join(u',').toStdString();
+}
+
+// The three line keys: the current line's key is bold and only its labels show, a line without
+// a call asks for a number, the dial and hang-up controls follow the current line, and the
+// own tile says whether the manager link is logged in.
+TEST(FinestraPrincipale, TheLineKeysShowTheirLineAndItsControls) {
+    ScriptedAmiServer pbx;
+    ASSERT_TRUE(pbx.avvia());
+    ProgrammaTelefono::Opzioni o;
+    o.softphone = false;
+    o.brevox = "127.0.0.1\r\n " + QByteArray::number(pbx.porta()) +
+               " \r\nbrevox\r\n\r\nSIP/201\r\n201\r\nfrom-internal\r\n\r\n 0 \r\n 0 \r\n"
+               "False\r\nFalse\r\n\r\n";
+    ProgrammaTelefono p(o);
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    Frm_Main_Asterisk& main = p.programma().finestra();
+    main.show();
+    QPushButton* tasti[3];
+    QLabel* stati[3];
+    QLabel* numeri[3];
+    for (int i = 0; i < 3; ++i) {
+        tasti[i] = controllo<QPushButton>(main, QStringLiteral("cmdLinea_%1").arg(i).toLatin1());
+        stati[i] = controllo<QLabel>(main, QStringLiteral("lblStatoLINEA_%1").arg(i).toLatin1());
+        numeri[i] = controllo<QLabel>(main, QStringLiteral("lblNumero_%1").arg(i).toLatin1());
+        ASSERT_TRUE(tasti[i] && stati[i] && numeri[i]);
+    }
+    auto* dial = controllo<QPushButton>(main, "cmdDialAsterisk");
+    auto* hangup = controllo<QPushButton>(main, "cmdHangUp");
+    auto* tessera = controllo<QLabel>(main, "user_Monitor");
+    QAction* riattacca = main.findChild<QAction*>(QStringLiteral("mnuHangup"));
+    ASSERT_TRUE(dial && hangup && tessera && riattacca);
+    // Line `n` is the one on show, with these controls enabled.
+    auto mostra = [&](int n, bool dialAttivo) {
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(tasti[i]->font().bold(), i == n) << i;
+            EXPECT_EQ(stati[i]->isVisible(), i == n) << i;
+            EXPECT_EQ(numeri[i]->isVisible(), i == n) << i;
+        }
+        EXPECT_EQ(dial->isEnabled(), dialAttivo);
+        EXPECT_EQ(hangup->isEnabled(), !dialAttivo);
+        EXPECT_EQ(riattacca->isEnabled(), !dialAttivo);
+    };
+
+    // At start-up: line 1, no call, the link not logged in.
+    mostra(0, true);
+    EXPECT_EQ(stati[0]->text(), QStringLiteral("Inserisci numero [Linea #1]"));
+    EXPECT_TRUE(tessera->text().contains(QStringLiteral("LOGGED_OUT")))
+        << tessera->text().toStdString();
+
+    // Connected and logged in, a call rings on line 1.
+    QTest::mouseClick(controllo<QPushButton>(main, "cmdConnetti"), Qt::LeftButton);
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
+        return tessera->text().contains(QStringLiteral("LOGGED_IN"));
+    })) << tessera->text().toStdString();
+    using CopioniAmi::newchannel, CopioniAmi::newstate;
+    pbx.invia(newchannel("SIP/201-3333", "Down", "1800000000.21") +
+              CopioniAmi::dial("SIP/trunk-4444", "SIP/201-3333", "0698765432", "Bianchi",
+                               "1800000000.20", "1800000000.21") +
+              newstate("SIP/201-3333", "Ringing", "0698765432", "1800000000.21"));
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return hangup->isEnabled(); }));
+    mostra(0, false);
+    const QString statoLinea1 = stati[0]->text();
+    EXPECT_FALSE(statoLinea1.startsWith(QStringLiteral("Inserisci numero")));
+
+    // Line key 2: line 2, free, asks for a number.
+    QTest::mouseClick(tasti[1], Qt::LeftButton);
+    mostra(1, true);
+    EXPECT_EQ(stati[1]->text(), QStringLiteral("Inserisci numero [Linea #2]"));
+    // Line key 1 again: its call, as it was.
+    QTest::mouseClick(tasti[0], Qt::LeftButton);
+    mostra(0, false);
+    EXPECT_EQ(stati[0]->text(), statoLinea1);
 }
