@@ -133,8 +133,9 @@ void MonitorApp::tastoF7() {
 }
 
 bool MonitorApp::eventFilter(QObject* o, QEvent* e) {
+    // (In softphone mode it docks beside the phone, not under the main window.)
     if (o == &main_ && (e->type() == QEvent::Move || e->type() == QEvent::Resize) && finestra_ &&
-        finestra_->MonitorVisibile && finestra_->isVisible())
+        finestra_->MonitorVisibile && finestra_->isVisible() && !state_.UsaTelefonoInterno)
         finestra_->AllineaMonitor();
     return QObject::eventFilter(o, e);
 }

@@ -53,6 +53,7 @@
 
 #include <QAudioDevice>
 #include <QMediaDevices>
+#include <algorithm>
 
 namespace PropostaDispositivi {
 // The device named by the site when this machine has it, else the system's default one (empty
@@ -276,6 +277,7 @@ void PresentatoreTelefono::apriTelefono() {
             telefonoAperto_ = true;
             telefono_->show();
             caricaTelefono();
+            monitorAccantoAlTelefono();
         }
         return;
     }
@@ -382,7 +384,8 @@ void PresentatoreTelefono::apriTelefono() {
             az_.aiuto();
     };
     a.monitorVisibile = [this] {
-        return p_.monitor.finestraCaricata() && p_.monitor.finestraCaricata()->MonitorVisibile;
+        const Frm_Monitor_Asterisk* m = p_.monitor.finestraCaricata();
+        return m && m->MonitorVisibile && m->isVisible();
     };
     a.PannelloMessaggi = [this] { p_.messaggi.mostraPannello(); };
     a.PannelloPark = [this](bool avviso) {
@@ -442,6 +445,19 @@ void PresentatoreTelefono::apriTelefono() {
     });
     telefono_->show();
     caricaTelefono();
+    monitorAccantoAlTelefono();
+}
+
+void PresentatoreTelefono::monitorAccantoAlTelefono() {
+    // A monitor left shown by manager mode (docked under the main window, now hidden) or by the
+    // phone's last load goes beside the phone, as F7 would put it.
+    Frm_Monitor_Asterisk* m = p_.monitor.finestraCaricata();
+    if (!m || !m->isVisible() || !m->MonitorVisibile)
+        return;
+    // Its grid was laid as wide as the main window: it loads again, as wide as its grid, and
+    // its feeds fill the tiles anew.
+    delete m;
+    apriMonitorTelefono();
 }
 
 // The voice engine's own window: its last call state, registration, status and messages, below
@@ -691,7 +707,7 @@ void PresentatoreTelefono::apriMonitorTelefono() {
             p_.monitor.chkMonitor_Click(true);
         m.MonitorVisibile = true;
         // It overlaps the phone's left edge by 100 twips.
-        m.move(telefono_->x() - m.width() + 100 / 15, 0);
+        m.colloca(QPoint(telefono_->x() - m.width() + 100 / 15, 0));
         const ScorrimentoMonitor::Apertura a =
             ScorrimentoMonitor::apertura(topTelefono, s_.QuantiInterni);
         posizioniMonitor_ = ScorrimentoMonitor::posizioni(0, a.topFinale, a.passo);
@@ -712,14 +728,25 @@ void PresentatoreTelefono::passoMonitor() {
         scorrimentoMonitor_.stop();
         return;
     }
-    m->move(m->x(), posizioniMonitor_.takeFirst() / 15);
+    m->colloca(QPoint(m->x(), posizioniMonitor_.takeFirst() / 15));
     if (!posizioniMonitor_.isEmpty())
         return;
     scorrimentoMonitor_.stop();
-    if (aperturaMonitor_ && m->x() < 0) {
-        // Near the screen's left edge the phone moves right of the monitor.
-        m->move(0, m->y());
-        telefono_->move(m->frameGeometry().width(), telefono_->y());
+    if (!aperturaMonitor_) {
+        // Slid up out of sight: hidden, as window managers keep windows off the space above
+        // the screen. The next request shows it again.
+        m->hide();
+        return;
+    }
+    if (m->x() < 0) {
+        // Near the screen's left edge the phone moves right of the monitor (as far as the
+        // screen lets it stay whole).
+        m->colloca(QPoint(0, m->y()));
+        int left = m->frameGeometry().width();
+        if (const QScreen* schermo = telefono_->screen())
+            left = std::min(left, schermo->availableGeometry().right() + 1 -
+                                      telefono_->frameGeometry().width());
+        telefono_->move(std::max(0, left), telefono_->y());
     }
     m->prontoPerRicerca();
 }

@@ -168,6 +168,8 @@ private:
     // position per tick of scorrimentoMonitor_.
     void apriMonitorTelefono();
     void passoMonitor();
+    // At the phone's load: a monitor already shown docks beside the phone.
+    void monitorAccantoAlTelefono();
     void traccia(const QString& t) {
         if (az_.traccia)
             az_.traccia(t);

@@ -14,9 +14,15 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QWindow>
 
+#include <algorithm>
+
 namespace {
+
+// The row of the window's controls, in twips.
+constexpr int kLarghezzaControlli = 6700;
 
 // The client_vortiq.ini bytes; a file of this kind is small, a larger one is not read whole.
 QByteArray leggiVortiq(const QString& percorso) {
@@ -126,7 +132,7 @@ void Frm_Monitor_Asterisk::costruisci() {
     // The window sees every key before its controls.
     for (QWidget* w : findChildren<QWidget*>())
         w->installEventFilter(this);
-    setFixedSize(Twips::inPixel(6700, Twips::perPixel(this)),
+    setFixedSize(Twips::inPixel(kLarghezzaControlli, Twips::perPixel(this)),
                  Twips::inPixel(GrigliaInterni::kTop0 + GrigliaInterni::kAltezza + 100,
                                 Twips::perPixel(this)));
 }
@@ -136,7 +142,9 @@ void Frm_Monitor_Asterisk::costruisci() {
 void Frm_Monitor_Asterisk::CaricaGraficaInterni() {
     int larghezzaMain = 0;
     const double tpp = Twips::perPixel(this);
-    if (QWidget* m = finestraPrincipale ? finestraPrincipale() : nullptr)
+    // Docked under the main window it is as wide as that; beside the phone, as its grid.
+    if (QWidget* m =
+            finestraPrincipale && !state_.UsaTelefonoInterno ? finestraPrincipale() : nullptr)
         larghezzaMain = Twips::daPixel(m->width(), tpp);
     const bool costruita = griglia_.CaricaGraficaInterni(
         leggiVortiq(GrigliaInterni::percorsoVortiq(state_)), larghezzaMain);
@@ -158,10 +166,14 @@ void Frm_Monitor_Asterisk::CaricaGraficaInterni() {
                                          GrigliaInterni::kAltezza, tpp));
         t->show();
     }
-    setFixedSize(Twips::inPixel(griglia_.larghezza(), tpp),
+    // Never narrower than the row of its controls (find box, buttons, "db").
+    setFixedSize(Twips::inPixel(std::max(griglia_.larghezza(), kLarghezzaControlli), tpp),
                  Twips::inPixel(griglia_.altezza(), tpp));
     List->raise();
     posizionaLista();
+    // Docked again at its new size (whole on the screen).
+    if (!state_.UsaTelefonoInterno)
+        AllineaMonitor();
     ridisegna();
 }
 
@@ -169,7 +181,19 @@ void Frm_Monitor_Asterisk::AllineaMonitor() {
     QWidget* m = finestraPrincipale ? finestraPrincipale() : nullptr;
     if (!m)
         return;
-    move(m->x(), m->y() + m->frameGeometry().height());
+    int top = m->y() + m->frameGeometry().height();
+    // Under a main window as high as the screen the monitor keeps whole on the screen, over the
+    // main window's bottom.
+    if (const QScreen* schermo = m->screen()) {
+        const QRect area = schermo->availableGeometry();
+        top = std::max(area.top(), std::min(top, area.bottom() + 1 - frameGeometry().height()));
+    }
+    colloca(QPoint(m->x(), top));
+}
+
+void Frm_Monitor_Asterisk::colloca(const QPoint& p) {
+    trascinatoDallOperatore_ = false;
+    move(p);
 }
 
 void Frm_Monitor_Asterisk::DumpMonitor() {
@@ -483,17 +507,19 @@ void Frm_Monitor_Asterisk::mousePressEvent(QMouseEvent* e) {
         return;
     MonitorVisibile = false;
     if (QWindow* h = windowHandle())
-        h->startSystemMove();
+        trascinatoDallOperatore_ = h->startSystemMove();
 }
 
 void Frm_Monitor_Asterisk::moveEvent(QMoveEvent* e) {
     QWidget::moveEvent(e);
-    if (y() >= 0)
+    // Only the operator's own drag docks it again; the program's placings (the slide out of
+    // sight above the screen) do not.
+    if (y() >= 0 || !trascinatoDallOperatore_)
         return;
     // Dragged above the top of the screen: docked again.
     if (state_.UsaTelefonoInterno) {
         if (QWidget* t = finestraTelefono ? finestraTelefono() : nullptr) {
-            move(x(), t->y());
+            colloca(QPoint(x(), t->y()));
             MonitorVisibile = true;
         }
     } else {

@@ -40,6 +40,8 @@ public:
     // The grid (built once per window) and the window docked under the main window.
     void CaricaGraficaInterni();
     void AllineaMonitor();
+    // The program places the window (docking, sliding): not an operator's drag.
+    void colloca(const QPoint& p);
     // PBX feed: shows the window when hidden, and every tile from the extension table.
     void DumpMonitor();
     // One database pass (the read runs apart; its rows fill the tiles when they arrive).
@@ -133,5 +135,7 @@ private:
     // A pass's rows are applied only while it is the latest one asked for.
     bool passataInCorso_ = false;
     bool confermaAzzeramento_ = false;
+    // The operator is dragging the window (a drag above the screen docks it again).
+    bool trascinatoDallOperatore_ = false;
     std::shared_ptr<bool> vivo_ = std::make_shared<bool>(true);
 };

@@ -25,6 +25,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 QRect area() {
@@ -173,4 +175,87 @@ TEST(FinestreTelefono, TheVersionsListShowsEveryExtensionWhole) {
     // The columns stay aligned under the header.
     EXPECT_EQ(a.indexOf(u'|'), lista->item(0)->text().indexOf(u'|'));
     EXPECT_TRUE(area().contains(versioni->frameGeometry()));
+}
+
+namespace {
+
+Frm_Monitor_Asterisk* monitorVisibile() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<Frm_Monitor_Asterisk*>(w); m && m->isVisible())
+            return m;
+    return nullptr;
+}
+
+// The monitor docked beside the phone once its slide has ended: left of the phone, overlapping
+// it by 100 twips (or at the screen's left edge, the phone right of it), below the phone's top.
+::testing::AssertionResult accanto(const QWidget* m, const QWidget* tel) {
+    if (!m || !tel)
+        return ::testing::AssertionFailure() << "no monitor or no phone";
+    const QRect a = area();
+    const QRect mg = m->frameGeometry();
+    const QRect tg = tel->frameGeometry();
+    const bool sovrapposto = std::abs(m->x() + m->width() - (tel->x() + 100 / 15)) <= 1;
+    const bool alBordo = mg.x() == a.x() && tel->x() > m->x();
+    if (a.contains(mg) && a.contains(tg) && mg.y() > tg.y() && (sovrapposto || alBordo))
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "monitor at " << mg.x() << "," << mg.y() << " " << mg.width() << "x" << mg.height()
+           << ", phone at " << tg.x() << "," << tg.y() << " " << tg.width() << "x" << tg.height();
+}
+
+} // namespace
+
+// The monitor switched on in manager mode, then the main window's "tel.": the monitor docks
+// beside the phone. F7 leaves it there; the phone's monitor key slides it out of sight and, at
+// its next press, back beside the phone; F7 brings it back too.
+TEST(FinestreTelefono, TheMonitorOfManagerModeDocksBesideThePhoneAndItsKeysSlideIt) {
+    ProgrammaTelefono::Opzioni o;
+    o.softphone = false;
+    ProgrammaTelefono p(o);
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    Frm_Main_Asterisk& main = p.programma().finestra();
+    p.daPq71("SHOW:");
+    ASSERT_TRUE(
+        ProgrammaTelefono::attendi([&] { return main.isVisible() && !main.isMinimized(); }));
+    clic(controllo<QAbstractButton>(main, "chkMonitor"));
+    Frm_Monitor_Asterisk* m = nullptr;
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return (m = monitorVisibile()); }));
+    // Docked under the main window, whole on the screen.
+    EXPECT_TRUE(area().contains(m->frameGeometry()));
+
+    clic(controllo<QAbstractButton>(main, "cmd_TelefonoInterno"));
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return p.telefono() != nullptr; }));
+    Frm_Solo_Telefono* tel = p.telefono();
+    auto fermo = [&] {
+        // The slide has ended when the monitor stays where it is.
+        QPoint prima(-99999, -99999);
+        return ProgrammaTelefono::attendi([&] {
+            ProgrammaTelefono::pompa(30);
+            Frm_Monitor_Asterisk* ora = monitorVisibile();
+            const QPoint qui = ora ? ora->pos() : QPoint(-1, -1);
+            const bool stesso = qui == prima;
+            prima = qui;
+            return stesso;
+        });
+    };
+    ASSERT_TRUE(fermo());
+    EXPECT_TRUE(accanto(monitorVisibile(), tel));
+
+    QTest::keyClick(tel, Qt::Key_F7);
+    ASSERT_TRUE(fermo());
+    EXPECT_TRUE(accanto(monitorVisibile(), tel));
+
+    TastoSkin* freccia = p.tasto(QStringLiteral("freccia_a_sx"));
+    for (int volta = 0; volta < 2; ++volta) {
+        SCOPED_TRACE(volta);
+        clic(freccia);
+        ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return monitorVisibile() == nullptr; }));
+        if (volta == 0)
+            clic(freccia);
+        else
+            QTest::keyClick(tel, Qt::Key_F7);
+        ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return monitorVisibile() != nullptr; }));
+        ASSERT_TRUE(fermo());
+        EXPECT_TRUE(accanto(monitorVisibile(), tel));
+    }
 }
