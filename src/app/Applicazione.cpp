@@ -152,7 +152,12 @@ void Applicazione::creaTelefono() {
     a.presenza = [this](const QString& azione) { InviaVersioneBroadcast(azione); };
     a.indirizzoLocale = [this] { return indirizzoLocale(); };
     a.modoManager = [this] { SettaFileListCodaOutGoing(); };
-    a.chiudiCompagni = [this] { presMain_->chiudiCompagni(); };
+    a.chiudiCompagni = [this] {
+        presMain_->chiudiCompagni();
+        if (Frm_Chiamate_Agenda* agenda = presAgenda_->caricata())
+            agenda->chiudiEditor();
+        frmCoda_->chiudiNomefile();
+    };
     a.chiSono = [this] { presenzaOperatore_->FattiDireChiSono(s_.DescrizioneUtente); };
     a.mostraComandi = [this] {
         vortiq_->usaCarattereFisso();

@@ -73,6 +73,12 @@ QString uscita(const QString& nome) {
 }
 } // namespace PropostaDispositivi
 
+namespace {
+// What the phone and its trace say after the first start's profile form was left unsaved.
+const QString kSenzaMotore =
+    QStringLiteral("Profilo IAX non configurato: telefono interno senza motore");
+} // namespace
+
 PresentatoreTelefono::PresentatoreTelefono(PartiTelefono parti, AzioniProgramma azioni,
                                            FabbricaMotoreIax fabbricaMotore, QObject* parent)
     : QObject(parent), p_(parti), s_(parti.s), az_(std::move(azioni)),
@@ -260,7 +266,7 @@ void PresentatoreTelefono::avviaSoftphone() {
         attesaProfilo_ = false;
         if (esito != QDialog::Accepted || !profiloIax_.LeggiProfilo()) {
             senzaProfiloIax_ = true;
-            az_.mess(QStringLiteral("Profilo IAX non configurato: telefono interno senza motore"));
+            az_.mess(kSenzaMotore);
         }
     }
     if (!s_.InChiusura)
@@ -518,7 +524,13 @@ void PresentatoreTelefono::caricaTelefono() {
     for (std::int32_t i = 1; i <= n; ++i)
         telefonoSkin_->MessPhone(QString(), i);
     telefonoSkin_->MessPhone(QString(), -1);
-    telefonoSkin_->MessPhone(QStringLiteral("Pronto"), 0);
+    if (senzaProfiloIax_) {
+        // No profile, no engine: the phone says so rather than "Pronto".
+        telefonoSkin_->MessPhone(QStringLiteral("Non Pronto"), 0);
+        telefonoSkin_->MessPhone(kSenzaMotore, -1);
+    } else {
+        telefonoSkin_->MessPhone(QStringLiteral("Pronto"), 0);
+    }
     if (n > 0) {
         telefonoSkin_->MessPhone(QApplication::applicationName() + QStringLiteral(" Vers.") +
                                      QString::number(versione) + QLatin1Char('.') +

@@ -107,6 +107,11 @@ Frm_Tasti_Rapidi& Frm_Chiamate_Agenda::editor() {
     return *editor_;
 }
 
+void Frm_Chiamate_Agenda::chiudiEditor() {
+    if (editor_)
+        editor_->close();
+}
+
 // --- shell ----------------------------------------------------------------------------------
 
 void Frm_Chiamate_Agenda::selezionaPagina(int pagina) {

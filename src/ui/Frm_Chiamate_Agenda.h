@@ -111,6 +111,8 @@ public:
     int quantiTasti() const { return static_cast<int>(ImgSpeed.size()); }
 
     Frm_Tasti_Rapidi& editor();
+    // Closes the speed-key editor, when it is open (what it holds unsaved is dropped).
+    void chiudiEditor();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

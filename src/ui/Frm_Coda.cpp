@@ -54,10 +54,11 @@ Frm_Coda::Frm_Coda(ListaCoda& lista, BrowserRegistrazioni* registrazioni, QWidge
     if (reg_) {
         BrowserRegistrazioni::Collegamenti& c = reg_->collegamenti();
         if (!c.chiediNome)
-            c.chiediNome = [r = reg_](const QString& proposta,
-                                      std::function<void(std::optional<QString>)> risposta) {
+            c.chiediNome = [this, r = reg_](const QString& proposta,
+                                            std::function<void(std::optional<QString>)> risposta) {
                 auto* d = new Frm_Nomefile(
                     proposta, [r] { return r->timbro(); }, std::move(risposta));
+                nomefile_ = d;
                 d->show();
                 d->raise();
                 d->activateWindow();
@@ -79,6 +80,11 @@ Frm_Coda::Frm_Coda(ListaCoda& lista, BrowserRegistrazioni* registrazioni, QWidge
     connect(&lista_, &ListaCoda::modoCambiato, this, &Frm_Coda::aggiornaTasti);
     aggiornaTasti();
     aggiornamento_->richiedi();
+}
+
+void Frm_Coda::chiudiNomefile() {
+    if (nomefile_)
+        nomefile_->close();
 }
 
 void Frm_Coda::aggiorna() {

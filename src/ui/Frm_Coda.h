@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QPoint>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
 
 class AggiornamentoDifferito;
 class BrowserRegistrazioni;
+class Frm_Nomefile;
 class ListaCoda;
 class QLabel;
 class QListWidget;
@@ -29,6 +31,8 @@ public:
     // Places the window just under the phone window and keeps it on top; the phone window
     // moves up when the two would not fit on the screen.
     void SettaPosizioneForm(QWidget* telefono);
+    // Closes the file-name dialog of a renaming, when one is open (the renaming is cancelled).
+    void chiudiNomefile();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -53,4 +57,5 @@ private:
     bool allinea_ = false;
     QPoint premuto_;
     bool inPressione_ = false;
+    QPointer<Frm_Nomefile> nomefile_;
 };

@@ -3,6 +3,7 @@
 #include "app/MessaggiApp.h"
 #include "app/ProgrammaTelefono.h"
 #include "ui/Frm_Answer.h"
+#include "ui/Frm_Config_IAX.h"
 #include "ui/Frm_Solo_Telefono.h"
 #include "ui/ListaTraccia.h"
 #include "ui/PicAvvisaInternoPerPark.h"
@@ -10,11 +11,19 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -166,4 +175,89 @@ TEST(SchermoTelefono, EachMissedCallShowsTheKeyWithTheCount) {
             << perse->toolTip().toStdString() << " / " << tel->testoEtichetta(0).toStdString();
         EXPECT_TRUE(perse->isVisible());
     }
+}
+
+// The first start's profile form left with "Annulla": the phone opens without an engine and
+// says so, where the operator looks.
+TEST(SchermoTelefono, APhoneLeftWithoutProfileSaysItHasNoEngine) {
+    ProgrammaTelefono::Opzioni o;
+    o.profilo.clear();
+    ProgrammaTelefono p(o);
+    QTimer operatore;
+    bool annullato = false;
+    QObject::connect(&operatore, &QTimer::timeout, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<Frm_Config_IAX*>(w); f && f->isVisible() && !annullato) {
+                annullato = true;
+                QTest::mouseClick(f->cmdSalvaProfilo[0], Qt::LeftButton);
+            }
+    });
+    operatore.start(50);
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    ASSERT_TRUE(annullato);
+    Frm_Solo_Telefono* tel = p.telefono();
+    EXPECT_EQ(tel->testoEtichetta(0), QStringLiteral("Non Pronto"));
+    EXPECT_EQ(tel->testoControllo(QStringLiteral("dispMex")),
+              QStringLiteral("Profilo IAX non configurato: telefono interno senza motore"));
+    ProgrammaTelefono::pompa(100);
+    EXPECT_FALSE(p.motore()->elenco().join(u' ').contains(QStringLiteral("registerAccount")));
+}
+
+// "Esci" unloads the phone and with it the windows that work for it: the speed-key editor and
+// the file-name dialog of a recording being renamed.
+TEST(SchermoTelefono, UnloadingThePhoneClosesTheSpeedKeyEditorAndTheFileNameDialog) {
+    QTemporaryDir registrazioni;
+    ASSERT_TRUE(registrazioni.isValid());
+    {
+        QFile f(
+            QDir(registrazioni.path()).filePath(QStringLiteral("auto-20260302-085500-201.wav")));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(QByteArray(48000, 'r'));
+    }
+    ProgrammaTelefono::Opzioni o;
+    o.asterisk = "DirMonitor=" + registrazioni.path().toLocal8Bit() + "\r\n";
+    ProgrammaTelefono p(o);
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    auto visibile = [](const char* nome) -> QWidget* {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(nome) && w->isVisible())
+                return w;
+        return nullptr;
+    };
+
+    // The speed-key editor, from an empty speed key of the agenda.
+    TastoSkin* freccia = p.tasto(QStringLiteral("freccia_a_dx"));
+    ASSERT_NE(freccia, nullptr);
+    QTest::mouseClick(freccia, Qt::LeftButton, {}, freccia->rect().center());
+    QWidget* agenda = nullptr;
+    ASSERT_TRUE(
+        ProgrammaTelefono::attendi([&] { return (agenda = visibile("Frm_Chiamate_Agenda")); }));
+    auto* schede = agenda->findChild<QTabWidget*>(QStringLiteral("SSTab1"));
+    ASSERT_NE(schede, nullptr);
+    QTest::mouseClick(schede->tabBar(), Qt::LeftButton, {}, schede->tabBar()->tabRect(3).center());
+    auto* tasto = agenda->findChild<QToolButton*>(QStringLiteral("ImgSpeed_0"));
+    ASSERT_NE(tasto, nullptr);
+    QTest::mouseClick(tasto, Qt::LeftButton);
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return visibile("Frm_Tasti_Rapidi"); }));
+
+    // The file-name dialog, from the recordings list.
+    ASSERT_TRUE(p.scegliDalMenu(QStringLiteral("Visualizza Registrazioni Orig")));
+    QListWidget* elenco = nullptr;
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
+        QWidget* coda = visibile("Frm_Coda");
+        elenco = coda ? coda->findChild<QListWidget*>(QStringLiteral("LstCoda")) : nullptr;
+        return elenco && elenco->count() > 0;
+    }));
+    const QPoint riga = elenco->visualItemRect(elenco->item(0)).center();
+    QTest::mouseClick(elenco->viewport(), Qt::LeftButton, {}, riga);
+    QTest::mouseDClick(elenco->viewport(), Qt::LeftButton, {}, riga);
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return visibile("Frm_Nomefile"); }));
+
+    ASSERT_TRUE(p.scegliDalMenu(QStringLiteral("Esci")));
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return p.telefono() == nullptr; }));
+    EXPECT_TRUE(ProgrammaTelefono::attendi(
+        [&] { return !visibile("Frm_Tasti_Rapidi") && !visibile("Frm_Nomefile"); }));
+    // The recording kept its name.
+    EXPECT_EQ(QDir(registrazioni.path()).entryList(QDir::Files),
+              QStringList{QStringLiteral("auto-20260302-085500-201.wav")});
 }
