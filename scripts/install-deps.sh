@@ -26,6 +26,8 @@ prove=(
   odbc-postgresql libsqliteodbc
   # tests: headless display, tray host, audio sink, screenshots, PostgreSQL server
   xvfb xauth trayer pulseaudio imagemagick postgresql python3
+  # window tests on a virtual X display: a window manager, and the X tools that read the stacking
+  openbox x11-utils
   # integration tests: the real Asterisk 1.4 and 22 PBXes of ../shared/pbx and their launcher
   libc6 libtinfo6 libxml2 libxslt1.1 libsqlite3-0 libjansson4 libuuid1 libedit2 libssl3 libcrypt1
 )

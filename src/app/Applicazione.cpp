@@ -514,10 +514,7 @@ void Applicazione::ascolta() {
 }
 
 void Applicazione::nascondiFinestra() {
-    if (main_->trayDisponibile())
-        main_->hide();
-    else
-        main_->showMinimized();
+    main_->nascondiAllAvvio();
 }
 
 void Applicazione::impostazioniPrincipali(bool profiloLetto) {

@@ -570,6 +570,13 @@ void Frm_Main_Asterisk::nascondi() {
     showMinimized();
 }
 
+void Frm_Main_Asterisk::nascondiAllAvvio() {
+    if (trayDisponibile())
+        hide();
+    else
+        ripristina();
+}
+
 void Frm_Main_Asterisk::ripristina() {
     showNormal();
     Twips::dentroSchermo(this);

@@ -75,6 +75,9 @@ public:
     void mostraTray();
     void nascondiTray();
     bool trayDisponibile() const;
+    // The end of the start-up in manager mode: hidden, the tray icon leading back to it; without
+    // a tray it stays on the screen with its task bar entry, the way an operator finds it.
+    void nascondiAllAvvio();
     void chkMonitor_Click();
     void cmd_TelefonoInterno_Click();
     // Every change of the dial field's text.

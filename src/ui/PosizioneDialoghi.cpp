@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 namespace {
 
@@ -26,7 +27,23 @@ bool eFinestraVisibile(const QWidget* w, const QWidget* box) {
     return tipo != Qt::Popup && tipo != Qt::ToolTip && tipo != Qt::SplashScreen;
 }
 
+// The window stays on top of the others (set on the widget, or on its native window as the
+// always-on-top switch does for windows on the screen).
+bool staSopra(const QWidget* w) {
+    if (w->windowFlags().testFlag(Qt::WindowStaysOnTopHint))
+        return true;
+    const QWindow* h = w->windowHandle();
+    return h && h->flags().testFlag(Qt::WindowStaysOnTopHint);
+}
+
 } // namespace
+
+bool PosizioneDialoghi::unaFinestraStaSopra(const QWidget* box) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (eFinestraVisibile(w, box) && staSopra(w))
+            return true;
+    return false;
+}
 
 void PosizioneDialoghi::installa() {
     static QPointer<PosizioneDialoghi> osservatore;
@@ -53,13 +70,23 @@ void PosizioneDialoghi::piazza(QWidget* box) {
 }
 
 bool PosizioneDialoghi::eventFilter(QObject* o, QEvent* e) {
-    if (e->type() == QEvent::Show && o->isWidgetType() && eUnBox(o)) {
-        auto* box = static_cast<QWidget*>(o);
-        if (box->isWindow()) {
-            piazza(box);
-            // The box takes its final size as it shows: placed again with it.
-            QTimer::singleShot(0, box, [box] { piazza(box); });
-        }
+    if (e->type() != QEvent::Show || !o->isWidgetType())
+        return QObject::eventFilter(o, e);
+    auto* w = static_cast<QWidget*>(o);
+    if (!w->isWindow())
+        return QObject::eventFilter(o, e);
+    const bool box = eUnBox(o);
+    // A box, or a window that holds the rest of the program until it closes, opens above every
+    // window of the program that stays on top: never out of sight under one. (The show event
+    // comes before the window is mapped, so the window manager takes it so at once.)
+    if ((box || w->isModal()) && !staSopra(w) && unaFinestraStaSopra(w)) {
+        if (QWindow* h = w->windowHandle())
+            h->setFlag(Qt::WindowStaysOnTopHint, true);
+    }
+    if (box) {
+        piazza(w);
+        // The box takes its final size as it shows: placed again with it.
+        QTimer::singleShot(0, w, [w] { piazza(w); });
     }
     return QObject::eventFilter(o, e);
 }

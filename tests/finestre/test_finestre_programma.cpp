@@ -6,6 +6,7 @@
 #include "support/Controllo.h"
 #include "support/TestDatabase.h"
 #include "ui/Frm_Main_Asterisk.h"
+#include "ui/Frm_Solo_Telefono.h"
 #include "ui/TwipsFinestra.h"
 
 #include <QAction>
@@ -16,10 +17,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -27,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -274,24 +278,178 @@ TEST(Finestre, WindowsAndNoticesOpenWholeOnTheScreen) {
     box->close();
 }
 
-// No tray on this screen: the main window hidden by the start-up and by its minimise bar keeps a
-// task bar button, and PQ71's "SHOW:" (a second start) brings it back whole on the screen.
-TEST(Finestre, WithoutATrayTheMainWindowStaysReachableAndShowBringsItBack) {
+namespace {
+
+// On the X display of a run under a window manager (scripts/finestre-x.sh): what the X
+// server and the window manager hold of a window of the program.
+bool suX() {
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+QString xprop(const QStringList& argomenti) {
+    QProcess p;
+    p.start(QStringLiteral("xprop"), argomenti);
+    p.waitForFinished(5000);
+    return QString::fromLatin1(p.readAllStandardOutput());
+}
+
+// The windows the window manager manages, from the bottom of the stack to its top.
+QList<WId> pilaX() {
+    QList<WId> pila;
+    const QString r = xprop({QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
+    static const QRegularExpression id(QStringLiteral("0x[0-9a-fA-F]+"));
+    for (auto m = id.globalMatch(r); m.hasNext();)
+        pila << static_cast<WId>(m.next().captured(0).toULongLong(nullptr, 16));
+    return pila;
+}
+
+// The window's X id as the X server knows it now (the native window is made anew when its
+// stay-on-top setting changes before it is shown).
+WId idX(const QWidget* w) {
+    return w->windowHandle() ? w->windowHandle()->winId() : w->winId();
+}
+
+QString statoX(const QWidget* w) {
+    return xprop({QStringLiteral("-id"), QString::number(idX(w)), QStringLiteral("_NET_WM_STATE")});
+}
+
+// The window is on the screen for the operator: managed, mapped, not iconified.
+bool vistaSuX(const QWidget* w) {
+    if (!pilaX().contains(idX(w)))
+        return false;
+    QProcess p;
+    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(idX(w))});
+    p.waitForFinished(5000);
+    return p.readAllStandardOutput().contains("Map State: IsViewable") &&
+           !statoX(w).contains(QStringLiteral("_NET_WM_STATE_HIDDEN"));
+}
+
+} // namespace
+
+// No tray on this screen: the main window of manager mode is on the screen once the start-up is
+// over, with a task bar entry; its minimise bar puts it in the task bar, and PQ71's "SHOW:" (a
+// second start) brings it back whole on the screen. On X, the window manager shows it so.
+TEST(FinestreX, WithoutATrayTheMainWindowIsOnTheScreenAfterTheStartUp) {
     ASSERT_FALSE(QSystemTrayIcon::isSystemTrayAvailable());
     Banco b;
     ASSERT_TRUE(b.p->avvia()) << b.p->errore.toStdString();
     Frm_Main_Asterisk& m = b.main();
-    EXPECT_FALSE(m.windowFlags().testFlag(Qt::Tool)) << "a tool window has no task bar button";
-    EXPECT_TRUE(m.isMinimized());
+    EXPECT_FALSE(m.windowFlags().testFlag(Qt::Tool)) << "a tool window has no task bar entry";
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return m.isVisible() && !m.isMinimized(); }));
+    EXPECT_TRUE(sulloSchermo(&m));
+    if (suX()) {
+        EXPECT_TRUE(ProgrammaTelefono::attendi([&] { return vistaSuX(&m); }))
+            << statoX(&m).toStdString();
+        EXPECT_FALSE(statoX(&m).contains(QStringLiteral("SKIP_TASKBAR")));
+    }
     for (int volta = 0; volta < 2; ++volta) {
-        b.p->daPq71("SHOW:");
-        ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return m.isVisible() && !m.isMinimized(); }));
-        EXPECT_TRUE(sulloSchermo(&m));
         // The minimise bar of the window's title pictures.
         QTest::mouseClick(controllo<QLabel>(m, "ImgMinimizza_1"), Qt::LeftButton);
         ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return m.isMinimized(); }));
         EXPECT_FALSE(m.windowFlags().testFlag(Qt::Tool));
+        b.p->daPq71("SHOW:");
+        ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return m.isVisible() && !m.isMinimized(); }));
+        EXPECT_TRUE(sulloSchermo(&m));
+        if (suX()) {
+            EXPECT_TRUE(ProgrammaTelefono::attendi([&] { return vistaSuX(&m); }));
+        }
     }
+}
+
+// Help (F1) on the phone window, then "Funzioni Centralino" without the feature page: the
+// notice opens above the help window, which stays on top of every window, and closes with its
+// button; the program answers again. On X, the window manager stacks it above.
+TEST(FinestreX, ANoticeOpensAboveTheHelpWindowThatStaysOnTop) {
+    ProgrammaTelefono p;
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    Frm_Solo_Telefono* telefono = p.telefono();
+    ASSERT_NE(telefono, nullptr);
+    QTest::keyClick(telefono, Qt::Key_F1);
+    QWidget* help = nullptr;
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return (help = finestraVisibile("Frm_Help")); }));
+    ASSERT_TRUE(help->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    if (suX()) {
+        ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return vistaSuX(help); }));
+    }
+
+    // The operator looks while the notice holds the program.
+    struct {
+        QString testo;
+        bool sopraFlag = false;
+        bool sopraX = false;
+        QList<WId> pila;
+    } visto;
+    QTimer operatore;
+    QObject::connect(&operatore, &QTimer::timeout, [&] {
+        QMessageBox* box = avvisoVisibile();
+        if (!box)
+            return;
+        if (suX() && !vistaSuX(box))
+            return;
+        operatore.stop();
+        visto.testo = box->text();
+        visto.sopraFlag =
+            box->windowHandle() && box->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+        if (suX()) {
+            visto.pila = pilaX();
+            visto.sopraX = visto.pila.indexOf(idX(box)) > visto.pila.indexOf(idX(help));
+        }
+        QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    operatore.start(20);
+    QTest::mouseClick(controllo<QPushButton>(*help, "cmdFeatures"), Qt::LeftButton);
+    operatore.stop();
+    EXPECT_TRUE(visto.testo.contains(QStringLiteral("mancante"))) << visto.testo.toStdString();
+    EXPECT_TRUE(visto.sopraFlag);
+    if (suX()) {
+        EXPECT_TRUE(visto.sopraX) << visto.pila.size();
+    }
+    EXPECT_EQ(avvisoVisibile(), nullptr);
+    // The help window answers: Esc closes it.
+    help->activateWindow();
+    QTest::keyClick(help, Qt::Key_Escape);
+    EXPECT_TRUE(ProgrammaTelefono::attendi([&] { return !finestraVisibile("Frm_Help"); }));
+}
+
+// A profile without the own channel: the start-up asks for the extension while its splash
+// stays on top of every window; the prompt opens above the splash, and the extension typed there
+// is the station's. On X, the window manager stacks it above.
+TEST(FinestreX, TheExtensionPromptOpensAboveTheSplash) {
+    Banco b(profilo(""));
+    struct {
+        QString etichetta;
+        bool sopraFlag = false;
+        bool sopraX = false;
+    } visto;
+    QTimer operatore;
+    QObject::connect(&operatore, &QTimer::timeout, [&] {
+        QInputDialog* d = nullptr;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* i = qobject_cast<QInputDialog*>(w); i && i->isVisible())
+                d = i;
+        QWidget* splash = finestraVisibile("frm_Login");
+        if (!d || !splash || (suX() && (!vistaSuX(d) || !vistaSuX(splash))))
+            return;
+        operatore.stop();
+        visto.etichetta = d->labelText();
+        visto.sopraFlag =
+            d->windowHandle() && d->windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint);
+        if (suX()) {
+            const QList<WId> pila = pilaX();
+            visto.sopraX = pila.indexOf(idX(d)) > pila.indexOf(idX(splash));
+        }
+        d->setTextValue(QStringLiteral("202"));
+        QTimer::singleShot(0, d, [d] { QTest::keyClick(d, Qt::Key_Return); });
+    });
+    operatore.start(20);
+    ASSERT_TRUE(b.p->avvia()) << b.p->errore.toStdString();
+    operatore.stop();
+    EXPECT_EQ(visto.etichetta, QStringLiteral("Numero Interno"));
+    EXPECT_TRUE(visto.sopraFlag);
+    if (suX()) {
+        EXPECT_TRUE(visto.sopraX);
+    }
+    EXPECT_EQ(b.p->stato().IdTileInterno, QStringLiteral("202"));
 }
 
 // The own channel shows whole in its box, technology prefix included; what the operator types
