@@ -73,6 +73,15 @@ SiteSettings SiteSettings::load(const QString& path) {
         Conv::toBoolean(text(content, "Messaging", "AllowRemoteCommands")).value_or(false);
     s.messagingAllowDirectoryChanges =
         Conv::toBoolean(text(content, "Messaging", "AllowDirectoryChanges")).value_or(false);
+    const QStringList slot = text(content, "Messaging", "ParkSlots").split(QLatin1Char('-'));
+    if (slot.size() == 2) {
+        const auto primo = Conv::toLong(slot.at(0).trimmed());
+        const auto ultimo = Conv::toLong(slot.at(1).trimmed());
+        if (primo && ultimo && *primo > 0 && *primo <= *ultimo) {
+            s.parkSlotFirst = *primo;
+            s.parkSlotLast = *ultimo;
+        }
+    }
     s.iaxDefaultUser = text(content, "Iax", "DefaultUser");
     s.iaxPresetServer = text(content, "Iax", "PresetServer");
     return s;

@@ -53,6 +53,11 @@ struct SiteSettings {
     // Both off unless set.
     bool messagingAllowRemoteCommands = false;
     bool messagingAllowDirectoryChanges = false;
+    // The PBX's parking slots, first and last ("ParkSlots=701-720", the PBX's own default when
+    // the key is missing or not a range of two whole numbers): the numbers a park notice from
+    // another station may have the pop-up dial.
+    std::int32_t parkSlotFirst = 701;
+    std::int32_t parkSlotLast = 720;
 
     // The softphone's IAX profile form: the user id it proposes, and the server address of its
     // site button (empty: the button is not shown). No password is ever proposed.

@@ -31,12 +31,17 @@ Frm_Answer::Frm_Answer(StatoTelefono& stato, Azioni azioni, QWidget* parent)
         g->addWidget(Label1[i], i + 1, 0, 1, 2);
     }
     Label1[0]->setText(QStringLiteral("Chiamata in entrata da:"));
+    lblOfferta = new QLabel(this);
+    lblOfferta->setTextFormat(Qt::PlainText);
+    lblOfferta->setWordWrap(true);
+    lblOfferta->hide();
+    g->addWidget(lblOfferta, 4, 0, 1, 2);
     lblTime->installEventFilter(this);
     Image1[0] = new QPushButton(QStringLiteral("✔"), this);
     Image1[1] = new QPushButton(QStringLiteral("✖"), this);
     for (int i = 0; i < 2; ++i) {
         Image1[i]->setFocusPolicy(Qt::NoFocus);
-        g->addWidget(Image1[i], 4, i);
+        g->addWidget(Image1[i], 5, i);
         connect(Image1[i], &QPushButton::clicked, this, [this, i] { Image1_Click(i); });
     }
     resize(260, 120);
@@ -50,9 +55,17 @@ LogicaAnswer::Modo Frm_Answer::modo() const {
     return LogicaAnswer::modo(tagAccetta, s_.InternoPARK);
 }
 
+LogicaAnswer::CasellaOfferta Frm_Answer::casellaOfferta() const {
+    return LogicaAnswer::casellaOfferta(tagAccetta, s_.InternoPARK, s_.sito.parkSlotFirst,
+                                        s_.sito.parkSlotLast);
+}
+
 void Frm_Answer::mostra() {
     if (posto_ < 0)
         posto_ = s_.PostiAnswer.occupa();
+    const bool offerta = modo() == LogicaAnswer::Modo::NumeroOfferto;
+    lblOfferta->setText(offerta ? casellaOfferta().testo : QString());
+    lblOfferta->setVisible(offerta);
     // The texts set by the writer may make the window larger: its place is worked out with the
     // size it will show.
     ensurePolished();
@@ -96,12 +109,14 @@ void Frm_Answer::Image1_Click(int Index) {
         }
         break;
     case LogicaAnswer::Modo::NumeroOfferto: {
-        if (accetta && azioni_.chiamaNumero)
-            azioni_.chiamaNumero(
-                QString::number(static_cast<qint64>(Conv::numericValue(tagAccetta))));
+        // Only a parking slot of the site is dialled; anything else is not taken.
+        const LogicaAnswer::CasellaOfferta casella = casellaOfferta();
+        const bool presa = accetta && casella.valida;
+        if (presa && azioni_.chiamaNumero)
+            azioni_.chiamaNumero(casella.numero);
         if (azioni_.AvvisaBroadCast)
-            azioni_.AvvisaBroadCast(LogicaAnswer::risposta(accetta, tagRifiuta, s_.InternoLocale,
-                                                           s_.DescrizioneUtente));
+            azioni_.AvvisaBroadCast(
+                LogicaAnswer::risposta(presa, tagRifiuta, s_.InternoLocale, s_.DescrizioneUtente));
         break;
     }
     }

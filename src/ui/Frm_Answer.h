@@ -36,6 +36,8 @@ public:
 
     QLabel* Label1[3] = {};
     QLabel* lblTime = nullptr;
+    // For an offered number: the number the accept picture dials, or why it dials nothing.
+    QLabel* lblOfferta = nullptr;
     QPushButton* Image1[2] = {};
     // The mode (accept picture's tag) and the offer's message id (refuse picture's tag).
     QString tagAccetta;
@@ -50,6 +52,8 @@ public:
     // bottom.
     void mostra();
     LogicaAnswer::Modo modo() const;
+    // What the accept picture does with an offered number (the tag), by the site's slots.
+    LogicaAnswer::CasellaOfferta casellaOfferta() const;
     // The place taken in the table (-1 while not shown).
     std::int32_t posto() const { return posto_; }
 

@@ -3,6 +3,7 @@
 #include "shell/Conv.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace LogicaAnswer {
 
@@ -18,6 +19,37 @@ Modo modo(const QString& tag, const QString& InternoPARK) {
         return Modo::Messaggio;
     return Conv::numericValue(tag) > sogliaOfferta(InternoPARK) ? Modo::NumeroOfferto
                                                                 : Modo::Chiamata;
+}
+
+CasellaOfferta casellaOfferta(const QString& tag, const QString& InternoPARK,
+                              std::int32_t primaCasella, std::int32_t ultimaCasella) {
+    constexpr std::int32_t kCasellePannello = 8;
+    const double v = Conv::numericValue(tag);
+    const double parcheggio = Conv::numericValue(InternoPARK);
+    const bool intero = std::isfinite(v) && v == std::floor(v) && v > 0 && v < 1e9;
+    const bool diPbx = intero && v >= primaCasella && v <= ultimaCasella;
+    const bool diPannello =
+        intero && parcheggio > 0 && v > parcheggio && v <= parcheggio + kCasellePannello;
+    const QString titolo = QStringLiteral("Chiamata parcheggiata per te: ");
+    CasellaOfferta c;
+    c.valida = diPbx || diPannello;
+    if (c.valida) {
+        c.numero = QString::number(static_cast<qint64>(v));
+        c.testo = titolo + QStringLiteral("✔ chiama ") + c.numero;
+        return c;
+    }
+    auto intervallo = [](double da, double a) {
+        return QString::number(static_cast<qint64>(da)) + QLatin1Char('-') +
+               QString::number(static_cast<qint64>(a));
+    };
+    QString caselle = intervallo(primaCasella, ultimaCasella);
+    if (parcheggio > 0 && parcheggio < 1e9 &&
+        (parcheggio + 1 < primaCasella || parcheggio + kCasellePannello > ultimaCasella))
+        caselle += QStringLiteral(", ") + intervallo(parcheggio + 1, parcheggio + kCasellePannello);
+    c.numero = tag.left(32);
+    c.testo = titolo + c.numero + QStringLiteral(" non è una casella di parcheggio (") + caselle +
+              QStringLiteral("): ✔ non chiama");
+    return c;
 }
 
 QString risposta(bool accettata, const QString& idMsg, const QString& interno,

@@ -21,6 +21,19 @@ enum class Modo { ChiamatePerse, Messaggio, Chiamata, NumeroOfferto };
 Modo modo(const QString& tag, const QString& InternoPARK);
 // The parking extension as a number (70 when the setting gives none).
 std::int32_t sogliaOfferta(const QString& InternoPARK);
+// What the accept picture of an offered number does. A park notice may come from any host: the
+// pop-up dials its number only when it is one of the site's parking slots, the PBX's range
+// (`primaCasella` to `ultimaCasella`) or the slots of the park panel's buttons (the parking
+// extension `InternoPARK` plus 1 to 8); otherwise it says why and dials nothing.
+struct CasellaOfferta {
+    bool valida = false;
+    // The number the accept picture dials (valid), or the offered text as received.
+    QString numero;
+    // The pop-up's line about it.
+    QString testo;
+};
+CasellaOfferta casellaOfferta(const QString& tag, const QString& InternoPARK,
+                              std::int32_t primaCasella, std::int32_t ultimaCasella);
 // "ACKM:" (accepted) or "NACK:" with the offer's message id, the own extension and name (any
 // "|" taken out of the name).
 QString risposta(bool accettata, const QString& idMsg, const QString& interno, const QString& nome);

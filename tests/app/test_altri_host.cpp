@@ -4,10 +4,14 @@
 #include "app/ProgrammaTelefono.h"
 #include "crmlink/CollegamentoComandi.h"
 #include "support/Pq71Listener.h"
+#include "ui/Frm_Answer.h"
 #include "ui/Frm_Solo_Telefono.h"
 
 #include <QApplication>
 #include <QHostAddress>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -103,5 +107,69 @@ TEST(AltriHost, ACallerIdentificationCountsOnlyFromAStationAboutTheCallRingingHe
         EXPECT_EQ(squilla(p, numero),
                   c.scartato ? "INBO:" + QByteArray(c.numero) + "\r\n" : "INBO:K=4242\r\n");
         finisce(p);
+    }
+}
+
+// A park notice offers a number to pick a parked call up with. The accept picture dials it only
+// when it is a parking slot of the site; a notice naming any other number says so on its pop-up
+// and dials nothing, and the sender hears the offer was not taken.
+TEST(AltriHost, AParkNoticeDialsOnlyAParkingSlotOfTheSite) {
+    ProgrammaTelefono::Opzioni o;
+    o.asterisk = "InternoPARK=700\r\n";
+    o.sito = "[Messaging]\r\nParkSlots=701-720\r\n";
+    ProgrammaTelefono p(o);
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+
+    struct Caso {
+        const char* casella;
+        const char* testo;    // the pop-up's line about the number
+        const char* chiamata; // the engine's call, or null
+        const char* risposta;
+    } casi[] = {
+        {"0699887766",
+         "Chiamata parcheggiata per te: 0699887766 non è una casella di parcheggio (701-720): ✔ "
+         "non chiama",
+         nullptr, "NACK:4325057|201|Operatore Uno"},
+        {"712", "Chiamata parcheggiata per te: ✔ chiama 712", "call 712",
+         "ACKM:4325057|201|Operatore Uno"},
+    };
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.casella);
+        p.motore()->azzera();
+        const qsizetype prima = p.broadcast().size();
+        daAltroHost(p, "MESS:201|205|Anna|Chiamata in PARK su 701|" + QByteArray(c.casella) +
+                           "|4325057|0612345678|Rossi");
+        Frm_Answer* pop = nullptr;
+        ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* f = qobject_cast<Frm_Answer*>(w); f && f->isVisible())
+                    pop = f;
+            return pop != nullptr;
+        }));
+        EXPECT_EQ(pop->Label1[0]->text(), QStringLiteral("Msg da 205 Anna"));
+        ASSERT_TRUE(pop->lblOfferta->isVisible());
+        EXPECT_EQ(pop->lblOfferta->text(), QString::fromUtf8(c.testo));
+
+        QTest::mouseClick(pop->Image1[0], Qt::LeftButton);
+        ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
+            for (const QString& b : p.broadcast().mid(prima))
+                if (b.startsWith(QStringLiteral("ACKM:")) || b.startsWith(QStringLiteral("NACK:")))
+                    return true;
+            return false;
+        })) << p.broadcast().mid(prima).join(u'\n').toStdString();
+        QStringList risposte;
+        for (const QString& b : p.broadcast().mid(prima))
+            if (b.startsWith(QStringLiteral("ACKM:")) || b.startsWith(QStringLiteral("NACK:")))
+                risposte << b;
+        EXPECT_EQ(risposte, QStringList{QString::fromLatin1(c.risposta)});
+        QStringList chiamate;
+        for (const QString& op : p.motore()->elenco())
+            if (op.startsWith(QStringLiteral("call ")))
+                chiamate << op;
+        EXPECT_EQ(chiamate,
+                  c.chiamata ? QStringList{QString::fromLatin1(c.chiamata)} : QStringList());
+        if (c.chiamata)
+            finisce(p);
+        chiudiPopup();
     }
 }

@@ -1,17 +1,19 @@
 // Softphone mode on the program's own IAX2 engine against the real PBXes of the bundle (1.4 and
 // 22 series): the whole program in this process registers as 201 while the bundle's phone holds
 // 202. The operator answers a call from the PBX on the pop-up or with the call key, dials with
-// the keypad, holds and resumes, sends keypad tones, transfers, and switches the engine from
-// the phone's menu, with real clicks on the phone's keys; a call to the PBX's outside line is
-// timed on the phone and charged, and automatic recording sends the PBX its code. The tests look
-// at the phone's displays, at the notices PQ71 receives, at the files and rows the program writes
-// and at what the PBX itself has. Skipped where the bundle is not on the machine.
+// the keypad, holds and resumes, sends keypad tones, transfers, takes up a call a colleague
+// parked (from the colleague's park notice), and switches the engine from the phone's menu,
+// with real clicks on the phone's keys; a call to the PBX's outside line is timed on the phone
+// and charged, and automatic recording sends the PBX its code. The tests look at the phone's
+// displays, at the notices PQ71 receives, at the files and rows the program writes and at what
+// the PBX itself has. Skipped where the bundle is not on the machine.
 #include "app/ProgrammaTelefono.h"
 #include "integration/ManagerPbx.h"
 #include "integration/PbxReale.h"
 #include "phone/MotoreIax.h"
 #include "phone/Saldo.h"
 #include "phone/StatoTelefono.h"
+#include "support/Pq71Listener.h"
 #include "support/TestDatabase.h"
 #include "ui/Frm_Answer.h"
 #include "ui/Frm_Chiamate_Agenda.h"
@@ -743,6 +745,54 @@ TEST_P(RegistrazioneAutomatica, TheRecordingCodeReachesThePbxOnceTheCallIsConnec
     riaggancia();
 }
 
+// A colleague parked a call from 202 in slot 701 of the PBX and tells this operator with a park
+// notice, as the colleague's station sends it, from another host. The notice's pop-up says the
+// slot it will dial; its accept picture dials it and the PBX hands the parked call over.
+class Parcheggio : public TelefonoPbx {
+protected:
+    void opzioni(ProgrammaTelefono::Opzioni& o) override {
+        o.asterisk = "InternoPARK=700\r\n";
+        o.sito = "[Messaging]\r\nParkSlots=701-720\r\n";
+    }
+    QString parcheggiate() {
+        return pbx->cli(serie22() ? QStringLiteral("parking show")
+                                  : QStringLiteral("show parkedcalls"));
+    }
+};
+
+TEST_P(Parcheggio, AColleaguesParkNoticePicksTheParkedCallUp) {
+    ManagerPbx ami;
+    ASSERT_TRUE(ami.apri(pbx->portaAmi()));
+    ami.origina("IAX2/202", "Park", "", kChiamante);
+    ASSERT_TRUE(attendi([&] { return parcheggiate().contains(QStringLiteral("701")); }, 10000))
+        << parcheggiate().toStdString();
+
+    ASSERT_TRUE(Pq71Listener::send("MESS:201|202|Operatore Due|Chiamata in PARK su 701|701|"
+                                   "4325057|5551234|Centro",
+                                   QHostAddress(QStringLiteral("127.0.0.2")),
+                                   QHostAddress::LocalHost, p->stato().PortaComandi));
+    Frm_Answer* pop = nullptr;
+    ASSERT_TRUE(attendi([&] { return (pop = popup()) != nullptr; }));
+    EXPECT_EQ(pop->Label1[0]->text(), QStringLiteral("Msg da 202 Operatore Due"));
+    EXPECT_EQ(pop->Label1[1]->text(), QStringLiteral("Chiamata in PARK su 701"));
+    EXPECT_EQ(pop->lblOfferta->text(),
+              QStringLiteral("Chiamata parcheggiata per te: ✔ chiama 701"));
+    QTest::mouseClick(pop->Image1[0], Qt::LeftButton);
+
+    ASSERT_TRUE(attendi([&] { return flagsLinea1() & StatoChiamataIax::Completa; }, 10000))
+        << schermo().toStdString();
+    EXPECT_TRUE(attendi([&] { return !parcheggiate().contains(QStringLiteral("701")); }))
+        << parcheggiate().toStdString();
+    // 201 and the parked 202 are one call on the PBX.
+    EXPECT_TRUE(attendi([&] {
+        const QString c = canali();
+        return c.contains(QStringLiteral("IAX2/201")) && c.contains(QStringLiteral("IAX2/202"));
+    })) << canali().toStdString();
+    EXPECT_EQ(dispNum(), QStringLiteral("701"));
+    riaggancia();
+}
+
+const Caso k14[] = {{"14", false}};
 const Caso kActiveX[] = {{"14", false}, {"22", false}};
 const Caso k22[] = {{"22", false}};
 const Caso kEntrambi[] = {{"14", false}, {"22", false}, {"14", true}, {"22", true}};
@@ -756,5 +806,6 @@ INSTANTIATE_TEST_SUITE_P(Pbx, Addebito, ::testing::ValuesIn(kActiveX), nomeCaso)
 INSTANTIATE_TEST_SUITE_P(Pbx, RegistrazioneAutomatica, ::testing::ValuesIn(kActiveX), nomeCaso);
 INSTANTIATE_TEST_SUITE_P(Pbx, TrasferimentoDaiTool, ::testing::ValuesIn(kActiveX), nomeCaso);
 INSTANTIATE_TEST_SUITE_P(Pbx, TrasferimentoDaTastoRapido, ::testing::ValuesIn(k22), nomeCaso);
+INSTANTIATE_TEST_SUITE_P(Pbx, Parcheggio, ::testing::ValuesIn(k14), nomeCaso);
 
 } // namespace

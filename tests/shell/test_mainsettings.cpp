@@ -238,4 +238,23 @@ TEST(SiteSettings, BroadcastPorts) {
     EXPECT_TRUE(SiteSettings::load(tmp.map("missing.ini")).broadcastPorts.isEmpty());
 }
 
+// The PBX's parking slots: a range of two whole numbers, the PBX's 701-720 otherwise.
+TEST(SiteSettings, ParkSlots) {
+    struct Caso {
+        const char* valore;
+        std::int32_t primo;
+        std::int32_t ultimo;
+    } casi[] = {
+        {"71-78", 71, 78},  {" 801 - 850 ", 801, 850}, {"750", 701, 720}, {"720-701", 701, 720},
+        {"0-10", 701, 720}, {"a-b", 701, 720},         {"", 701, 720},
+    };
+    for (const Caso& c : casi) {
+        TempProgramFolder tmp;
+        const SiteSettings site = SiteSettings::load(
+            tmp.write("site.ini", QByteArray("[Messaging]\r\nParkSlots=") + c.valore + "\r\n"));
+        EXPECT_EQ(site.parkSlotFirst, c.primo) << c.valore;
+        EXPECT_EQ(site.parkSlotLast, c.ultimo) << c.valore;
+    }
+}
+
 } // namespace

@@ -68,6 +68,9 @@ TEST_F(Popup, PicturesActByMode) {
         {"70", true, 1, {"Hangup"}},
         {"71", true, 0, {"chiama 71", "broadcast ACKM:42|201|Operatore Uno"}},
         {"71", true, 1, {"broadcast NACK:42|201|Operatore Uno"}},
+        // Not a parking slot of the site: nothing is dialled and the offer is not taken.
+        {"0699887766", true, 0, {"broadcast NACK:42|201|Operatore Uno"}},
+        {"709", true, 0, {"chiama 709", "broadcast ACKM:42|201|Operatore Uno"}},
         {"missedcall", true, 0, {"MostraAgenda"}},
         {"*", true, 0, {}},
     };

@@ -26,6 +26,45 @@ TEST(LogicaAnswer, ModeByTagAndParkingExtension) {
         EXPECT_EQ(LogicaAnswer::modo(c.tag, c.park), c.modo) << c.tag << " " << c.park;
 }
 
+// An offered number is dialled only when it is a parking slot of the site: the PBX's range, or
+// the slots of the park panel's buttons (the parking extension plus 1 to 8).
+TEST(LogicaAnswer, AnOfferedNumberIsDialledOnlyWhenItIsAParkingSlot) {
+    struct Caso {
+        const char* tag;
+        const char* park;
+        bool valida;
+        const char* testo;
+    } casi[] = {
+        {"701", "700", true, "Chiamata parcheggiata per te: ✔ chiama 701"},
+        {"0720", "700", true, "Chiamata parcheggiata per te: ✔ chiama 720"},
+        {"78", "70", true, "Chiamata parcheggiata per te: ✔ chiama 78"},
+        {"721", "700", false,
+         "Chiamata parcheggiata per te: 721 non è una casella di parcheggio (701-720): ✔ non "
+         "chiama"},
+        {"79", "70", false,
+         "Chiamata parcheggiata per te: 79 non è una casella di parcheggio (701-720, 71-78): ✔ "
+         "non chiama"},
+        {"0699887766", "700", false,
+         "Chiamata parcheggiata per te: 0699887766 non è una casella di parcheggio (701-720): ✔ "
+         "non chiama"},
+        {"701.5", "700", false,
+         "Chiamata parcheggiata per te: 701.5 non è una casella di parcheggio (701-720): ✔ non "
+         "chiama"},
+        {"1e300", "700", false,
+         "Chiamata parcheggiata per te: 1e300 non è una casella di parcheggio (701-720): ✔ non "
+         "chiama"},
+    };
+    for (const Caso& c : casi) {
+        const LogicaAnswer::CasellaOfferta o =
+            LogicaAnswer::casellaOfferta(QString::fromUtf8(c.tag), c.park, 701, 720);
+        EXPECT_EQ(o.valida, c.valida) << c.tag;
+        EXPECT_EQ(o.testo, QString::fromUtf8(c.testo)) << c.tag;
+        if (c.valida) {
+            EXPECT_EQ(o.numero, QString::number(QString::fromUtf8(c.tag).toInt())) << c.tag;
+        }
+    }
+}
+
 TEST(LogicaAnswer, Reply) {
     EXPECT_EQ(LogicaAnswer::risposta(true, "42", "201", "Operatore Uno"),
               "ACKM:42|201|Operatore Uno");
