@@ -57,6 +57,17 @@ BUILD_DIR=${BUILD_DIR:-build}
 # themselves when the PBX bundle ../shared/pbx is not on this machine.
 if [ -x ../shared/pbx/pbx ]; then
   echo "test: integration tests against the real PBX (label pbx)"
+  # A series whose build stops on an instruction this processor lacks cannot run here: its
+  # tests skip themselves.
+  for serie in 1.4 22; do
+    a=../shared/pbx/asterisk-$serie
+    rc=0
+    (LD_LIBRARY_PATH=$a/lib timeout 20 "$a/sbin/asterisk" -f -C /nonexistent/asterisk.conf \
+      </dev/null >/dev/null 2>&1) 2>/dev/null || rc=$?
+    if [ "$rc" -eq 132 ]; then
+      echo "test: the bundle's Asterisk $serie stops on an illegal instruction on this processor: its real-PBX tests were skipped"
+    fi
+  done
 else
   echo "test: ../shared/pbx not found, the real-PBX integration tests were skipped"
 fi

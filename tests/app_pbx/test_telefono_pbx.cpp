@@ -80,8 +80,9 @@ protected:
     bool serie22() const { return QLatin1String(GetParam().serie) == QLatin1String("22"); }
 
     void SetUp() override {
-        if (PbxReale::launcher().isEmpty())
-            GTEST_SKIP() << "../shared/pbx not found: the real-PBX softphone tests were skipped";
+        if (const QString assente = PbxReale::nonDisponibile(QString::fromLatin1(GetParam().serie));
+            !assente.isEmpty())
+            GTEST_SKIP() << assente.toStdString();
         pbx = std::make_unique<PbxReale>(QStringLiteral("202"),
                                          QString::fromLatin1(GetParam().serie));
         ASSERT_TRUE(pbx->avvia()) << pbx->errore().toStdString();

@@ -31,8 +31,9 @@ protected:
     bool serie22() const { return QLatin1String(GetParam()) == QLatin1String("22"); }
 
     void SetUp() override {
-        if (PbxReale::launcher().isEmpty())
-            GTEST_SKIP() << "../shared/pbx not found: the real-PBX IAX2 tests were skipped";
+        if (const QString assente = PbxReale::nonDisponibile(QString::fromLatin1(GetParam()));
+            !assente.isEmpty())
+            GTEST_SKIP() << assente.toStdString();
         pbx = std::make_unique<PbxReale>(QStringLiteral("202"), QString::fromLatin1(GetParam()));
         ASSERT_TRUE(pbx->avvia()) << pbx->errore().toStdString();
         ParametriIax2 p;

@@ -48,8 +48,9 @@ protected:
     virtual QString telefoni() const { return QStringLiteral("202"); }
 
     void SetUp() override {
-        if (PbxReale::launcher().isEmpty())
-            GTEST_SKIP() << "../shared/pbx not found: the real-PBX voice tests were skipped";
+        if (const QString assente = PbxReale::nonDisponibile(QString::fromLatin1(GetParam()));
+            !assente.isEmpty())
+            GTEST_SKIP() << assente.toStdString();
         pbx = std::make_unique<PbxReale>(telefoni(), QString::fromLatin1(GetParam()));
         ASSERT_TRUE(pbx->avvia()) << pbx->errore().toStdString();
         ParametriIax2 p;

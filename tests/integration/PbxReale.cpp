@@ -6,6 +6,8 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <csignal>
+
 namespace {
 // The launcher waits for the PBX and the phones itself; a loaded machine gets more time.
 constexpr int kAttesaAvvioS = 40;
@@ -23,6 +25,41 @@ QString PbxReale::launcher() {
     const QString p = QStringLiteral(PBX_BUNDLE "/pbx");
     const QFileInfo f(p);
     return f.isFile() && f.isExecutable() ? f.absoluteFilePath() : QString();
+}
+
+QString PbxReale::nonDisponibile(const QString& versione) {
+    if (launcher().isEmpty())
+        return QStringLiteral("no PBX bundle at " PBX_BUNDLE);
+    static QMap<QString, QString> esiti;
+    const auto noto = esiti.constFind(versione);
+    if (noto != esiti.cend())
+        return *noto;
+    // The binary is run once on a configuration file that does not exist: it ends at once
+    // with an error where it can run, and is killed by SIGILL where the processor lacks an
+    // instruction it was built for.
+    const QString cartella =
+        QStringLiteral(PBX_BUNDLE "/asterisk-%1")
+            .arg(versione == QLatin1String("14") ? QStringLiteral("1.4") : versione);
+    QString esito;
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LD_LIBRARY_PATH"), cartella + QStringLiteral("/lib"));
+    p.setProcessEnvironment(env);
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.start(cartella + QStringLiteral("/sbin/asterisk"),
+            {QStringLiteral("-f"), QStringLiteral("-C"),
+             QDir::tempPath() + QStringLiteral("/bvx-nessuna-configurazione.conf")});
+    if (p.waitForStarted(5000) && p.waitForFinished(20000) &&
+        p.exitStatus() == QProcess::CrashExit && p.exitCode() == SIGILL)
+        esito = QStringLiteral("the bundle's Asterisk %1 stops on an illegal instruction on this "
+                               "machine's processor: its real-PBX tests were skipped")
+                    .arg(versione);
+    if (p.state() != QProcess::NotRunning) {
+        p.kill();
+        p.waitForFinished(2000);
+    }
+    esiti.insert(versione, esito);
+    return esito;
 }
 
 bool PbxReale::lancia(const QStringList& argomenti, QByteArray* uscita, int timeoutMs) {

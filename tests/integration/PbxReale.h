@@ -19,6 +19,9 @@ public:
 
     // The launcher; empty when the bundle is not on this machine.
     static QString launcher();
+    // Why a PBX of `versione` cannot run here: the bundle is missing, or its build of that
+    // series stops on an instruction this machine's processor lacks. Empty when it can run.
+    static QString nonDisponibile(const QString& versione);
 
     // Starts the PBX (on the ports of the previous start, when there was one) and reads the
     // launcher's key=value lines. False with `errore()` set when it did not come up.
