@@ -175,6 +175,12 @@ void Applicazione::creaTelefono() {
         if (splash_)
             splash_->mostraDidascalia(t);
     };
+    a.contaOperatori = [this] {
+        ContaOperatoriCollegati(s_, *db_, this, [this](std::optional<std::int16_t> n) {
+            if (n)
+                s_.NumOperatoriCollegati = *n;
+        });
+    };
     a.mostraLogin = [this] { mostraLoginInattivita(); };
     presTelefono_ = std::make_unique<PresentatoreTelefono>(
         PartiTelefono{s_, *main_, dlg_, *link_, man_->telefono, finestraTel_, *presenza_, saldo_,

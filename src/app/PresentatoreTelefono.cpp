@@ -144,7 +144,7 @@ void PresentatoreTelefono::preparaSoftphone() {
         [this](const QString& t) { p_.dlg.avviso(t); });
     if (fabbricaMotore_)
         motoreIax_ = fabbricaMotore_();
-    p_.finestraTel.pronto = [this] { p_.popup.ChiudiFormAnswer(); };
+    p_.finestraTel.pronto = [this] { pronto(); };
     serviziVoce_ = std::make_unique<ServiziStatoVoce>(s_, linee, toni_.get(), &p_.finestraTel,
                                                       finestraIax_.get(), &p_.popup);
     voce_ = std::make_unique<MotoreVoce>(
@@ -198,6 +198,16 @@ Frm_Config_IAX& PresentatoreTelefono::configIax() {
     }
     configIax_->carica();
     return *configIax_;
+}
+
+void PresentatoreTelefono::pronto() {
+    p_.popup.ChiudiFormAnswer();
+    if (az_.contaOperatori)
+        az_.contaOperatori();
+    if (s_.Limite != Currency()) {
+        p_.listaCoda.mostra();
+        p_.saldo.TitoloLimiti();
+    }
 }
 
 void PresentatoreTelefono::apriProfiloDaLogin(QWidget* sopra) {
@@ -347,7 +357,7 @@ void PresentatoreTelefono::apriTelefono() {
     };
     a.hostIax = [this] { return profiloIax_.campi.txt_hostname; };
     a.apriIndirizzo = [](const QUrl& u) { return QDesktopServices::openUrl(u); };
-    a.pronto = [this] { p_.popup.ChiudiFormAnswer(); };
+    a.pronto = [this] { pronto(); };
     a.residuo = [this] {
         return QLocale().toCurrencyString(static_cast<double>(p_.saldo.TrafficoResiduo().raw()) /
                                           10000.0);

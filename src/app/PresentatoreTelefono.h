@@ -93,6 +93,8 @@ struct AzioniProgramma {
     std::function<void()> nascondiSplash;
     // The start-up's splash, when it still shows: its caption.
     std::function<void(const QString&)> didascaliaSplash;
+    // Counts the operators logged in (NumOperatoriCollegati) without waiting for the database.
+    std::function<void()> contaOperatori;
     // The inactivity lock: the login window shown again, modal.
     std::function<void()> mostraLogin;
 };
@@ -140,6 +142,9 @@ public:
 private:
     // Softphone mode's keypad, tones, pop-up and voice engine, built once.
     void preparaSoftphone();
+    // What the ready screen does besides its texts: the call pop-up closed, the operators
+    // counted, and for an operator with a call budget the budget window.
+    void pronto();
     Frm_Config_IAX& configIax();
     // Opens the skinned phone window of softphone mode, once.
     void apriTelefono();

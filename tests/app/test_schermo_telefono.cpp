@@ -2,6 +2,8 @@
 // process on the scripted voice engine, driven with real input events on its real windows.
 #include "app/MessaggiApp.h"
 #include "app/ProgrammaTelefono.h"
+#include "phone/Saldo.h"
+#include "support/TestDatabase.h"
 #include "ui/Frm_Answer.h"
 #include "ui/Frm_Config_IAX.h"
 #include "ui/Frm_Solo_Telefono.h"
@@ -11,8 +13,10 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -260,4 +264,61 @@ TEST(SchermoTelefono, UnloadingThePhoneClosesTheSpeedKeyEditorAndTheFileNameDial
     // The recording kept its name.
     EXPECT_EQ(QDir(registrazioni.path()).entryList(QDir::Files),
               QStringList{QStringLiteral("auto-20260302-085500-201.wav")});
+}
+
+// After a call the ready screen counts the operators logged in again (the phone's "About" shows
+// the count), and for an operator with a call budget it brings up the budget window.
+TEST(SchermoTelefono, TheReadyScreenCountsTheOperatorsAndShowsTheBudget) {
+    QTemporaryDir cartellaDb;
+    TestDatabase db(cartellaDb.path());
+    ASSERT_TRUE(db.ok()) << db.errore().toStdString();
+    auto collega = [&db](const char* interno) {
+        return db.exec(R"(INSERT INTO "CT_Monitor" ("Interno", "Descrizione", "statolog",
+                          "statoLinea", "KeepAlive") VALUES (?, 'Collega', 'LOGGED_IN', 'IDLE', ?))",
+                       {QString::fromLatin1(interno), QDateTime::currentDateTime()});
+    };
+    ASSERT_TRUE(collega("301"));
+    ProgrammaTelefono::Opzioni o;
+    o.datiserver = "connstring=" + db.connstring().toUtf8() + "\r\n";
+    ProgrammaTelefono p(o);
+    // The operator A12 has a budget.
+    const QString saldivox = Saldo::percorsoFile(p.stato());
+    QDir().mkpath(QFileInfo(saldivox).path());
+    {
+        QFile f(saldivox);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("[A12]\r\nLimite=50\r\nConsumo=10\r\n");
+    }
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    Frm_Solo_Telefono* tel = p.telefono();
+    QWidget* coda = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->objectName() == QLatin1String("Frm_Coda"))
+            coda = w;
+    ASSERT_NE(coda, nullptr);
+    coda->close();
+
+    // Two more colleagues log in; a call is made and ends.
+    ASSERT_TRUE(collega("302"));
+    ASSERT_TRUE(collega("303"));
+    const QList<QVariantList> righe =
+        db.righe(R"(SELECT COUNT(*) FROM "CT_Monitor" WHERE "statolog" = 'LOGGED_IN')");
+    ASSERT_EQ(righe.size(), 1);
+    const QString atteso = QStringLiteral(" UC=") + righe.first().first().toString();
+    p.daPq71("DIAL:600\r\n");
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return p.aPq71("STAT:256").size() == 1; }));
+    p.daPq71("HANG:\r\n");
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return p.aPq71("STAT:1|").size() >= 1; }));
+
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return coda->isVisible(); }));
+    auto* titolo = coda->findChild<QLabel*>(QStringLiteral("lblTime"));
+    ASSERT_NE(titolo, nullptr);
+    EXPECT_TRUE(ProgrammaTelefono::attendi([&] {
+        return titolo->text() == QStringLiteral("Limiti Traffico Telefonico");
+    })) << titolo->text().toStdString();
+    EXPECT_TRUE(ProgrammaTelefono::attendi([&] {
+        p.scegliDalMenu(QStringLiteral("About"));
+        return tel->testoEtichetta(2).endsWith(atteso);
+    })) << tel->testoEtichetta(2).toStdString()
+        << " / " << atteso.toStdString();
 }
