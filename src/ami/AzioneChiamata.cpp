@@ -137,13 +137,6 @@ void AzioneChiamata::cmdHangUP_Click() {
     emit settaTasti();
 }
 
-void AzioneChiamata::TxtNumeroDaChiamare_KeyPress(std::int16_t& KeyAscii) {
-    if (KeyAscii != 13)
-        return;
-    KeyAscii = 0;
-    cmdDialAsterisk_Click();
-}
-
 void AzioneChiamata::lblNumero_DblClick(const QString& caption) {
     const double valore = Conv::numericValue(caption);
     if (!(valore > 0))
@@ -158,8 +151,10 @@ void AzioneChiamata::mnuAzione_Click(const QString& caption) {
         if (state_.UsaTelefonoInterno && softphone_) {
             if (c == QLatin1String("rispondi"))
                 softphone_->Rispondi(0);
-            else
+            else if (!softphone_->dispNum().isEmpty())
                 softphone_->Chiama();
+            else
+                softphone_->Richiama();
             return;
         }
         cmdDialAsterisk_Click();

@@ -46,8 +46,6 @@ public:
     void Componi(const QString& numero);
     // The hang-up action.
     void cmdHangUP_Click();
-    // A key in the dial field: Enter (13) runs the dial action and becomes 0.
-    void TxtNumeroDaChiamare_KeyPress(std::int16_t& KeyAscii);
     // Redial of the number shown on a line's number label.
     void lblNumero_DblClick(const QString& caption);
     // The popup menu's action item, by its caption.

@@ -8,7 +8,6 @@
 #include "shell/Cp1252.h"
 #include "shell/TestoRete.h"
 
-#include <QEventLoop>
 #include <QMetaMethod>
 #include <QTimer>
 
@@ -58,20 +57,6 @@ CollegamentoAmi::CollegamentoAmi(AppState& state, AnalizzatoreAmi& analizzatore,
 
 bool CollegamentoAmi::socketConnesso() const {
     return ws_->state() == QAbstractSocket::ConnectedState;
-}
-
-void CollegamentoAmi::Attesa(double secondi) {
-    if (secondi < 0)
-        return;
-    QElapsedTimer t;
-    t.start();
-    const qint64 ms = static_cast<qint64>(secondi * 1000.0);
-    while (!state_.InChiusura && t.elapsed() <= ms) {
-        QEventLoop loop;
-        QTimer::singleShot(static_cast<int>(std::min<qint64>(10, ms - t.elapsed() + 1)), &loop,
-                           &QEventLoop::quit);
-        loop.exec();
-    }
 }
 
 void CollegamentoAmi::send(const QString& cosa) {

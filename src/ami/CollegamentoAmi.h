@@ -84,8 +84,6 @@ public:
     // later, and is not sent when the link drops meanwhile.
     void InviaRichiestaListaPeers();
     bool listaPeerInAttesa() const { return attesaListaPeer_; }
-    // Waits `secondi` while pumping events; ends early when the program is closing.
-    void Attesa(double secondi);
     // The one-second tick: reconnects while ConnettiMonitorAsterisk is set and the link is
     // down, backing off while the PBX stays away.
     void tickRiconnessione();

@@ -10,8 +10,6 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-Q_LOGGING_CATEGORY(lcCtMonitor, "brevoxtel.ctmonitor")
-
 CtMonitor::CtMonitor(AppState& state) : state_(state) {}
 
 void CtMonitor::scriviStato(std::int32_t codice) {

@@ -223,22 +223,6 @@ void ElencoPeer::aggiornaVoce(std::int32_t k, const QString& bare, const QString
     }
 }
 
-void ElencoPeer::AggiornaTabellaInterni(const ValoriEvento& v) {
-    bool cambiato = false;
-    for (const QString* valore : {&v.Channel, &v.Channel2, &v.Source, &v.Destination}) {
-        if (valore->isEmpty())
-            continue;
-        QString bare = *valore;
-        const std::int32_t k = TrovaInternoDaChannel(bare);
-        if (k < 0 || k > 99)
-            continue;
-        aggiornaVoce(k, bare, *valore, v.State, v.CallerID, v.CallerIDName);
-        cambiato = true;
-    }
-    if (chkMonitor && cambiato)
-        rinfresco_.richiedi();
-}
-
 void ElencoPeer::AggiornaTabellaInterni(const CampiEvento& v) {
     bool cambiato = false;
     // The values' texts, made at the first entry written.

@@ -35,18 +35,13 @@ public:
     // One PeerEntry event.
     void RegistraPeerEntry(const QString& messaggio);
 
-    struct ValoriEvento {
-        QString Channel, Channel2, Source, Destination, State, CallerID, CallerIDName;
-    };
-    // Mirrors the channels of one call event into the table.
-    void AggiornaTabellaInterni(const ValoriEvento& v);
-
-    // The same values as the event handling holds them: the message's bytes, or texts it set.
+    // The values of one call event as the event handling holds them: the message's bytes, or
+    // texts it set.
     struct CampiEvento {
         CampoAmi Channel, Channel2, Source, Destination, State, CallerID, CallerIDName;
     };
-    // As above; a channel is looked up on its bytes, and the values are decoded only for an
-    // entry that is written.
+    // Mirrors the channels of one call event into the table. A channel is looked up on its
+    // bytes, and the values are decoded only for an entry that is written.
     void AggiornaTabellaInterni(const CampiEvento& v);
 
 signals:

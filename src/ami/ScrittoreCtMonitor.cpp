@@ -3,16 +3,6 @@
 ScrittoreCtMonitor::ScrittoreCtMonitor(LavoratoreDb& lavoratore, QObject* parent)
     : QObject(parent), lavoratore_(&lavoratore) {}
 
-ScrittoreCtMonitor::ScrittoreCtMonitor(std::function<QString()> connstring, PathMapper paths,
-                                       QObject* parent)
-    : QObject(parent), proprio_(std::make_unique<LavoratoreDb>(
-                           [f = std::move(connstring)] {
-                               return LavoratoreDb::Impostazioni{f ? f() : QString(), 5000};
-                           },
-                           std::move(paths))),
-      lavoratore_(proprio_.get()) {}
-
-// The own worker, when there is one, still writes the waiting rows (the logout) before it ends.
 ScrittoreCtMonitor::~ScrittoreCtMonitor() = default;
 
 void ScrittoreCtMonitor::accoda(const RigaMonitor& riga) {

@@ -19,10 +19,6 @@ class ScrittoreCtMonitor : public QObject {
 public:
     // On the program's worker, which must outlive this object.
     explicit ScrittoreCtMonitor(LavoratoreDb& lavoratore, QObject* parent = nullptr);
-    // On a worker of its own: `connstring` gives the connection string for the next row (read
-    // on the caller's thread); `paths` maps the file of an SQLite connection string.
-    ScrittoreCtMonitor(std::function<QString()> connstring, PathMapper paths,
-                       QObject* parent = nullptr);
     ~ScrittoreCtMonitor() override;
 
     // Queues `riga` (its oraLogin is written only until one write has succeeded).
@@ -37,7 +33,6 @@ signals:
     void errore(const QString& testo);
 
 private:
-    std::unique_ptr<LavoratoreDb> proprio_;
     LavoratoreDb* lavoratore_ = nullptr;
     std::shared_ptr<std::atomic<bool>> oraLoginScritta_ =
         std::make_shared<std::atomic<bool>>(false);

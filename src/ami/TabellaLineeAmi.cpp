@@ -82,10 +82,6 @@ bool TabellaLineeAmi::MioCanale(const QString& canale, const QString& txtInterno
     return !canale.isEmpty() && canale.contains(txtInterno);
 }
 
-bool TabellaLineeAmi::SuoCanale(const QString& canale, const QString& txtNumeroDaChiamare) {
-    return !canale.isEmpty() && canale.contains(txtNumeroDaChiamare);
-}
-
 bool TabellaLineeAmi::MioCanale(const CampoAmi& canale, const TestoCercato& txtInterno) {
     return contiene(canale, txtInterno);
 }

@@ -41,9 +41,8 @@ public:
 
     // `canale` contains the own channel text (empty channel: false).
     static bool MioCanale(const QString& canale, const QString& txtInterno);
-    // `canale` contains the dial field's text (empty channel: false).
-    static bool SuoCanale(const QString& canale, const QString& txtNumeroDaChiamare);
-    // The same two tests on a received field, made on its bytes.
+    // The same test on a received field, made on its bytes; and whether the field contains the
+    // dial field's text (empty field: false).
     static bool MioCanale(const CampoAmi& canale, const TestoCercato& txtInterno);
     static bool SuoCanale(const CampoAmi& canale, const TestoCercato& txtNumeroDaChiamare);
 

@@ -482,14 +482,6 @@ void Applicazione::IniziaIAX() {
     presTelefono_->IniziaIAX();
 }
 
-void Applicazione::mnuIAXSetup_Click() {
-    presTelefono_->mnuIAXSetup_Click();
-}
-
-MotoreVoce* Applicazione::voce() {
-    return presTelefono_->voce();
-}
-
 void Applicazione::MessPhone(const QString& testo, std::int32_t label) {
     finestraTel_.MessPhone(testo, label);
 }

@@ -136,8 +136,6 @@ public:
     void AvviaSpegnimento(bool riavvio) override;
 
     Frm_Main_Asterisk& finestra() { return *main_; }
-    // Softphone mode's voice engine binding (null before softphone mode starts).
-    MotoreVoce* voce();
     // Softphone mode's presenter: the phone window, its logic and the voice engine.
     PresentatoreTelefono& telefono() { return *presTelefono_; }
     // The main window's and the agenda's presenters, manager mode's parts, the monitor, the
@@ -155,8 +153,6 @@ public:
     MessaggiApp& messaggi() { return *messaggi_; }
     // The call pop-up's presenter.
     PresentatorePopup& popup() { return *popup_; }
-    // The IAX profile form, shown without waiting.
-    void mnuIAXSetup_Click();
 
 private:
     // The program's one login check, made on first use with its hooks.

@@ -97,6 +97,8 @@ void PresentatoreMain::mostraLimiti() {
         limiti_ = new Frm_Limiti_Telefonici(s_, &p_.main);
         limiti_->setAttribute(Qt::WA_DeleteOnClose);
         limiti_->setWindowFlag(Qt::Window);
+        // The window opens on the budget file as it stands.
+        limiti_->carica();
     }
     limiti_->show();
 }

@@ -8,7 +8,4 @@ class PathMapper;
 // the program writes for other tools of the workstation to read.
 namespace RegistroProgramma {
 QString percorso(const PathMapper& paths);
-// Returns false when the file could not be written.
-bool scrivi(const PathMapper& paths, const QString& sezione, const QString& chiave,
-            const QString& valore);
 } // namespace RegistroProgramma

@@ -387,25 +387,6 @@ void LineeSoftphone::ConnessoOutBound(std::int32_t& Linea) {
     broadcast(QStringLiteral("talk (out) ") + (c_.finestra ? c_.finestra->dispNum() : QString()));
 }
 
-void LineeSoftphone::ConnessoGenerico(std::int32_t& Linea) {
-    if (!lineaValida(Linea, "ConnessoGenerico"))
-        return;
-    if (SonoConnesso(Linea))
-        return;
-    if (c_.finestra)
-        c_.finestra->SettaTimerDurata(1000);
-    if (c_.servizi)
-        c_.servizi->FermaSuono();
-    SettaStato(Linea, 5);
-    InizioDatiLog(Linea);
-    DatiLinea& L = linea(Linea);
-    L.Connesso = 1;
-    L.Stato = StatoLineaSoftphone::Connessa;
-    L.Esito = QStringLiteral("Ok");
-    L.Direzione = QStringLiteral("Rx");
-    SettaDragModePerTastoLinea();
-}
-
 void LineeSoftphone::LineaLibera(std::int32_t& Linea, const QString& motivo) {
     if (!lineaValida(Linea, "LineaLibera"))
         return;
@@ -515,6 +496,19 @@ void LineeSoftphone::Chiama() {
     if (c_.servizi)
         c_.servizi->imgTasti_Click(TastiTelefono::TastoChiama);
     s_.ChiamataManualeAutorizzata = false;
+}
+
+void LineeSoftphone::Richiama() {
+    const std::int32_t k = tasti_.cTastoRedial;
+    if (k == 0)
+        return;
+    IniziaCall();
+    if (c_.servizi)
+        c_.servizi->imgTasti_Click(k);
+}
+
+QString LineeSoftphone::dispNum() const {
+    return c_.finestra ? c_.finestra->dispNum() : QString();
 }
 
 void LineeSoftphone::IniziaCall() {

@@ -101,11 +101,6 @@ public:
         std::int32_t l = Linea;
         ConnessoOutBound(l);
     }
-    void ConnessoGenerico(std::int32_t& Linea);
-    void ConnessoGenerico(const std::int32_t& Linea) {
-        std::int32_t l = Linea;
-        ConnessoGenerico(l);
-    }
     void LineaLibera(std::int32_t& Linea, const QString& motivo);
     void LineaLibera(const std::int32_t& Linea, const QString& motivo) {
         std::int32_t l = Linea;
@@ -122,6 +117,9 @@ public:
     void ChiamataDaPq();
     void SettaCampagna(const QString& Campagna);
     void Chiama();
+    // Redial: presses the skin's redial key (which dials the number for redial), when the skin
+    // has one.
+    void Richiama();
     void IniziaCall();
     void Rispondi(std::int32_t k);
     void Hangup();
@@ -132,6 +130,8 @@ public:
 
     // Last call-state flags reported by the engine for any line.
     std::int16_t UltimoStatoIax() const { return ultimoStatoIax_; }
+    // The phone window's number display.
+    QString dispNum() const;
     // Number for redial: the other party's number of the last call, or the last dialled.
     const QString& NumeroRichiamata() const { return numeroRichiamata_; }
     void setNumeroRichiamata(const QString& numero) { numeroRichiamata_ = numero; }

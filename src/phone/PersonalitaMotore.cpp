@@ -48,8 +48,3 @@ void PersonalitaMotore::spegniHangup() {
     if (finestra_)
         finestra_->DisabilitaIconaHangup();
 }
-
-void PersonalitaMotore::mostraPronto() {
-    if (finestra_)
-        finestra_->AvvisaPronto();
-}

@@ -64,9 +64,8 @@ protected:
     bool dllRegistrato() const;
     // Shows `testo` on the phone window's label `label`.
     void avviso(const QString& testo, std::int32_t label = 0);
-    // The hang-up key disabled / the ready display.
+    // The hang-up key disabled.
     void spegniHangup();
-    void mostraPronto();
 
 private:
     RegistrazioneIax* registrazione_;

@@ -466,17 +466,3 @@ std::optional<RicercaChiamante::DatiClid> RicercaChiamante::SmistaClid(const QSt
         return std::nullopt;
     return d;
 }
-
-QString RicercaChiamante::PerNomeFile(const QString& descrizione) {
-    QString t = descrizione;
-    for (QChar& c : t) {
-        const auto cat = c.category();
-        if (c == QLatin1Char('/') || c == QLatin1Char('\\') || c == QLatin1Char(':') ||
-            cat == QChar::Other_Control || cat == QChar::Separator_Line ||
-            cat == QChar::Separator_Paragraph)
-            c = QLatin1Char('_');
-    }
-    while (t.contains(QLatin1String("..")))
-        t.replace(QLatin1String(".."), QLatin1String("_"));
-    return t;
-}

@@ -109,10 +109,6 @@ public:
     // three pieces between "-", a number above 1 and a whole-number key; otherwise nothing.
     static std::optional<DatiClid> SmistaClid(const QStringList& campi);
 
-    // A case tag made fit to begin a file name: no path separators, no "..", no drive colon,
-    // no control characters.
-    static QString PerNomeFile(const QString& descrizione);
-
 private:
     struct Slot {
         QString numero;

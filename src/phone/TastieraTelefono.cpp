@@ -145,14 +145,6 @@ void TastieraTelefono::imgTasti_Click(std::int32_t Index) {
     }
 }
 
-void TastieraTelefono::Richiama() {
-    const std::int32_t k = linee_.tasti().cTastoRedial;
-    if (k == 0)
-        return;
-    linee_.IniziaCall();
-    imgTasti_Click(k);
-}
-
 // --- call keys ---
 
 void TastieraTelefono::tastoChiama() {
@@ -700,10 +692,10 @@ void TastieraTelefono::GestTastoPremuto(const QString& Cosa) {
 void TastieraTelefono::SuonaDTMF(const QString& Cosa) {
     if (!s_.FlagSuonaDTMF || Cosa.size() != 1)
         return;
-    const auto p = ToneBank::KeyOrder.find(Cosa.at(0).toLatin1());
-    if (Cosa.at(0).unicode() > 0x7F || p == std::string_view::npos)
+    const int tono = ToneBank::keyToneId(Cosa.at(0));
+    if (tono == 0)
         return;
     toni_.AzzTimer();
     suoni_.FermaSuono();
-    suoni_.SuonaCustom(ToneBank::FirstKeyTone + 1 + static_cast<int>(p));
+    suoni_.SuonaCustom(tono);
 }

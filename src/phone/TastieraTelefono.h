@@ -49,8 +49,6 @@ public:
 
     // A key of the phone pressed, by its index in the skin's key array.
     void imgTasti_Click(std::int32_t Index);
-    // Redial through the redial key, when the skin has one.
-    void Richiama();
     // Holds line `Linea` (0-based; a negative line becomes 0).
     void Hold(std::int32_t& Linea);
     // Blind transfer of line `LineaCorr` (1 to 6; 0 the current line, written back) to `achi`;

@@ -120,20 +120,6 @@ void PuntatoreTasti::AbilitaIconaHangUp() {
         f_.mostra(FinestraSkin::kTastoHang, f_.PicImageIn[h]);
 }
 
-void PuntatoreTasti::SettaIconaMailBox(std::int32_t NewMessages) {
-    const std::int32_t k = f_.cTastoMailBox;
-    if (k == 0 || !f_.esisteTasto(k))
-        return;
-    ControlloSkin& tasto = f_.tasti[static_cast<std::size_t>(k)];
-    if (NewMessages < 1) {
-        tasto.visibile = false;
-    } else {
-        tasto.visibile = true;
-        tasto.tooltip = QString::number(NewMessages) + QStringLiteral(" nuovi messaggi ");
-    }
-    f_.segnaCambiato(k);
-}
-
 void PuntatoreTasti::LabelAggiuntiva_Change(std::int32_t Index) {
     if (Index != 0 || f_.etichette.empty())
         return;

@@ -44,7 +44,6 @@ public:
     void TastoOver(std::int32_t index);
     void DisabilitaIconaHangup();
     void AbilitaIconaHangUp();
-    void SettaIconaMailBox(std::int32_t NewMessages);
     void LabelAggiuntiva_Change(std::int32_t Index);
 
     // Pointer on the keys. `destroTenuto`: the right button is held during the move.

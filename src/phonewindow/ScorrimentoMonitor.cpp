@@ -45,13 +45,4 @@ QList<std::int32_t> chiusura(std::int32_t top, std::int32_t altezza, std::int32_
     return posizioni(top, -altezza, 2 * passo);
 }
 
-QString PathShareServer(const QString& spoolOutgoing) {
-    int trovati = 0;
-    for (qsizetype i = 0; i < spoolOutgoing.size(); ++i) {
-        if (spoolOutgoing.at(i) == QLatin1Char('\\') && ++trovati == 4)
-            return spoolOutgoing.left(i + 1);
-    }
-    return {};
-}
-
 } // namespace ScorrimentoMonitor

@@ -31,8 +31,4 @@ QList<std::int32_t> posizioni(std::int32_t da, std::int32_t a, std::int32_t pass
 // (at least 100) apart.
 QList<std::int32_t> chiusura(std::int32_t top, std::int32_t altezza, std::int32_t topTelefono);
 
-// The root of the PBX server's share: the outgoing spool path up to and including its fourth
-// "\"; empty when it has fewer.
-QString PathShareServer(const QString& spoolOutgoing);
-
 } // namespace ScorrimentoMonitor

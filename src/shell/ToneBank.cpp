@@ -145,13 +145,13 @@ QByteArray ToneBank::custom(int id) {
     return keyTones[static_cast<size_t>(index)];
 }
 
-QByteArray ToneBank::keyTone(QChar key) {
+int ToneBank::keyToneId(QChar key) {
     if (key.unicode() == 0 || key.unicode() > 0x7f)
-        return {};
+        return 0;
     const auto pos = KeyOrder.find(static_cast<char>(key.unicode()));
     if (pos == std::string_view::npos)
-        return {};
-    return custom(FirstKeyTone + 1 + static_cast<int>(pos));
+        return 0;
+    return FirstKeyTone + 1 + static_cast<int>(pos);
 }
 
 std::optional<ToneBank::WavLayout> ToneBank::parseWav(const QByteArray& wav) {

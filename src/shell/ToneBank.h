@@ -28,8 +28,9 @@ public:
     static QByteArray sound(int id);
     // The WAV file of CUSTOM resource `id` (107..118); empty for any other id.
     static QByteArray custom(int id);
-    // The key tone of a keypad key ('0'..'9', '*', '#'); empty for any other character.
-    static QByteArray keyTone(QChar key);
+    // The CUSTOM resource of a keypad key's tone ('0'..'9', '*', '#'); 0 for any other
+    // character.
+    static int keyToneId(QChar key);
 
     // Where the parts of a RIFF/WAVE file lie, as read from its headers.
     struct WavLayout {

@@ -23,10 +23,3 @@ QString RiempiSpazi(const QString& text, std::int32_t width) {
 bool DataDiProva(const Clock& clock) {
     return clock.today() == QDate(2007, 11, 27);
 }
-
-std::int32_t DataUnix(const QDateTime& d) {
-    // Both ends are wall-clock values: count days and seconds of the day without any zone.
-    const qint64 days = QDate(1970, 1, 1).daysTo(d.date());
-    const qint64 secs = days * 86400 + d.time().msecsSinceStartOfDay() / 1000;
-    return static_cast<std::int32_t>(secs);
-}

@@ -15,6 +15,3 @@ QString TogliNull(QString& text);
 QString RiempiSpazi(const QString& text, std::int32_t width);
 // True on the fixed test day, 27 November 2007.
 bool DataDiProva(const Clock& clock);
-// Whole seconds from 1 January 1970 00:00:00 to `d`, both taken as local wall-clock times
-// (no time-zone conversion).
-std::int32_t DataUnix(const QDateTime& d);

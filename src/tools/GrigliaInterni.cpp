@@ -175,12 +175,6 @@ void GrigliaInterni::DumpMonitor(const QString& adesso) {
     }
 }
 
-void GrigliaInterni::EventoNuovoStato(const QString& stato, int i, const QString& numeroChiamato,
-                                      const QString& numeroDaChiamare) {
-    if (i >= 0 && i < conta())
-        EventoNuovoStato(stato, scrivi(i), numeroChiamato, numeroDaChiamare);
-}
-
 void GrigliaInterni::EventoNuovoStato(const QString& stato, TesseraInterno& t,
                                       const QString& numeroChiamato,
                                       const QString& numeroDaChiamare) {

@@ -60,10 +60,8 @@ public:
 
     // PBX feed: every tile from the extension table; `adesso` is the time stamp's text.
     void DumpMonitor(const QString& adesso);
-    // One PBX state text applied to tile `i`; `numeroChiamato` is the call's number and
+    // One PBX state text applied to tile `t`; `numeroChiamato` is the call's number and
     // `numeroDaChiamare` the main window's dial field.
-    void EventoNuovoStato(const QString& stato, int i, const QString& numeroChiamato,
-                          const QString& numeroDaChiamare);
     static void EventoNuovoStato(const QString& stato, TesseraInterno& t,
                                  const QString& numeroChiamato, const QString& numeroDaChiamare);
     // Colour index of a line-state text.

@@ -448,11 +448,6 @@ void Frm_Main_Asterisk::Mess(const QString& cosa) {
 }
 
 void Frm_Main_Asterisk::Inn(const QString&) {}
-void Frm_Main_Asterisk::Debugl(const QString&, long) {}
-
-void Frm_Main_Asterisk::Debugga(const QString& cosa) {
-    state_.debugLog.Debugga(cosa);
-}
 
 void Frm_Main_Asterisk::AzzeraFileLog() {
     state_.debugLog.AzzeraFileLog();

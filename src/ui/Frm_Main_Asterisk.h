@@ -52,8 +52,6 @@ public:
     // Trace hooks of the manager link.
     void Mess(const QString& cosa);
     void Inn(const QString& cosa);
-    void Debugl(const QString& cosa, long livello);
-    void Debugga(const QString& cosa);
     void AzzeraFileLog();
     // The event trace follows its last line (at its next update).
     void Ultimo2();

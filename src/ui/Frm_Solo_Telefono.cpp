@@ -414,16 +414,8 @@ std::int32_t Frm_Solo_Telefono::valoreSliderSpk() const {
     return c ? c->valore : 0;
 }
 
-void Frm_Solo_Telefono::setValoreSliderSpk(std::int32_t valore) {
-    setValoreCursore(kSliderSpk, valore);
-}
-
 bool Frm_Solo_Telefono::SalvaSkin() {
     return caricatore_.SalvaSkin();
-}
-
-QWidget* Frm_Solo_Telefono::PicSkin() const {
-    return picSkin_;
 }
 
 TastoSkin* Frm_Solo_Telefono::tasto(std::int32_t i) const {

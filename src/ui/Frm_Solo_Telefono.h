@@ -109,11 +109,9 @@ public:
     std::int32_t valoreSliderMic() const;
     void setValoreSliderMic(std::int32_t valore);
     std::int32_t valoreSliderSpk() const;
-    void setValoreSliderSpk(std::int32_t valore);
 
     TastoSkin* tasto(std::int32_t i) const;
     QWidget* widgetDi(const ControlloSkin& c) const;
-    QWidget* PicSkin() const;
 
 signals:
     // A key clicked, by its index.

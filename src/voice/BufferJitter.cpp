@@ -61,11 +61,6 @@ void BufferJitter::salta(int frame) {
         prendi(scarto);
 }
 
-void BufferJitter::azzera() {
-    jitter_buffer_reset(jb_);
-    iniziato_ = false;
-}
-
 int BufferJitter::ritardoMs() const {
     if (!iniziato_)
         return 0;

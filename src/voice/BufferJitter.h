@@ -23,7 +23,6 @@ public:
     bool prendi(std::int16_t* pcm160);
     // Drops the next `frame` frames: the player missed their turn (a stalled thread).
     void salta(int frame);
-    void azzera();
     // The delay the buffer adds now: the voice received and not yet played, in ms.
     int ritardoMs() const;
 

@@ -88,7 +88,7 @@ TEST(CampiInByte, CanaleMioESuoComeSulTesto) {
                       TabellaLineeAmi::MioCanale(decodificato, testo))
                 << canale.constData() << " / " << testo.toStdString();
             EXPECT_EQ(TabellaLineeAmi::SuoCanale(CampoAmi(QByteArrayView(canale)), cercato),
-                      TabellaLineeAmi::SuoCanale(decodificato, testo))
+                      !decodificato.isEmpty() && decodificato.contains(testo))
                 << canale.constData() << " / " << testo.toStdString();
             // A field holding a text the handling set is tested on that text.
             EXPECT_EQ(TabellaLineeAmi::MioCanale(CampoAmi(decodificato), cercato),
@@ -133,7 +133,7 @@ TEST(CampiInByte, TabellaInterniComeConITesti) {
         {"SIP/123456-1", "SIP/-", "", "", "Up", "1e9", "N"},
     };
     for (const Evento& e : eventi) {
-        sulTesto.peer.AggiornaTabellaInterni(ElencoPeer::ValoriEvento{
+        sulTesto.peer.AggiornaTabellaInterni(ElencoPeer::CampiEvento{
             TestoAmi::decodifica(e.canale), TestoAmi::decodifica(e.canale2),
             TestoAmi::decodifica(e.sorgente), TestoAmi::decodifica(e.destinazione),
             TestoAmi::decodifica(e.stato), TestoAmi::decodifica(e.callerId),

@@ -205,7 +205,7 @@ TEST(CollegamentoAmi, MessaggiArrivatiMentreIlParserLavoraSonoGestitiInOrdine) {
     const qsizetype dopoDial = s.indexOf("Event: Newstate");
     lente.dentro = [&] {
         server.invia(s.mid(dopoDial));
-        b.link.Attesa(0.1);
+        QTest::qWait(100);
     };
     server.invia(s.left(dopoDial));
     EXPECT_TRUE(QTest::qWaitFor([&] { return lente.chiamate.size() >= 4; }, 2000));

@@ -27,8 +27,12 @@ protected:
         db.configura(tmp);
         s().UtenteAttuale = "A12";
         s().IdTileInterno = "201";
-        scrittore =
-            std::make_unique<ScrittoreCtMonitor>([this] { return db.connstring(); }, tmp.paths());
+        lavoratore = std::make_unique<LavoratoreDb>(
+            [this] {
+                return LavoratoreDb::Impostazioni{db.connstring(), 5000};
+            },
+            tmp.paths());
+        scrittore = std::make_unique<ScrittoreCtMonitor>(*lavoratore);
         monitor.usaScrittore(scrittore.get());
     }
     StatoTelefono& s() { return tmp.state(); }
@@ -39,6 +43,7 @@ protected:
     UscitaUdpProva uscita{pq71.port()};
     CtMonitor monitor{tmp.state()};
     AvvisaPQ avvisa{tmp.state(), uscita, monitor};
+    std::unique_ptr<LavoratoreDb> lavoratore;
     std::unique_ptr<ScrittoreCtMonitor> scrittore;
 };
 
@@ -59,7 +64,9 @@ TEST_F(DbCtMonitorSeparato, RowFollowsTheNoticesAndTheLogoutIsWrittenAtTheEnd) {
     EXPECT_EQ(r[0], QVariantList({"201", "TALKING", "AST", "09:05:07"})) << "OraLogin once";
 
     avvisa(-1);
-    scrittore.reset(); // shut-down: the waiting row is still written
+    // Shut-down: the worker still writes the waiting row.
+    scrittore.reset();
+    lavoratore.reset();
     r = db.righe(kRiga);
     ASSERT_EQ(r.size(), 1);
     EXPECT_EQ(r[0][1], "OFF");

@@ -42,9 +42,18 @@ TEST(ElencoPeer, EventiDiChiamataRiempionoLaTabella) {
     BancoAmi b;
     b.monitor.tessere = QStringList{"300", "301"};
     auto& e = b.st.TabellaInterni[1];
-    b.peer.AggiornaTabellaInterni({"SIP/301-1", "", "", "", "Ringing", "0612345678", "Rossi"});
-    b.peer.AggiornaTabellaInterni({"SIP/301-1", "", "", "", "Up", "0698765432", "Bianchi"});
-    b.peer.AggiornaTabellaInterni({"SIP/301-1", "", "", "", "", "0655555555", "Verdi"});
+    const auto evento = [&](const char* stato, const char* numero, const char* nome) {
+        b.peer.AggiornaTabellaInterni(ElencoPeer::CampiEvento{QByteArrayView("SIP/301-1"),
+                                                              {},
+                                                              {},
+                                                              {},
+                                                              QByteArrayView(stato),
+                                                              QByteArrayView(numero),
+                                                              QByteArrayView(nome)});
+    };
+    evento("Ringing", "0612345678", "Rossi");
+    evento("Up", "0698765432", "Bianchi");
+    evento("", "0655555555", "Verdi");
     EXPECT_EQ(e.Interno, "301");
     EXPECT_EQ(e.Canale, "SIP/301-1");
     EXPECT_EQ(e.StatoTesto, "Up");

@@ -5,6 +5,7 @@
 #include "app/PresentatoreAgenda.h"
 #include "app/ProgrammaTelefono.h"
 #include "phone/LineeSoftphone.h"
+#include "phone/Saldo.h"
 #include "phone/TastieraTelefono.h"
 #include "phone/ToniTelefono.h"
 #include "support/Controllo.h"
@@ -33,6 +34,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QLineEdit>
 #include <QMediaDevices>
@@ -46,6 +48,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSlider>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -650,4 +653,66 @@ TEST(TelefonoProgramma, ASlotChosenWithoutTheControlIsNamedOnThePhone) {
               QStringLiteral("Chiamata a 702 - ActiveX non attivato"));
     EXPECT_EQ(p.telefono()->testoControllo(QStringLiteral("dispNum")), QStringLiteral("702"));
     EXPECT_FALSE(p.motore()->elenco().join(u',').contains(QStringLiteral("call ")));
+}
+
+// The main window's action item "Chiama" with nothing on the phone's display redials the last
+// number through the phone's redial key.
+TEST(TelefonoProgramma, TheMainWindowsCallItemRedialsFromAnEmptyDisplay) {
+    ProgrammaTelefono p;
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    Frm_Solo_Telefono* tel = p.telefono();
+    ASSERT_GT(tel->skin().cTastoRedial, 0);
+    TelefonoSkin* skin = p.programma().telefono().telefonoSkin();
+    QTest::keyClick(tel, Qt::Key_Escape);
+    QTest::keyClicks(tel, QStringLiteral("302"));
+    QTest::mouseClick(tel->tasto(13), Qt::LeftButton, {}, QPoint(6, 6));
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
+        return p.motore()->elenco().contains(QStringLiteral("call 302"));
+    })) << p.motore()->elenco().join(u',').toStdString();
+    // Connected, then hung up with the hang-up key: the display is empty again.
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return p.aPq71("STAT:256").size() == 1; }));
+    QTest::mouseClick(tel->tasto(12), Qt::LeftButton, {}, QPoint(6, 6));
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return skin->dispNum().isEmpty(); }))
+        << skin->dispNum().toStdString();
+    p.motore()->azzera();
+
+    Frm_Main_Asterisk& main = p.programma().finestra();
+    main.show();
+    QTest::mouseClick(&main, Qt::RightButton, {}, QPoint(20, 20));
+    QMenu* menu = main.findChild<QMenu*>(QStringLiteral("Menu"));
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return menu->isVisible(); }));
+    QAction* azione = main.findChild<QAction*>(QStringLiteral("mnuAzione"));
+    ASSERT_NE(azione, nullptr);
+    EXPECT_EQ(azione->text(), QStringLiteral("Chiama"));
+    QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(azione).center());
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
+        return p.motore()->elenco().contains(QStringLiteral("call 302"));
+    })) << p.motore()->elenco().join(u',').toStdString();
+    EXPECT_EQ(skin->dispNum(), QStringLiteral("302"));
+}
+
+// The hidden word "saldivox" opens the limits editor on the budget file as it stands.
+TEST(TelefonoProgramma, TheLimitsEditorOpensOnTheBudgetFile) {
+    ProgrammaTelefono p;
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    QFile saldi(Saldo::percorsoFile(p.stato()));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(saldi).absolutePath()));
+    ASSERT_TRUE(saldi.open(QIODevice::WriteOnly));
+    saldi.write("[A12]\r\nLimite=50\r\nConsumo=12,35\r\n[B7]\r\nLimite=10\r\nConsumo=1\r\n");
+    saldi.close();
+    Frm_Solo_Telefono* tel = p.telefono();
+    QTest::keyClick(tel, Qt::Key_Escape);
+    QTest::keyClicks(tel, QStringLiteral("saldivox"));
+    QWidget* limiti = nullptr;
+    ASSERT_TRUE(ProgrammaTelefono::attendi(
+        [&] { return (limiti = finestraVisibile("Frm_Limiti_Telefonici")) != nullptr; }));
+    auto* griglia = limiti->findChild<QTableWidget*>(QStringLiteral("F1Book1"));
+    ASSERT_NE(griglia, nullptr);
+    const auto cella = [&](int r, int c) {
+        const QTableWidgetItem* i = griglia->item(r, c);
+        return i ? i->text() : QString();
+    };
+    EXPECT_EQ((QStringList{cella(0, 0), cella(0, 1), cella(0, 2), cella(1, 0), cella(1, 2)}),
+              (QStringList{"A12", "50", "12,35", "B7", "1"}));
 }

@@ -70,24 +70,6 @@ TEST_F(CicloChiamata, ConnectMarksTheAnswer) {
     EXPECT_EQ(b.presenza.presenze.last(), "talk (out) 0612345");
 }
 
-TEST_F(CicloChiamata, ConnessoGenerico) {
-    s.Linee[2].Stato = 2;
-    b.linee.ConnessoGenerico(1);
-    EXPECT_TRUE(b.avviso.avvisi.isEmpty());
-    EXPECT_EQ(s.Linee[2].Esito, "");
-
-    s.Linee[1].Numero = "300";
-    b.linee.ConnessoGenerico(0);
-    const DatiLinea& L = s.Linee[1];
-    EXPECT_EQ(L.Stato, 5);
-    EXPECT_EQ(L.Connesso, 1);
-    EXPECT_EQ(L.Esito, "Ok");
-    EXPECT_EQ(L.Direzione, "Rx");
-    EXPECT_EQ(L.NumeroLog, "300");
-    EXPECT_EQ(b.avviso.codici(), QVector<std::int32_t>{256});
-    EXPECT_EQ(s.TabellaInterni[1].Stato, 4);
-}
-
 TEST_F(CicloChiamata, FreeUnansweredCall) {
     squilla(0, "0612345");
     orologio.advanceMs(7000);

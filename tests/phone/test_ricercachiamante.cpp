@@ -89,24 +89,6 @@ TEST(RicercaChiamante, ClidMessageNamesACallerOnlyWhenWhole) {
     }
 }
 
-TEST(RicercaChiamante, RecordingNamePartHasNoPathOrControls) {
-    struct Case {
-        const char* in;
-        const char* out;
-    } cases[] = {
-        {"IN_U3_CA_112025_POS77_ACME S.p.A.", "IN_U3_CA_112025_POS77_ACME S.p.A."},
-        {"../../etc/passwd", "____etc_passwd"},
-        {"OUT_a\\b_C:x", "OUT_a_b_C_x"},
-        {"x...y", "x_.y"},
-        {"a\r\nb\tc", "a__b_c"},
-    };
-    for (const Case& c : cases) {
-        const QString r = RicercaChiamante::PerNomeFile(QString::fromLatin1(c.in));
-        EXPECT_EQ(r, c.out) << c.in;
-        EXPECT_FALSE(r.contains("..") || r.contains('/') || r.contains('\\'));
-    }
-}
-
 TEST(RicercaChiamante, CacheIsARingOfNinetyNineNeverUpdated) {
     TempProgramFolder tmp;
     RotteAutomatiche rotte;

@@ -226,7 +226,7 @@ TEST_F(Tastiera, RedialAndClear) {
     b.motore.emitCallState(0, 0);
     b.finestra.numero.clear();
     b.motore.azzera();
-    b.tastiera.Richiama();
+    b.linee.Richiama();
     EXPECT_EQ(b.motore.elenco(), (QStringList{"firstFreeCall", "call 0612345"}));
     b.premi("clear");
     EXPECT_EQ(b.finestra.eventi.last(), "AvvisaPronto");

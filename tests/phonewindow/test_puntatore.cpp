@@ -151,15 +151,8 @@ TEST(PuntatoreTasti, RightPressDragsOnlyACallThatIsUp) {
     EXPECT_EQ(p.pt.imgTasti_MouseDown(p.f.PrimaImgLinee + 1, Pulsante::Destro), Azione::Nessuna);
 }
 
-TEST(PuntatoreTasti, MailboxKeyLabelsAndKeyPlacing) {
+TEST(PuntatoreTasti, LabelsAndKeyPlacing) {
     Puntatore p;
-    const int mb = p.f.cTastoMailBox;
-    p.pt.SettaIconaMailBox(0);
-    EXPECT_FALSE(p.f.tasti[mb].visibile);
-    p.pt.SettaIconaMailBox(3);
-    EXPECT_TRUE(p.f.tasti[mb].visibile);
-    EXPECT_EQ(p.f.tasti[mb].tooltip, QStringLiteral("3 nuovi messaggi "));
-
     p.f.etichette[1].testo = QStringLiteral("altro");
     p.pt.LabelAggiuntiva_Change(1);
     EXPECT_TRUE(p.tray.isEmpty());

@@ -47,12 +47,4 @@ TEST(ScorrimentoMonitor, SlidesEndExactlyAtTheirTarget) {
     EXPECT_EQ(posizioni(0, 30, 0).last(), 30); // a zero step still ends
 }
 
-TEST(ScorrimentoMonitor, ShareRootOfTheSpoolPath) {
-    EXPECT_EQ(PathShareServer(QStringLiteral("\\\\pbx01\\spool\\asterisk\\outgoing\\")),
-              QStringLiteral("\\\\pbx01\\spool\\"));
-    EXPECT_EQ(PathShareServer(QStringLiteral("Z:\\spool\\asterisk\\outgoing")), QString());
-    EXPECT_EQ(PathShareServer(QStringLiteral("Z:\\a\\b\\c\\d")), QStringLiteral("Z:\\a\\b\\c\\"));
-    EXPECT_EQ(PathShareServer(QString()), QString());
-}
-
 } // namespace

@@ -162,7 +162,7 @@ TEST(ToneBankTest, IdsAndKeysThatAreNoToneGiveNothing) {
     for (int id : {-1, 0, 103, 104, 105, 106, 119, 1000})
         EXPECT_TRUE(ToneBank::custom(id).isEmpty()) << "CUSTOM " << id;
     for (QChar key : {QChar('A'), QChar(' '), QChar('+'), QChar(u'\0'), QChar(u'\u0660')})
-        EXPECT_TRUE(ToneBank::keyTone(key).isEmpty()) << int(key.unicode());
+        EXPECT_TRUE(ToneBank::custom(ToneBank::keyToneId(key)).isEmpty()) << int(key.unicode());
 }
 
 TEST(ToneBankTest, KeyTonesCarryTheStandardDtmfPairOfTheirKey) {
@@ -180,7 +180,7 @@ TEST(ToneBankTest, KeyTonesCarryTheStandardDtmfPairOfTheirKey) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.key);
         const QByteArray wav = ToneBank::custom(c.id);
-        EXPECT_EQ(ToneBank::keyTone(QChar(c.key)), wav);
+        EXPECT_EQ(ToneBank::custom(ToneBank::keyToneId(QChar(c.key))), wav);
         const std::vector<int> s = samplesOf(wav);
         ASSERT_EQ(s.size(), 3200u);
 
@@ -340,8 +340,8 @@ TEST(SuoniTest, KeyToneUsesItsOwnBufferAndTheSamePlayer) {
     suoni.SuonaRisorsa(104);
     suoni.SuonaCustom(115);
     EXPECT_EQ(suoni.DatiSuono, ToneBank::sound(104));
-    EXPECT_EQ(suoni.DatiCustom, ToneBank::keyTone('8'));
-    EXPECT_EQ(player.playing, ToneBank::keyTone('8'));
+    EXPECT_EQ(suoni.DatiCustom, ToneBank::custom(ToneBank::keyToneId('8')));
+    EXPECT_EQ(player.playing, ToneBank::custom(ToneBank::keyToneId('8')));
 }
 
 TEST(QtTonePlayerTest, InvalidFilesPlayNothingAndStopIsAlwaysHarmless) {
@@ -385,7 +385,7 @@ TEST(QtTonePlayerTest, PlayReplaceAndStopReturnAtOnceWithOrWithoutAnAudioDevice)
     EXPECT_FALSE(player->isPlaying());
 
     // Destroyed in the middle of a sound.
-    player->play(ToneBank::keyTone('#'));
+    player->play(ToneBank::custom(ToneBank::keyToneId('#')));
     player.reset();
     waitFor([] { return false; }, 50);
 }
@@ -496,7 +496,7 @@ TEST(QtTonePlayerTest, SoundPlaysToItsEndAndThenReleasesTheDevice) {
         GTEST_SKIP() << "no sound server to play and record on";
 
     QtTonePlayer player(sink.device());
-    player.play(ToneBank::keyTone('8'));
+    player.play(ToneBank::custom(ToneBank::keyToneId('8')));
     ASSERT_TRUE(player.isPlaying());
     EXPECT_TRUE(waitFor([&] { return !player.isPlaying(); }, 5000));
 
@@ -518,7 +518,7 @@ TEST(QtTonePlayerTest, NewSoundCutsTheOldOneAndPlaysFromItsStart) {
     QtTonePlayer player(sink.device());
     player.play(ToneBank::sound(104)); // 4.6 s of dial tone
     waitFor([] { return false; }, 400);
-    player.play(ToneBank::keyTone('#'));
+    player.play(ToneBank::custom(ToneBank::keyToneId('#')));
     const auto windows = dominantPerWindow(recorder.finish(1500), {350, 941});
 
     // Dial tone (350 Hz), then the whole key tone (941 Hz) and no more dial tone after it.

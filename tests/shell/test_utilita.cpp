@@ -4,9 +4,7 @@
 #include "shell/Utilita.h"
 #include "support/ManualClock.h"
 #include "support/TempProgramFolder.h"
-#include "ui/SelezioneTesto.h"
 
-#include <QLineEdit>
 #include <gtest/gtest.h>
 
 namespace {
@@ -78,19 +76,6 @@ TEST(Utilita, DataDiProvaOnlyOnTheTestDay) {
     EXPECT_TRUE(DataDiProva(clock));
     clock.set(QDateTime(QDate(2007, 11, 28), QTime(0, 0)));
     EXPECT_FALSE(DataDiProva(clock));
-}
-
-TEST(Utilita, DataUnixCountsWallClockSeconds) {
-    EXPECT_EQ(DataUnix(QDateTime(QDate(1970, 1, 1), QTime(0, 1))), 60);
-    EXPECT_EQ(DataUnix(QDateTime(QDate(1970, 1, 2), QTime(0, 0))), 86400);
-    EXPECT_EQ(DataUnix(QDateTime(QDate(2026, 12, 17), QTime(10, 30, 5))), 1797503405);
-}
-
-TEST(Utilita, SelezionaTestoSelectsAll) {
-    QLineEdit box("3001");
-    SelezionaTesto(&box);
-    EXPECT_EQ(box.selectedText(), "3001");
-    SelezionaTesto(nullptr);
 }
 
 TEST(Conv, NumericValueOfText) {

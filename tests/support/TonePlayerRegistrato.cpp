@@ -10,7 +10,7 @@ QString TonePlayerRegistrato::nomeTono(const QByteArray& wav) {
     if (wav == ToneBank::sound(ToneBank::Busy))
         return QStringLiteral("busy");
     for (char c : ToneBank::KeyOrder)
-        if (wav == ToneBank::keyTone(QLatin1Char(c)))
+        if (wav == ToneBank::custom(ToneBank::keyToneId(QLatin1Char(c))))
             return QStringLiteral("key ") + QLatin1Char(c);
     return QStringLiteral("?");
 }

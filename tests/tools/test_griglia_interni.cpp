@@ -142,6 +142,14 @@ TEST_F(Griglia, ColourIndexOfAStateText) {
 TEST_F(Griglia, PbxTableFillsTheTilesByExtension) {
     ASSERT_TRUE(g.CaricaGraficaInterni({}, 0));
     g.prendiCambiate();
+    // 3007 is talking from an earlier event.
+    DatiLinea& c = s.TabellaInterni[2];
+    c.Interno = "3007";
+    c.StatoTesto = "Link";
+    g.DumpMonitor("02/03/26 08:59");
+    const QString login3007 = t(7).StatoLogin;
+    c.StatoTesto.clear(); // no state text now: stamp and tooltip only
+    c.Numero = "55";
     DatiLinea& a = s.TabellaInterni[0];
     a.Interno = "3005";
     a.IndirizzoIP = "10.0.0.5";
@@ -153,13 +161,9 @@ TEST_F(Griglia, PbxTableFillsTheTilesByExtension) {
     b.IndirizzoIP = "(Unspecified)";
     b.StatoTesto = "UP";
     b.NumeroPrecedente = "201";
-    DatiLinea& c = s.TabellaInterni[2];
-    c.Interno = "3007"; // no state text: stamp and tooltip only
-    c.Numero = "55";
     DatiLinea& d = s.TabellaInterni[3];
     d.Interno = "9999"; // no tile
     d.StatoTesto = "UP";
-    g.EventoNuovoStato("Link", 7, "", "");
     g.prendiCambiate();
 
     g.DumpMonitor("02/03/26 09:00");
@@ -170,7 +174,7 @@ TEST_F(Griglia, PbxTableFillsTheTilesByExtension) {
     EXPECT_EQ(t(6).Stato_Interno, "IN USE");
     EXPECT_EQ(t(6).StatoLogin, "LOGGED_OUT");
     EXPECT_EQ(t(7).Stato_Interno, "TALKING");
-    EXPECT_EQ(t(7).StatoLogin, "");
+    EXPECT_EQ(t(7).StatoLogin, login3007);
     EXPECT_EQ(t(7).Timbro, "+DaMonitor:02/03/26 09:00");
     EXPECT_TRUE(t(7).ToolTipText.startsWith("[3007] 55 "));
     // Only the tiles written are repainted.

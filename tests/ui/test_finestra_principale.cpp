@@ -88,10 +88,10 @@ TEST(FinestraPrincipale, DebugWordStartsTheDebugLog) {
         f.write("vecchio\r\n");
     }
     Frm_Main_Asterisk w(s);
-    w.Debugga(QStringLiteral("prima"));
+    s.debugLog.Debugga(QStringLiteral("prima"));
     digita(w, QStringLiteral("debug"));
     EXPECT_EQ(s.debugLog.LivelloDebug, 2);
-    w.Debugga(QStringLiteral("Action: Sippeers\r\n\r\n"));
+    s.debugLog.Debugga(QStringLiteral("Action: Sippeers\r\n\r\n"));
     QFile f(log);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("Action: Sippeers\r\n\r\n\r\n"));

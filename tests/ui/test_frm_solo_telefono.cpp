@@ -25,8 +25,10 @@ struct FinestraProva {
         bool aggiorna = false;
         w.CaricaSkin(orvalis, aggiorna);
     }
+    // The window's background picture, which holds the keys.
+    QWidget* picSkin() const { return w.findChild<QWidget*>(QStringLiteral("PicSkin")); }
     int tastiMostrati() const {
-        return static_cast<int>(w.PicSkin()->findChildren<TastoSkin*>().size());
+        return static_cast<int>(picSkin()->findChildren<TastoSkin*>().size());
     }
 };
 
@@ -80,14 +82,14 @@ TEST(Frm_Solo_Telefono, PointerOverKeysClicksAndKeyPlacing) {
 
     // Onto the background: key 5 rests again; right-dragging places it.
     QMouseEvent sfondo(QEvent::MouseMove, QPointF(2, 200),
-                       p.w.PicSkin()->mapToGlobal(QPointF(2, 200)), Qt::NoButton, Qt::NoButton,
+                       p.picSkin()->mapToGlobal(QPointF(2, 200)), Qt::NoButton, Qt::NoButton,
                        Qt::NoModifier);
-    QApplication::sendEvent(p.w.PicSkin(), &sfondo);
+    QApplication::sendEvent(p.picSkin(), &sfondo);
     EXPECT_EQ(cinque->immagine().cacheKey(), f.PicImageIn[5].cacheKey());
     QMouseEvent destro(QEvent::MouseMove, QPointF(40, 150),
-                       p.w.PicSkin()->mapToGlobal(QPointF(40, 150)), Qt::NoButton, Qt::RightButton,
+                       p.picSkin()->mapToGlobal(QPointF(40, 150)), Qt::NoButton, Qt::RightButton,
                        Qt::NoModifier);
-    QApplication::sendEvent(p.w.PicSkin(), &destro);
+    QApplication::sendEvent(p.picSkin(), &destro);
     EXPECT_EQ(cinque->pos(), QPoint(40, 150));
     EXPECT_EQ(f.tasti[5].geometria.topLeft(), QPoint(40, 150));
 
