@@ -28,21 +28,17 @@ void controllaAccessori(const ElementiIax& ie, quint8 tipo) {
             primo = &e;
             break;
         }
-    FUZZ_CHECK(ie.contiene(tipo) == (primo != nullptr));
     const auto v = ie.valore(tipo);
     FUZZ_CHECK(v.has_value() == (primo != nullptr));
     if (!primo) {
         FUZZ_CHECK(ie.testo(tipo).isEmpty());
-        FUZZ_CHECK(!ie.numero8(tipo) && !ie.numero16(tipo) && !ie.numero32(tipo));
+        FUZZ_CHECK(!ie.numero16(tipo) && !ie.numero32(tipo));
         return;
     }
     FUZZ_CHECK(*v == primo->valore);
     FUZZ_CHECK(v->size() <= 255);
     FUZZ_CHECK(ie.testo(tipo) == QString::fromUtf8(*v));
     const auto* p = reinterpret_cast<const uchar*>(v->constData());
-    FUZZ_CHECK(ie.numero8(tipo).has_value() == (v->size() == 1));
-    if (v->size() == 1)
-        FUZZ_CHECK(*ie.numero8(tipo) == p[0]);
     FUZZ_CHECK(ie.numero16(tipo).has_value() == (v->size() == 2));
     if (v->size() == 2)
         FUZZ_CHECK(*ie.numero16(tipo) == qFromBigEndian<quint16>(p));

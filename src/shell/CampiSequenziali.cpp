@@ -5,14 +5,6 @@
 CampiSequenziali::CampiSequenziali(const QByteArray& contenuto)
     : testo_(Cp1252::decode(contenuto)) {}
 
-bool CampiSequenziali::fine() const {
-    qsizetype p = pos_;
-    while (p < testo_.size() && (testo_[p] == QLatin1Char(' ') || testo_[p] == QLatin1Char('\t') ||
-                                 testo_[p] == QLatin1Char('\r') || testo_[p] == QLatin1Char('\n')))
-        ++p;
-    return p >= testo_.size();
-}
-
 std::optional<QString> CampiSequenziali::prossimo() {
     const qsizetype n = testo_.size();
     if (pos_ >= n)

@@ -15,7 +15,6 @@ public:
 
     // The next value; nothing at the end of the file.
     std::optional<QString> prossimo();
-    bool fine() const;
 
     // A value written so that prossimo() gives it back unchanged where the format allows: wrapped
     // in double quotes when it holds a comma or a line break, begins with a quote or has blanks

@@ -27,13 +27,6 @@ ElementiIax& ElementiIax::aggiungi32(quint8 tipo, quint32 v) {
     return aggiungi(tipo, b);
 }
 
-bool ElementiIax::contiene(quint8 tipo) const {
-    for (const auto& e : voci_)
-        if (e.tipo == tipo)
-            return true;
-    return false;
-}
-
 std::optional<QByteArray> ElementiIax::valore(quint8 tipo) const {
     for (const auto& e : voci_)
         if (e.tipo == tipo)
@@ -44,13 +37,6 @@ std::optional<QByteArray> ElementiIax::valore(quint8 tipo) const {
 QString ElementiIax::testo(quint8 tipo) const {
     const auto v = valore(tipo);
     return v ? QString::fromUtf8(*v) : QString();
-}
-
-std::optional<quint8> ElementiIax::numero8(quint8 tipo) const {
-    const auto v = valore(tipo);
-    if (!v || v->size() != 1)
-        return std::nullopt;
-    return static_cast<quint8>(v->at(0));
 }
 
 std::optional<quint16> ElementiIax::numero16(quint8 tipo) const {

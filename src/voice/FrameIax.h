@@ -138,12 +138,10 @@ public:
     ElementiIax& aggiungi16(quint8 tipo, quint16 v);
     ElementiIax& aggiungi32(quint8 tipo, quint32 v);
 
-    bool contiene(quint8 tipo) const;
     std::optional<QByteArray> valore(quint8 tipo) const;
     // The element as UTF-8 text; empty when missing.
     QString testo(quint8 tipo) const;
     // Numeric elements of exactly the given size; nullopt when missing or of another size.
-    std::optional<quint8> numero8(quint8 tipo) const;
     std::optional<quint16> numero16(quint8 tipo) const;
     std::optional<quint32> numero32(quint8 tipo) const;
 

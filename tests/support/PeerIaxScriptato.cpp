@@ -166,7 +166,7 @@ void PeerIaxScriptato::leggi() {
         ricevuti.append(*f);
         if (f->ritrasmesso)
             ++ritrasmessiRicevuti;
-        if (f->completo && f->tipo == Iax2::TipoIax && f->elementi.contiene(Iax2::IePassword))
+        if (f->completo && f->tipo == Iax2::TipoIax && f->elementi.valore(Iax2::IePassword).has_value())
             errori << QStringLiteral("password in chiaro");
         if (!muto)
             gestisci(*f);
@@ -202,7 +202,7 @@ void PeerIaxScriptato::gestisci(const FrameIax& f) {
         if (!c) {
             if (chiedeToken &&
                 f.elementi.valore(Iax2::IeCallToken).value_or(QByteArray()) != kToken) {
-                if (!f.elementi.contiene(Iax2::IeCallToken))
+                if (!f.elementi.valore(Iax2::IeCallToken).has_value())
                     errori << QStringLiteral("richiesta senza CALLTOKEN");
                 FrameIax t;
                 t.sorgente = 1;
@@ -283,7 +283,7 @@ void PeerIaxScriptato::gestisci(const FrameIax& f) {
     switch (f.sottoclasse) {
     case Iax2::RegReq:
     case Iax2::RegRel:
-        if (!f.elementi.contiene(Iax2::IeMd5Result)) {
+        if (!f.elementi.valore(Iax2::IeMd5Result).has_value()) {
             manda(*c, Iax2::TipoIax, Iax2::RegAuth,
                   ElementiIax()
                       .aggiungi16(Iax2::IeAuthMethods,

@@ -41,7 +41,7 @@ TEST(FrameIax, FullFrameWithElementsRoundTrips) {
     EXPECT_TRUE(g->isIax(Iax2::RegReq));
     EXPECT_EQ(g->elementi.testo(Iax2::IeUsername), QStringLiteral("201"));
     EXPECT_EQ(g->elementi.numero16(Iax2::IeRefresh), 60);
-    EXPECT_TRUE(g->elementi.contiene(Iax2::IeCallToken));
+    EXPECT_TRUE(g->elementi.valore(Iax2::IeCallToken).has_value());
     EXPECT_EQ(g->elementi.valore(Iax2::IeCallToken)->size(), 0);
     // A number element of the wrong size is not read as a number.
     EXPECT_FALSE(g->elementi.numero32(Iax2::IeRefresh));

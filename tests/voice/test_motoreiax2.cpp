@@ -78,7 +78,7 @@ TEST_F(MotoreContro, RegistersWithCallTokenAndMd5AndGivesTheMessageCount) {
     EXPECT_EQ(ev.messaggiInAttesa.first().second, 0x0203);
     // Without token, with the token, with the MD5 answer; the REGACK is acknowledged.
     EXPECT_EQ(peer.contaIax(Iax2::RegReq), 3);
-    EXPECT_TRUE(peer.ultimo(Iax2::TipoIax, Iax2::RegReq).elementi.contiene(Iax2::IeMd5Result));
+    EXPECT_TRUE(peer.ultimo(Iax2::TipoIax, Iax2::RegReq).elementi.valore(Iax2::IeMd5Result).has_value());
     EXPECT_TRUE(attendi([&] { return peer.contaIax(Iax2::Ack) >= 1; }));
 
     motore->unregisterAccount();
@@ -278,7 +278,7 @@ TEST_F(MotoreContro, HoldResumeDtmfAndBlindTransfer) {
     ASSERT_TRUE(attendi([&] { return peer.conta(Iax2::TipoVoce, Iax2::FormatoUlaw) == 1; }));
     motore->quelch(0);
     ASSERT_TRUE(attendi([&] { return peer.contaIax(Iax2::Quelch) == 1; }));
-    EXPECT_TRUE(peer.ultimo(Iax2::TipoIax, Iax2::Quelch).elementi.contiene(Iax2::IeMusicOnHold));
+    EXPECT_TRUE(peer.ultimo(Iax2::TipoIax, Iax2::Quelch).elementi.valore(Iax2::IeMusicOnHold).has_value());
     QTest::qWait(60);
     // While held no voice leaves.
     const qsizetype trattenuta = peer.ricevuti.size();
