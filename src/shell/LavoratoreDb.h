@@ -86,7 +86,8 @@ public:
 
     // Records waiting to be written.
     std::size_t scrittureInAttesa() const;
-    // Waits up to `attesaMs` for every record given so far to be written (tests, shut-down).
+    // Waits up to `attesaMs` for every record given so far to be written (tests; the shut-down
+    // waits in the destructor).
     bool attendiScritture(int attesaMs);
 
     // The timeout of datiserver/TimeoutSql in a settings file (default 5 s, 1 to 300 s).
