@@ -1,13 +1,16 @@
 // What another host of the LAN can make the program do with the lines every host may send: the
 // whole program in this process, datagrams from 127.0.0.2 to its real command port, and what
 // PQ71 receives byte for byte.
+#include "ami/CopioniAmi.h"
 #include "app/ProgrammaTelefono.h"
 #include "crmlink/CollegamentoComandi.h"
 #include "support/Pq71Listener.h"
+#include "support/ScriptedAmiServer.h"
 #include "ui/Frm_Answer.h"
 #include "ui/Frm_Solo_Telefono.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QHostAddress>
 #include <QLabel>
 #include <QPushButton>
@@ -108,6 +111,64 @@ TEST(AltriHost, ACallerIdentificationCountsOnlyFromAStationAboutTheCallRingingHe
                   c.scartato ? "INBO:" + QByteArray(c.numero) + "\r\n" : "INBO:K=4242\r\n");
         finisce(p);
     }
+}
+
+// At a desk phone a caller identification is only shown: it counts while its number is the
+// caller of an incoming call the PBX reports on the phone, and not once that call has ended.
+TEST(AltriHost, AtADeskPhoneACallerIdentificationCountsOnlyWhileItsCallerRings) {
+    ScriptedAmiServer pbx;
+    ASSERT_TRUE(pbx.avvia());
+    ProgrammaTelefono::Opzioni o;
+    o.softphone = false;
+    o.asterisk = "ConnettiMonitorAsterisk=1\r\n";
+    o.brevox = "127.0.0.1\r\n " + QByteArray::number(pbx.porta()) +
+               " \r\nbrevox\r\n\r\nSIP/201\r\n201\r\nfrom-internal\r\n\r\n 0 \r\n"
+               " 0 \r\nFalse\r\nFalse\r\n\r\n";
+    ProgrammaTelefono p(o);
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
+        return !pbx.azioni.isEmpty() && pbx.azioni.first().toLower().startsWith("action: login");
+    }));
+    daAltroHost(p, kPresenza);
+
+    int id = 4325057;
+    auto clid = [&](const char* numero) {
+        const QByteArray riga = "CLID:*|205|Anna|" + QByteArray(numero) + "-[AG1] ACME-K=5001||" +
+                                QByteArray::number(++id) + "||";
+        daAltroHost(p, riga);
+        const QString voce =
+            QStringLiteral("CLID da 127.0.0.2 ") + QString::fromLatin1(riga.mid(5));
+        QString esito;
+        ProgrammaTelefono::attendi([&] {
+            for (const QString& r : traccia(p).split(QStringLiteral("\r\n")))
+                if (r.contains(voce))
+                    esito = r.mid(r.indexOf(voce) + voce.size());
+            return !esito.isNull();
+        });
+        return esito;
+    };
+
+    using namespace CopioniAmi;
+    pbx.invia(newchannel("SIP/201-3333", "Down", "1800000000.21") +
+              dial("SIP/trunk-4444", "SIP/201-3333", "0612345678", "Rossi", "1800000000.20",
+                   "1800000000.21") +
+              newstate("SIP/201-3333", "Ringing", "0612345678", "1800000000.21"));
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return !p.aPq71("INBO:").isEmpty(); }));
+    EXPECT_EQ(clid("0612345678"), QString());
+    EXPECT_EQ(clid("0699887766"), QStringLiteral(" SCARTATO: nessuna chiamata da quel numero"));
+
+    // Both channels of the call end.
+    pbx.invia(hangup("SIP/201-3333", "1800000000.21", "19", "User alerting, no answer") +
+              hangup("SIP/trunk-4444", "1800000000.20", "19", "User alerting, no answer"));
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return !p.aPq71("STAT:1|").isEmpty(); }));
+    // (The manager link has let the call's line go.)
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
+        for (const StatoLinea& l : p.programma().manager().linee.linee)
+            if (l.Tipo != TipoLinea::Idle)
+                return false;
+        return true;
+    }));
+    EXPECT_EQ(clid("0612345678"), QStringLiteral(" SCARTATO: nessuna chiamata da quel numero"));
 }
 
 // A park notice offers a number to pick a parked call up with. The accept picture dials it only
