@@ -10,7 +10,6 @@
 #include "ui/Frm_Solo_Telefono.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QHostAddress>
 #include <QLabel>
 #include <QPushButton>

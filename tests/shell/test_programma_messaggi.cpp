@@ -292,8 +292,10 @@ TEST(ProgrammaMessaggi, AStationWithoutANameSaysWhoItIsAndNamesTheCallersItIdent
         {5001, "ACME S.p.A.", "AG1", "POS77", nul, nul, nul, "0612345678", nul, nul, nul}));
     Ascolto ascolto;
     ASSERT_TRUE(ascolto.s.bind(QHostAddress::LocalHost, 0));
-    Ascolto pq71;
+    // Each workstation's PQ71.
+    Ascolto pq71, pq71D;
     ASSERT_TRUE(pq71.s.bind(QHostAddress::LocalHost, 0));
+    ASSERT_TRUE(pq71D.s.bind(QHostAddress::LocalHost, 0));
     Postazione c, d;
     c.porta = portaLibera();
     do
@@ -306,7 +308,7 @@ TEST(ProgrammaMessaggi, AStationWithoutANameSaysWhoItIsAndNamesTheCallersItIdent
     ASSERT_TRUE(c.prepara(dir.path(), QStringLiteral("203"), sito, dati, "AG1,301\r\n"));
     ASSERT_TRUE(d.prepara(dir.path(), QStringLiteral("204"), sito, dati));
     c.avvia(QStringLiteral("USER:C56|"), pq71.s.localPort(), QStringLiteral("offscreen"));
-    d.avvia(QStringLiteral("USER:D78|Operatore Quattro"), pq71.s.localPort(),
+    d.avvia(QStringLiteral("USER:D78|Operatore Quattro"), pq71D.s.localPort(),
             QStringLiteral("offscreen"));
     ASSERT_TRUE(c.p.waitForStarted(5000));
     ASSERT_TRUE(d.p.waitForStarted(5000));
@@ -321,7 +323,7 @@ TEST(ProgrammaMessaggi, AStationWithoutANameSaysWhoItIsAndNamesTheCallersItIdent
 
     // A caller of the case table rings on 204 and 203: every station hears who it is.
     EXPECT_EQ(d.ordina(QStringLiteral("squilla 0612345678")), QStringList());
-    EXPECT_EQ(pq71.attendi("INBO:"), "INBO:0612345678\r\n");
+    EXPECT_EQ(pq71D.attendi("INBO:"), "INBO:0612345678\r\n");
     EXPECT_EQ(c.ordina(QStringLiteral("squilla 0612345678")), QStringList());
     const QByteArray clid = ascolto.attendi("CLID:");
     const QList<QByteArray> campi = clid.split('|');
@@ -340,10 +342,12 @@ TEST(ProgrammaMessaggi, AStationWithoutANameSaysWhoItIsAndNamesTheCallersItIdent
         etichetta = d.ordina(QStringLiteral("etichetta 0"));
     while (etichetta != QStringList{mostrato} && t.elapsed() < 5000);
     EXPECT_EQ(etichetta, QStringList{mostrato});
-    // 204's call ends; the caller calls 204 again: PQ71 opens the case 203 found.
+    // 204's PQ71 opens the case 203 found: for the call ringing, and when the caller calls 204
+    // again.
+    EXPECT_EQ(pq71D.attendi("INBO:"), "INBO:K=5001\r\n");
     EXPECT_EQ(d.ordina(QStringLiteral("libera")), QStringList());
     EXPECT_EQ(d.ordina(QStringLiteral("squilla 0612345678")), QStringList());
-    EXPECT_EQ(pq71.attendi("INBO:K="), "INBO:K=5001\r\n");
+    EXPECT_EQ(pq71D.attendi("INBO:"), "INBO:K=5001\r\n");
     EXPECT_EQ(d.ordina(QStringLiteral("libera")), QStringList());
 
     // A park notice from 204 accepted on 203: the answer carries that name whole, and 204's
