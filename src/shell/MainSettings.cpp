@@ -126,10 +126,13 @@ void ImpostazioniPrincipali(AppState& s, bool profiloLetto) {
             daIni(p, PannelloManager::Login, p.TxtLogin, asterisk(s, "ManagerLogin"));
         if (manca(PannelloManager::Secret, p.TxtSecret))
             daIni(p, PannelloManager::Secret, p.TxtSecret, asterisk(s, "ManagerSecret"));
+        // The site's spool folder, when the main settings name one, replaces the profile's
+        // (unless the profile's is on the protected server); a main settings file that names
+        // none leaves the profile's folder in force: an empty value never erases it.
         const QString coda = asterisk(s, "Coda");
         const QString& fragment = s.sito.protectedHostFragment;
         const bool protetta = !fragment.isEmpty() && p.TxtCodaOutgoing.contains(fragment);
-        if (coda != p.TxtCodaOutgoing && !protetta) {
+        if (!coda.isEmpty() && coda != p.TxtCodaOutgoing && !protetta) {
             p.TxtCodaOutgoing = coda;
             p.daImpostazioni(PannelloManager::Coda);
         }

@@ -204,6 +204,43 @@ TEST(Finestre, TheSettingsPanelShowsAndSavesTheSettingsInForce) {
     EXPECT_EQ(b.p->stato().pannello.wsRemotePort, 5039);
 }
 
+// The spool folder kept in the profile (line 8) where the main settings file names none: in force
+// after a start, shown by the settings panel, its files listed without a complaint, and kept by
+// a save that did not touch it. A folder the operator types is saved and used.
+TEST(Finestre, TheSpoolFolderOfTheProfileStandsAndSavingKeepsIt) {
+    QTemporaryDir spool;
+    ASSERT_TRUE(spool.isValid());
+    const QByteArray cartella = QDir::toNativeSeparators(spool.path()).toLocal8Bit();
+    ASSERT_TRUE(scrivi(spool.filePath(QStringLiteral("da_201_1.txt")), "Channel: SIP/201\r\n"));
+    const QByteArray brevox = "\r\n 0 \r\nbrevox\r\n\r\nSIP/201\r\n201\r\nfrom-internal\r\n" +
+                              cartella + "\r\n 0 \r\n 0 \r\nFalse\r\nFalse\r\n\r\n";
+    Banco b(brevox);
+    ASSERT_TRUE(b.avvia()) << b.p->errore.toStdString();
+    EXPECT_EQ(b.p->stato().pannello.TxtCodaOutgoing, QString::fromLocal8Bit(cartella));
+    const QString stato = controllo<QLabel>(b.main(), "lblstato")->text();
+    EXPECT_FALSE(stato.contains(QStringLiteral("Non esiste"))) << stato.toStdString();
+
+    b.digita(QStringLiteral("407381"));
+    QFrame* pannello = b.pannello();
+    ASSERT_TRUE(ProgrammaTelefono::attendi(
+        [&] { return pannello && pannello->isVisible() && b.campo()->currentText().isEmpty(); }));
+    auto* coda = controllo<QLineEdit>(*pannello, "TxtCodaOutgoing");
+    EXPECT_EQ(coda->text(), QString::fromLocal8Bit(cartella));
+    QTest::mouseClick(controllo<QPushButton>(*pannello, "Command1_2"), Qt::LeftButton);
+    EXPECT_FALSE(pannello->isVisible());
+    EXPECT_EQ(righe(b.file).value(7), cartella + "\r");
+
+    // The operator types another folder: saved and in force.
+    b.digita(QStringLiteral("407381"));
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return pannello->isVisible(); }));
+    coda->setFocus();
+    coda->selectAll();
+    QTest::keyClicks(coda, QStringLiteral("/srv/spool"));
+    QTest::mouseClick(controllo<QPushButton>(*pannello, "Command1_2"), Qt::LeftButton);
+    EXPECT_EQ(righe(b.file).value(7), QByteArray("/srv/spool\r"));
+    EXPECT_EQ(b.p->stato().pannello.TxtCodaOutgoing, QStringLiteral("/srv/spool"));
+}
+
 // The start-up takes the view the profile keeps (line 9), and writes nothing back.
 TEST(Finestre, TheMainWindowStartsInTheProfilesView) {
     for (const char* mini : {" 0 ", " 1 "}) {

@@ -116,7 +116,9 @@ TEST(MainSettings, ProfileSpoolFolderAgainstTheMainSettings) {
         const char* expected;
     } cases[] = {
         {"\\\\old\\spool", "Coda=\\\\new\\spool", "\\\\new\\spool"},
-        {"\\\\old\\spool", nullptr, ""},
+        // A main settings file that names no folder leaves the profile's in force.
+        {"\\\\old\\spool", nullptr, "\\\\old\\spool"},
+        {"\\\\old\\spool", "Coda=", "\\\\old\\spool"},
         {"\\\\pbx.sede.lan\\spool", "Coda=\\\\new\\spool", "\\\\pbx.sede.lan\\spool"},
         {"\\\\pbx.sede.lan\\spool", nullptr, "\\\\pbx.sede.lan\\spool"},
     };
