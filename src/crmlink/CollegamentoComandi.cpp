@@ -141,8 +141,11 @@ void CollegamentoComandi::inviaAPq71(const QByteArray& datagram) {
 }
 
 void CollegamentoComandi::AvvisaBroadCast(const QString& msg) {
+    // Empty: the site's broadcast address; where the site names none, the local network's.
     if (state_.BroadcastUDP.isEmpty())
         state_.BroadcastUDP = state_.sito.broadcastAddress;
+    if (state_.BroadcastUDP.isEmpty())
+        state_.BroadcastUDP = QStringLiteral("255.255.255.255");
     const QHostAddress a(state_.BroadcastUDP);
     if (a.isNull()) {
         minimess(QStringLiteral("AvvisaBroadCast: indirizzo di broadcast non valido: \"") +

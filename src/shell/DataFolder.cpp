@@ -1,6 +1,7 @@
 #include "shell/DataFolder.h"
 
 #include "shell/AppState.h"
+#include "shell/IniFile.h"
 #include "shell/SchemaDb.h"
 
 #include <QDir>
@@ -10,6 +11,10 @@
 #include <QSqlDatabase>
 
 namespace DataFolder {
+
+namespace {
+const char* const kBroadcastIncorporatoPrima = "127.255.255.255";
+} // namespace
 
 bool prepara(const AppState& s) {
     const QString folder = s.percorsi.programFolder();
@@ -23,6 +28,12 @@ bool prepara(const AppState& s) {
         QSaveFile dst(ini);
         ok = src.open(QIODevice::ReadOnly) && dst.open(QIODevice::WriteOnly) &&
              dst.write(src.readAll()) >= 0 && dst.commit();
+    } else if (LeggiIni(ini, QStringLiteral("datiserver"), QStringLiteral("BroadcastUDP"), {}) ==
+               QLatin1String(kBroadcastIncorporatoPrima)) {
+        // Earlier versions wrote their embedded settings with a broadcast address that keeps
+        // every message, presence line and park notice on this workstation, in place of the
+        // site's: that value of the program's own making goes.
+        ScriviIni(ini, QStringLiteral("datiserver"), QStringLiteral("BroadcastUDP"), {});
     }
     // The embedded database, with the centre's tables; an empty file left by an earlier
     // version gets them too.

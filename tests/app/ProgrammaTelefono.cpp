@@ -78,11 +78,16 @@ ProgrammaTelefono::ProgrammaTelefono(Opzioni o) : o_(std::move(o)) {
             ? o_.brevox
             : QByteArray("127.0.0.1\r\n 5038 \r\nbrevox\r\n\r\nSIP/201\r\n201\r\nfrom-internal\r\n"
                          "\r\n 0 \r\n 0 \r\nFalse\r\nFalse\r\n\r\n"));
-    scrivi(home_ + QStringLiteral("/Asterisk.ini"),
-           "[Asterisk]\r\nUsaTelefonoInterno=" + QByteArray(o_.softphone ? "1" : "0") +
-               "\r\nUsaActiveX=" + QByteArray(o_.usaDll ? "0" : "1") + "\r\nUsaDLL=" +
-               QByteArray(o_.usaDll ? "1" : "0") + "\r\nPrefissoFissi=0\r\n" + o_.asterisk +
-               "[datiserver]\r\nBroadcastUDP=::1\r\n" + o_.datiserver + o_.altreSezioni);
+    if (o_.asteriskIni) {
+        if (!o_.asteriskIni->isEmpty())
+            scrivi(home_ + QStringLiteral("/Asterisk.ini"), *o_.asteriskIni);
+    } else {
+        scrivi(home_ + QStringLiteral("/Asterisk.ini"),
+               "[Asterisk]\r\nUsaTelefonoInterno=" + QByteArray(o_.softphone ? "1" : "0") +
+                   "\r\nUsaActiveX=" + QByteArray(o_.usaDll ? "0" : "1") + "\r\nUsaDLL=" +
+                   QByteArray(o_.usaDll ? "1" : "0") + "\r\nPrefissoFissi=0\r\n" + o_.asterisk +
+                   "[datiserver]\r\nBroadcastUDP=::1\r\n" + o_.datiserver + o_.altreSezioni);
+    }
     if (!o_.profilo.isEmpty())
         scrivi(home_ + QStringLiteral("/profilo.ini"), o_.profilo);
     if (!o_.prefLocali.isEmpty())

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 class Frm_Solo_Telefono;
 class TastoSkin;
@@ -49,6 +50,9 @@ public:
         FabbricaMotoreIax fabbricaMotore;
         // Further sections of Asterisk.ini (after datiserver), e.g. the tariff's [Tapi].
         QByteArray altreSezioni;
+        // The whole main settings file (Asterisk.ini) in place of the one made of the options
+        // above; empty: none, the program writes its embedded one.
+        std::optional<QByteArray> asteriskIni;
         // The command line; without "PQ71ADO" the start-up asks for the login, which the test
         // then gives on the login window.
         QString rigaComando = QStringLiteral("USER:A12|Operatore Uno*PQ71ADO");

@@ -716,3 +716,37 @@ TEST(TelefonoProgramma, TheLimitsEditorOpensOnTheBudgetFile) {
     EXPECT_EQ((QStringList{cella(0, 0), cella(0, 1), cella(0, 2), cella(1, 0), cella(1, 2)}),
               (QStringList{"A12", "50", "12,35", "B7", "1"}));
 }
+
+// A workstation on the program's embedded settings, or on those an earlier version wrote: the
+// operators' broadcasts go to the site's broadcast address (site.ini), never kept on this
+// workstation. PQ71's "USER:" is acknowledged with a presence line to the other stations.
+TEST(TelefonoProgramma, OnTheEmbeddedSettingsTheBroadcastsGoToTheSitesAddress) {
+    const struct {
+        const char* nome;
+        QByteArray asterisk;
+    } casi[] = {
+        {"embedded", QByteArray()},
+        {"written by an earlier version",
+         "[Asterisk]\r\nUsaTelefonoInterno=0\r\nConnettiMonitorAsterisk=0\r\n[datiserver]\r\n"
+         "connstring=Provider=SQLite;Data Source=brevoxtel.db\r\n"
+         "BroadcastUDP=127.255.255.255\r\n[Tapi]\r\nInterni=30\r\n"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        ProgrammaTelefono::Opzioni o;
+        o.softphone = false;
+        o.asteriskIni = c.asterisk;
+        o.sito = "[Network]\r\nBroadcast=::1\r\n";
+        ProgrammaTelefono p(o);
+        ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+        p.daPq71("USER:B34|Operatore Due");
+        EXPECT_TRUE(ProgrammaTelefono::attendi([&] {
+            return p.presenze(QStringLiteral("USER")) > 0;
+        })) << p.broadcast().join(QLatin1Char(' ')).toStdString();
+        QFile ini(p.home() + QStringLiteral("/Asterisk.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
+        const QByteArray testo = ini.readAll();
+        EXPECT_FALSE(testo.contains("\nBroadcastUDP=")) << testo.toStdString();
+        EXPECT_TRUE(testo.contains("connstring=")) << "the rest of the file stays";
+    }
+}
