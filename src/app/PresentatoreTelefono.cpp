@@ -291,6 +291,7 @@ void PresentatoreTelefono::apriTelefono() {
         // Back in softphone mode after "Esci": the window loads again.
         if (!telefonoAperto_) {
             telefonoAperto_ = true;
+            posizioneSalvata();
             telefono_->show();
             caricaTelefono();
             monitorAccantoAlTelefono();
@@ -459,9 +460,30 @@ void PresentatoreTelefono::apriTelefono() {
         if (visibile && telefono_ && telefonoAperto_ && s_.UsaTelefonoInterno)
             p_.frmCoda.SettaPosizioneForm(telefono_.get());
     });
+    posizioneSalvata();
     telefono_->show();
     caricaTelefono();
     monitorAccantoAlTelefono();
+}
+
+void PresentatoreTelefono::posizioneSalvata() {
+    // The position saved by the last unload, when it lies on the screen; set before the window
+    // shows, so that the window manager maps it there.
+    const auto posizione = [this](const char* chiave) {
+        return Conv::numericValue(LeggiIni(s_.PathPrefLocali, QStringLiteral("posizione"),
+                                           QLatin1String(chiave), QStringLiteral("0")));
+    };
+    if (const QScreen* schermo = telefono_->screen()) {
+        const QRect r = schermo->geometry();
+        const double top = posizione("top") / 15.0;
+        const double left = posizione("left") / 15.0;
+        QPoint p = telefono_->pos();
+        if (AvvioSoftphone::posizioneValida(top, r.height()))
+            p.setY(static_cast<int>(top));
+        if (AvvioSoftphone::posizioneValida(left, r.width()))
+            p.setX(static_cast<int>(left));
+        telefono_->move(p);
+    }
 }
 
 void PresentatoreTelefono::monitorAccantoAlTelefono() {
@@ -550,23 +572,6 @@ void PresentatoreTelefono::caricaTelefono() {
         telefonoSkin_->MessPhone(QStringLiteral("Brevoxtel - telefono IAX2"), n);
     }
     telefonoSkin_->CheckMissedCall();
-
-    // The position saved by the last unload, when it lies on the screen.
-    const auto posizione = [this](const char* chiave) {
-        return Conv::numericValue(LeggiIni(s_.PathPrefLocali, QStringLiteral("posizione"),
-                                           QLatin1String(chiave), QStringLiteral("0")));
-    };
-    if (const QScreen* schermo = telefono_->screen()) {
-        const QRect r = schermo->geometry();
-        const double top = posizione("top") / 15.0;
-        const double left = posizione("left") / 15.0;
-        QPoint p = telefono_->pos();
-        if (AvvioSoftphone::posizioneValida(top, r.height()))
-            p.setY(static_cast<int>(top));
-        if (AvvioSoftphone::posizioneValida(left, r.width()))
-            p.setX(static_cast<int>(left));
-        telefono_->move(p);
-    }
 
     az_.presenza(QStringLiteral("login"));
     // The calls' tariff, read at each load of the phone window.

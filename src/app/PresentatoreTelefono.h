@@ -173,6 +173,8 @@ private:
     // position per tick of scorrimentoMonitor_.
     void apriMonitorTelefono();
     void passoMonitor();
+    // The phone window's position kept in pref_locali.ini.
+    void posizioneSalvata();
     // At the phone's load: a monitor already shown docks beside the phone.
     void monitorAccantoAlTelefono();
     void traccia(const QString& t) {

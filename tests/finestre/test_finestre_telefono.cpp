@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
@@ -258,4 +259,37 @@ TEST(FinestreTelefono, TheMonitorOfManagerModeDocksBesideThePhoneAndItsKeysSlide
         ASSERT_TRUE(fermo());
         EXPECT_TRUE(accanto(monitorVisibile(), tel));
     }
+}
+
+// The phone opens where it was left: at the start, from pref_locali.ini, and after "Esci" and the
+// main window's "tel.", where "Esci" kept it.
+TEST(FinestreTelefono, ThePhoneOpensWhereItWasKept) {
+    ProgrammaTelefono::Opzioni o;
+    o.prefLocali = "[posizione]\r\ntop=1350\r\nleft=1800\r\n";
+    ProgrammaTelefono p(o);
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    EXPECT_EQ(p.telefono()->pos(), QPoint(120, 90));
+
+    // The operator drags it by its surface, then leaves softphone mode.
+    Frm_Solo_Telefono* tel = p.telefono();
+    QWidget* fondo = tel->PicSkin();
+    ASSERT_NE(fondo, nullptr);
+    const QPoint presa(fondo->width() / 2, 4);
+    QTest::mousePress(fondo, Qt::LeftButton, {}, presa);
+    QMouseEvent mossa(QEvent::MouseMove, QPointF(presa + QPoint(80, 60)),
+                      QPointF(fondo->mapToGlobal(presa + QPoint(80, 60))), Qt::NoButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(fondo, &mossa);
+    QTest::mouseRelease(fondo, Qt::LeftButton, {}, presa + QPoint(80, 60));
+    const QPoint lasciato = tel->pos();
+    EXPECT_EQ(lasciato, QPoint(200, 150));
+    ASSERT_TRUE(p.scegliDalMenu(QStringLiteral("Esci")));
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return p.telefono() == nullptr; }));
+
+    Frm_Main_Asterisk& main = p.programma().finestra();
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return main.isVisible(); }));
+    clic(controllo<QAbstractButton>(main, "cmd_TelefonoInterno"));
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return p.telefono() != nullptr; }));
+    EXPECT_EQ(p.telefono()->pos(), lasciato);
+    EXPECT_TRUE(area().contains(p.telefono()->frameGeometry()));
 }
