@@ -77,7 +77,9 @@ Frm_Chiamate_Agenda::Frm_Chiamate_Agenda(AppState& stato, Azioni azioni, QWidget
     setWindowTitle(QStringLiteral("Agenda"));
     PathAgenda = s_.percorsi.programFile(QStringLiteral("agenda.txt"));
     auto* v = new QVBoxLayout(this);
-    v->setContentsMargins(0, 0, 0, 0);
+    // Docked, the agenda's left edge lies under the window it docks to (a 200-twip overlap):
+    // its pages start right of that strip, so the window beside it hides none of them.
+    v->setContentsMargins(Twips::inPixel(200, Twips::perPixel(this)), 0, 0, 0);
     SSTab1 = nome(new QTabWidget(this), QStringLiteral("SSTab1"));
     v->addWidget(SSTab1);
     const QStringList titoli = {QStringLiteral("Chiamate"), QStringLiteral("Rubrica"),

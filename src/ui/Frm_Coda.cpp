@@ -9,16 +9,21 @@
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QUrl>
 #include <QVBoxLayout>
 #include <QWindow>
+
+#include <algorithm>
 
 Frm_Coda::Frm_Coda(ListaCoda& lista, BrowserRegistrazioni* registrazioni, QWidget* parent)
     : QWidget(parent), lista_(lista), reg_(registrazioni) {
@@ -98,11 +103,41 @@ void Frm_Coda::aggiorna() {
     if (!uguali) {
         LstCoda->clear();
         LstCoda->addItems(righe);
+        adattaLarghezza();
     }
     if (allinea_) {
         allinea_ = false;
         LstCoda->setCurrentRow(LstCoda->count() - 1);
     }
+}
+
+void Frm_Coda::adattaLarghezza() {
+    // As wide as its longest row (a recording's long file name shows whole), as far as the
+    // screen allows; centred where it was and whole on the screen.
+    const QFontMetrics fm(LstCoda->font());
+    int riga = 0;
+    for (int i = 0; i < LstCoda->count(); ++i)
+        riga = std::max(riga, fm.horizontalAdvance(LstCoda->item(i)->text()));
+    const int serve = riga + 2 * LstCoda->frameWidth() +
+                      style()->pixelMetric(QStyle::PM_ScrollBarExtent) +
+                      4 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
+    const QScreen* schermo = screen();
+    const QRect area = schermo ? schermo->availableGeometry() : QRect();
+    const int cornice = frameGeometry().width() - width();
+    const QMargins m = layout() ? layout()->contentsMargins() : QMargins();
+    int massimo = serve;
+    if (!area.isEmpty())
+        massimo = area.width() - cornice - m.left() - m.right();
+    const int centro = frameGeometry().center().x();
+    LstCoda->setMinimumWidth(std::max(0, std::min(serve, massimo)));
+    resize(std::max(sizeHint().width(), minimumSizeHint().width()), height());
+    if (!isVisible() || area.isEmpty())
+        return;
+    QRect f = frameGeometry();
+    f.moveLeft(centro - f.width() / 2);
+    f.moveLeft(
+        std::clamp(f.left(), area.left(), std::max(area.left(), area.right() + 1 - f.width())));
+    move(f.topLeft());
 }
 
 void Frm_Coda::aggiornaTasti() {

@@ -47,6 +47,7 @@ private:
 
     void aggiorna();
     void aggiornaTasti();
+    void adattaLarghezza();
     QString selezionata() const;
     // A press and a move of the pointer on the window, its title or its list drag the window.
     bool trascina(QEvent* e);

@@ -2,6 +2,7 @@
 
 #include "shell/AppState.h"
 #include "ui/ListaTraccia.h"
+#include "ui/TestoAdattato.h"
 #include "ui/TwipsFinestra.h"
 
 #include <QAbstractButton>
@@ -522,7 +523,7 @@ void Frm_Main_Asterisk::AbilitaTastoMini() {
 
 void Frm_Main_Asterisk::SettaToolTip() {
     const int i = std::clamp(state_.LineaCorrenteAmi, 0, 2);
-    QString t = lblStatoLINEA[i]->text();
+    QString t = testiStatoLinea_[i];
     if (FlagAutenticato)
         t += QStringLiteral(" Server ASTERISK CONNESSO ");
     Tray->setToolTip(suggerimento(t));
@@ -661,8 +662,12 @@ void Frm_Main_Asterisk::aggiungiNumero(const QString& numero) {
 }
 
 void Frm_Main_Asterisk::mostraStatoLinea(int linea, const QString& testo) {
-    if (linea >= 0 && linea < 3)
-        lblStatoLINEA[linea]->setText(testo);
+    if (linea >= 0 && linea < 3) {
+        testiStatoLinea_[linea] = testo;
+        // Two lines of a small font at most; what still does not fit is cut, whole in the
+        // label's tooltip.
+        TestoAdattato::mostra(lblStatoLINEA[linea], testo);
+    }
 }
 
 void Frm_Main_Asterisk::mostraNumeroLinea(int linea, const QString& numero, const QString& nome) {
@@ -687,6 +692,7 @@ void Frm_Main_Asterisk::svuotaLinee() {
     for (int i = 0; i < 3; ++i) {
         lblNumero[i]->clear();
         lblStatoLINEA[i]->clear();
+        testiStatoLinea_[i].clear();
     }
 }
 

@@ -215,6 +215,8 @@ private:
     QComboBox* TxtNumeroDaChiamare = nullptr;
     QPushButton* cmdLinea[3] = {};
     QLabel* lblStatoLINEA[3] = {};
+    // The line labels' whole texts (a label may show its text cut).
+    QString testiStatoLinea_[3];
     QLabel* lblNumero[3] = {};
     QPushButton* cmdDialAsterisk = nullptr;
     QPushButton* cmdHangUp = nullptr;

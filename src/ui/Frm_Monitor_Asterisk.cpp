@@ -2,6 +2,7 @@
 
 #include "crmlink/ConfermeOperatore.h"
 #include "phone/StatoTelefono.h"
+#include "ui/TestoAdattato.h"
 #include "ui/TwipsFinestra.h"
 #include "ui/UserMonitor.h"
 
@@ -77,7 +78,7 @@ void Frm_Monitor_Asterisk::costruisci() {
     };
     etichetta(0, 0, 1125);
     etichetta(1, 1140, 1125);
-    lblstato[1]->setText(QStringLiteral("ricerca op."));
+    mostraStato(QStringLiteral("ricerca op."));
 
     TxtFind = new QLineEdit(QStringLiteral("scrivere qui per cercare"), this);
     TxtFind->setObjectName(QStringLiteral("TxtFind"));
@@ -312,7 +313,7 @@ void Frm_Monitor_Asterisk::TxtFind_Change(const QString& testo) {
     case GrigliaInterni::Ricerca::Azione::Etichetta:
         break;
     }
-    lblstato[1]->setText(r.etichetta);
+    mostraStato(r.etichetta);
     if (testo.isEmpty())
         return;
     abilitaOper(r.abilita);
@@ -331,7 +332,7 @@ void Frm_Monitor_Asterisk::tracciaAzzeramento(const QString& cosa) {
 void Frm_Monitor_Asterisk::chiediAzzeramento() {
     if (!state_.sito.messagingAllowDirectoryChanges || !conferme) {
         tracciaAzzeramento(QStringLiteral("non abilitato"));
-        lblstato[1]->setText(QStringLiteral("azzeradb non abilitato"));
+        mostraStato(QStringLiteral("azzeradb non abilitato"));
         return;
     }
     if (confermaAzzeramento_)
@@ -435,7 +436,7 @@ void Frm_Monitor_Asterisk::user_Monitor_MouseDown(int index, Qt::MouseButton pul
         box->show();
         return;
     }
-    lblstato[1]->setText(QStringLiteral("--> ") + t.id);
+    mostraStato(QStringLiteral("--> ") + t.id);
     if (tesseraPresa)
         tesseraPresa(t.id, t.Operatore);
 }
@@ -537,7 +538,12 @@ void Frm_Monitor_Asterisk::posizionaLista() {
     List->setGeometry(0, top, width(), std::max(0, height() - top));
 }
 
+void Frm_Monitor_Asterisk::mostraStato(const QString& testo) {
+    // Cut in the middle when too long: the extension found at its end stays in view.
+    TestoAdattato::mostra(lblstato[1], testo, Qt::ElideMiddle, 0);
+}
+
 void Frm_Monitor_Asterisk::prontoPerRicerca() {
     TxtFind->setFocus();
-    lblstato[1]->setText(QStringLiteral("Cerca oper."));
+    mostraStato(QStringLiteral("Cerca oper."));
 }

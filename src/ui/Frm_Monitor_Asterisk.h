@@ -112,6 +112,8 @@ private:
     void richiediRidisegno();
     void letto(const QList<RigaCtMonitor>& righe);
     void posizionaLista();
+    // The result label beside the find box.
+    void mostraStato(const QString& testo);
 
     StatoTelefono& state_;
     LettoreCtMonitor& lettore_;

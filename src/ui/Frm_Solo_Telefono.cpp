@@ -9,6 +9,7 @@
 #include "shell/IniFile.h"
 #include "ui/ListaTraccia.h"
 #include "ui/TastoSkin.h"
+#include "ui/TestoAdattato.h"
 #include "ui/UserMonitor.h"
 
 #include <QDrag>
@@ -23,6 +24,7 @@
 #include <QSlider>
 
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -246,7 +248,49 @@ void Frm_Solo_Telefono::mostraMuto(bool muto) {
     aggiornaTasti();
 }
 
-// The muted sign sits left of the voicemail key, a little higher.
+// The place nearest `voluto` where `c` covers no key and no other control shown over the
+// background (keys hidden now included: they show when calls or messages come); `voluto` when
+// the window has no such place.
+QPoint Frm_Solo_Telefono::postoLibero(const ControlloSkin& c, QPoint voluto) const {
+    const QRect finestra(QPoint(0, 0), skin_.dimensione);
+    const QSize d = c.geometria.size();
+    std::vector<QRect> occupati;
+    for (const ControlloSkin& t : skin_.tasti)
+        if (!t.geometria.isEmpty())
+            occupati.push_back(t.geometria);
+    for (const auto* gruppo : {&skin_.etichette, &skin_.altri})
+        for (const ControlloSkin& a : *gruppo)
+            if (&a != &c && a.visibile && !a.geometria.isEmpty() &&
+                a.tipo != TipoControllo::Timer && a.geometria != finestra &&
+                !a.geometria.contains(finestra))
+                occupati.push_back(a.geometria);
+    auto libero = [&](const QPoint& p) {
+        const QRect r(p, d);
+        if (!finestra.contains(r))
+            return false;
+        for (const QRect& o : occupati)
+            if (o.intersects(r))
+                return false;
+        return true;
+    };
+    if (finestra.isEmpty() || libero(voluto))
+        return voluto;
+    // Rings of growing distance around the wanted place, within a short reach of it.
+    const int massimo = std::min(120, std::max(finestra.width(), finestra.height()));
+    for (int raggio = 1; raggio <= massimo; ++raggio)
+        for (int dy = -raggio; dy <= raggio; ++dy)
+            for (int dx = -raggio; dx <= raggio; ++dx) {
+                if (std::max(std::abs(dx), std::abs(dy)) != raggio)
+                    continue;
+                const QPoint p = voluto + QPoint(dx, dy);
+                if (libero(p))
+                    return p;
+            }
+    return voluto;
+}
+
+// The muted sign sits left of the voicemail key, a little higher; where the skin has another
+// key there, at the nearest free place.
 void Frm_Solo_Telefono::mostraSegnoMuto(bool visibile) {
     ControlloSkin* segno = skin_.controllo(kMicMuto);
     if (!segno)
@@ -254,7 +298,8 @@ void Frm_Solo_Telefono::mostraSegnoMuto(bool visibile) {
     if (visibile) {
         if (const ControlloSkin* casella = tastoSkin(skin_.cTastoMailBox)) {
             const QRect& g = casella->geometria;
-            segno->geometria.moveTo(g.left() - segno->geometria.width() - 12, g.top() - 5);
+            const QPoint posto(g.left() - segno->geometria.width() - 12, g.top() - 5);
+            segno->geometria.moveTo(postoLibero(*segno, posto));
         }
         skin_.inPrimoPiano(*segno);
     }
@@ -523,9 +568,10 @@ void Frm_Solo_Telefono::applica(QWidget* w, const ControlloSkin& c) {
         pal.setColor(QPalette::Window, fondo);
         pal.setColor(QPalette::Base, fondo);
         w->setPalette(pal);
-        if (auto* l = qobject_cast<QLabel*>(w))
-            l->setText(c.testo);
-        else if (auto* e = qobject_cast<QLineEdit*>(w))
+        if (auto* l = qobject_cast<QLabel*>(w)) {
+            TestoAdattato::impostaFontBase(l);
+            TestoAdattato::mostra(l, c.testo);
+        } else if (auto* e = qobject_cast<QLineEdit*>(w))
             e->setText(c.testo);
         return;
     }
@@ -597,8 +643,9 @@ void Frm_Solo_Telefono::setTestoEtichetta(std::int32_t n, const QString& testo) 
     if (e.testo == testo)
         return;
     e.testo = testo;
+    // The skin's label as wide as it is: a longer text shows in a smaller font, or cut.
     if (auto* l = qobject_cast<QLabel*>(widgetDi(e)))
-        l->setText(testo);
+        TestoAdattato::mostra(l, testo);
     puntatore_.LabelAggiuntiva_Change(n);
 }
 
@@ -614,7 +661,7 @@ void Frm_Solo_Telefono::setTestoControllo(const QString& nome, const QString& te
         return;
     c->testo = testo;
     if (auto* l = qobject_cast<QLabel*>(widgetDi(*c)))
-        l->setText(testo);
+        TestoAdattato::mostra(l, testo);
 }
 
 QString Frm_Solo_Telefono::testoControllo(const QString& nome) const {

@@ -149,6 +149,7 @@ private:
     void dopoCaricamento();
     void applicaTastiTelefono();
     void mostraSegnoMuto(bool visibile);
+    QPoint postoLibero(const ControlloSkin& c, QPoint voluto) const;
     ControlloSkin* tastoSkin(std::int32_t k);
     QString tooltipMostrato(const ControlloSkin& c) const;
 

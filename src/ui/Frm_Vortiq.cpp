@@ -4,6 +4,7 @@
 #include "crmlink/TracciaComandi.h"
 #include "shell/AppState.h"
 #include "ui/AggiornamentoDifferito.h"
+#include "ui/TwipsFinestra.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -79,13 +80,18 @@ void Frm_Vortiq::Form_Load(const QWidget* mainWindow) {
         int top = mainWindow ? mainWindow->frameGeometry().bottom() + 1 : 0;
         if (top > area.bottom())
             top = 0;
-        move(area.right() + 1 - frameGeometry().width(), top);
+        // Whole on the screen, frame included: under a main window as high as the screen it
+        // rises over the main window's bottom.
+        const QMargins m = Twips::cornice(this);
+        Twips::dentroSchermo(this, QPoint(area.right() + 1 - width() - m.left() - m.right(), top));
     }
     hide();
 }
 
 void Frm_Vortiq::mnuFrmVortiq_Click() {
     setVisible(!isVisible());
+    if (isVisible())
+        Twips::dentroSchermo(this);
 }
 
 void Frm_Vortiq::closeEvent(QCloseEvent* e) {

@@ -9,6 +9,7 @@
 #include "ui/Frm_Solo_Telefono.h"
 #include "ui/TwipsFinestra.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
@@ -571,4 +572,42 @@ TEST(Finestre, TheLoginTakesTheCodeEnterThePasswordEnter) {
     EXPECT_EQ(p.stato().DescrizioneUtente, QStringLiteral("Operatore Uno"));
     // The first status notice of a login run.
     EXPECT_TRUE(ProgrammaTelefono::attendi([&] { return !p.aPq71("STAT:").isEmpty(); }));
+}
+
+// A dial refused before the manager login: the line's label says so within its bounds (in a
+// smaller font, or cut with the whole text as its tooltip). The command-link window and the
+// monitor docked under the main window in its full view stay whole on the screen.
+TEST(Finestre, TheLineLabelAndTheWindowsUnderAFullViewFitTheScreen) {
+    Banco b(profilo("SIP/201", " 0 "));
+    ASSERT_TRUE(b.avvia()) << b.p->errore.toStdString();
+    ASSERT_FALSE(b.main().VisualizzazioneMini);
+    b.digita(QStringLiteral("0612345678"));
+    QTest::mouseClick(controllo<QAbstractButton>(b.main(), "cmdDialAsterisk"), Qt::LeftButton);
+    QLabel* linea = controllo<QLabel>(b.main(), "lblStatoLINEA_0");
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
+        const QString t = linea->text().contains(QChar(0x2026)) ? linea->toolTip() : linea->text();
+        return t.contains(QStringLiteral("Non ancora autenticato - Riprova"));
+    })) << linea->text().toStdString();
+    const QRect r = linea->contentsRect();
+    const QRect serve =
+        QFontMetrics(linea->font())
+            .boundingRect(r, static_cast<int>(linea->alignment()) | Qt::TextWordWrap,
+                          linea->text());
+    EXPECT_LE(serve.width(), r.width());
+    EXPECT_LE(serve.height(), r.height()) << linea->text().toStdString();
+
+    ASSERT_TRUE(b.scegli(QStringLiteral("FrmVortiq")));
+    QWidget* comandi = nullptr;
+    ASSERT_TRUE(
+        ProgrammaTelefono::attendi([&] { return (comandi = finestraVisibile("Frm_Vortiq")); }));
+    EXPECT_TRUE(sulloSchermo(comandi));
+    comandi->close();
+
+    QTest::mouseClick(controllo<QAbstractButton>(b.main(), "chkMonitor"), Qt::LeftButton);
+    QWidget* monitor = nullptr;
+    ASSERT_TRUE(ProgrammaTelefono::attendi(
+        [&] { return (monitor = finestraVisibile("Frm_Monitor_Asterisk")); }));
+    ProgrammaTelefono::pompa(50);
+    EXPECT_TRUE(sulloSchermo(monitor));
+    EXPECT_LE(monitor->frameGeometry().top(), b.main().frameGeometry().bottom() + 1);
 }

@@ -11,7 +11,9 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -292,4 +294,115 @@ TEST(FinestreTelefono, ThePhoneOpensWhereItWasKept) {
     ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return p.telefono() != nullptr; }));
     EXPECT_EQ(p.telefono()->pos(), lasciato);
     EXPECT_TRUE(area().contains(p.telefono()->frameGeometry()));
+}
+
+namespace {
+
+// The label's text, in its font, lies within the label.
+::testing::AssertionResult entra(const QLabel* l) {
+    if (!l)
+        return ::testing::AssertionFailure() << "no label";
+    const QRect r =
+        l->contentsRect().adjusted(l->margin(), l->margin(), -l->margin(), -l->margin());
+    int flags = static_cast<int>(l->alignment());
+    if (l->wordWrap())
+        flags |= Qt::TextWordWrap;
+    const QRect b = QFontMetrics(l->font()).boundingRect(r, flags, l->text());
+    if (b.width() <= r.width() && b.height() <= r.height())
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << l->objectName().toStdString() << " \"" << l->text().toStdString() << "\" needs "
+           << b.width() << "x" << b.height() << " in " << r.width() << "x" << r.height();
+}
+
+// What the label says, whole: its text, or its tooltip while the text is cut to fit.
+QString intero(const QLabel* l) {
+    return l->text().contains(QChar(0x2026)) ? l->toolTip() : l->text();
+}
+
+} // namespace
+
+// The phone's labels show their longest texts within their bounds: the voicemail notice, a long
+// line of the display; the muted sign covers no key; the docked agenda shows its pages whole
+// beside the phone.
+TEST(FinestreTelefono, ThePhonesTextsAndSignsFitAndCoverNothing) {
+    ProgrammaTelefono p;
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    Frm_Solo_Telefono* tel = p.telefono();
+    p.motore()->emitMessageWaiting(QStringLiteral("201@default"), 2);
+    const std::int32_t n = tel->skin().NumLabelAggiuntive;
+    ASSERT_GT(n, 0);
+    ASSERT_TRUE(ProgrammaTelefono::attendi(
+        [&] { return tel->testoEtichetta(n).startsWith(QStringLiteral("MailBox NewMsg = 2")); }));
+    for (QLabel* l : tel->findChildren<QLabel*>()) {
+        if (!l->isVisible() || l->text().isEmpty())
+            continue;
+        EXPECT_TRUE(entra(l));
+    }
+    QLabel* casella = nullptr;
+    for (QLabel* l : tel->findChildren<QLabel*>())
+        if (l->isVisible() && intero(l) == tel->testoEtichetta(n))
+            casella = l;
+    ASSERT_NE(casella, nullptr) << "the voicemail notice is shown, whole or in its tooltip";
+
+    // The mute key: the muted sign shows and covers no key.
+    clic(p.tasto(QStringLiteral("tog_mute")));
+    QLabel* segno = tel->findChild<QLabel*>(QStringLiteral("ImgMicMuto"));
+    ASSERT_NE(segno, nullptr);
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return segno->isVisible(); }));
+    for (std::int32_t k = 0; k < tel->skin().numTasti(); ++k) {
+        TastoSkin* t = tel->tasto(k);
+        if (!t || t->geometry().isEmpty())
+            continue;
+        EXPECT_FALSE(t->geometry().intersects(segno->geometry()))
+            << tel->skin().tasti[static_cast<std::size_t>(k)].tag.toStdString();
+    }
+    EXPECT_TRUE(tel->rect().contains(segno->geometry()));
+
+    // The agenda docked beside the phone: its pages start right of the phone, even with the
+    // phone in front.
+    clic(p.tasto(QStringLiteral("freccia_a_dx")));
+    QWidget* agenda = nullptr;
+    ASSERT_TRUE(ProgrammaTelefono::attendi(
+        [&] { return (agenda = finestraVisibile("Frm_Chiamate_Agenda")); }));
+    tel->raise();
+    auto* schede = controllo<QTabWidget>(*agenda, "SSTab1");
+    const QRect pagine(schede->mapToGlobal(QPoint(0, 0)), schede->size());
+    EXPECT_FALSE(pagine.intersects(tel->frameGeometry()))
+        << pagine.x() << " against the phone's right edge " << tel->frameGeometry().right();
+    EXPECT_TRUE(area().contains(agenda->frameGeometry()));
+}
+
+// A long recording's name shows whole in the list under the phone, the list whole on the screen.
+TEST(FinestreTelefono, ALongRecordingNameShowsWhole) {
+    ProgrammaTelefono::Opzioni o;
+    o.asterisk = "DirMonitor=registrazioni\r\n";
+    ProgrammaTelefono p(o);
+    QDir().mkpath(p.home() + QStringLiteral("/registrazioni"));
+    const QString nome = QStringLiteral(
+        "auto-0612345678-201-20261218-101500-Rossi_Mario_pratica_44718_sollecito.wav");
+    QFile wav(p.home() + QStringLiteral("/registrazioni/") + nome);
+    ASSERT_TRUE(wav.open(QIODevice::WriteOnly));
+    wav.write(QByteArray(1600, '\0'));
+    wav.close();
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    ASSERT_TRUE(p.scegliDalMenu(QStringLiteral("Visualizza Registrazioni Orig")));
+    QWidget* coda = nullptr;
+    QListWidget* lista = nullptr;
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
+        coda = finestraVisibile("Frm_Coda");
+        lista = coda ? coda->findChild<QListWidget*>(QStringLiteral("LstCoda")) : nullptr;
+        return lista && lista->count() > 0;
+    }));
+    ProgrammaTelefono::pompa(50);
+    QListWidgetItem* riga = nullptr;
+    for (int i = 0; i < lista->count(); ++i)
+        if (lista->item(i)->text().contains(QStringLiteral("sollecito")))
+            riga = lista->item(i);
+    ASSERT_NE(riga, nullptr);
+    EXPECT_LE(lista->visualItemRect(riga).left() +
+                  QFontMetrics(lista->font()).horizontalAdvance(riga->text()),
+              lista->viewport()->width())
+        << riga->text().toStdString();
+    EXPECT_TRUE(area().contains(coda->frameGeometry()));
 }

@@ -26,6 +26,12 @@
 
 namespace {
 
+// The result label's whole text: as shown, or (cut to fit the label, the extension found at its
+// end still in view) its tooltip.
+QString statoIntero(const QLabel* l) {
+    return l->text().contains(QChar(0x2026)) ? l->toolTip() : l->text();
+}
+
 struct Conferme : ConfermeOperatore {
     QStringList testi;
     std::vector<std::function<void(bool)>> risposte;
@@ -205,7 +211,8 @@ TEST(Frm_Monitor_Asterisk, FindBoxPicksAnOperatorToCallOrTransferTo) {
     EXPECT_TRUE(m.chiamati.isEmpty());
 
     find->setText("bianchi");
-    EXPECT_EQ(m.c<QLabel>("lblstato_1")->text(), "Trovato bianchi Int.3004");
+    EXPECT_EQ(statoIntero(m.c<QLabel>("lblstato_1")), "Trovato bianchi Int.3004");
+    EXPECT_TRUE(m.c<QLabel>("lblstato_1")->text().endsWith(QStringLiteral("3004")));
     EXPECT_TRUE(ch->isEnabled());
     EXPECT_TRUE(tr->isEnabled());
     QTest::keyClick(find, Qt::Key_Return);
@@ -314,7 +321,7 @@ TEST(DbFrm_Monitor_Asterisk, DatabasePassFillsTilesListAndTheResetEmptiesTheTabl
     m.s().UtenteAttuale = "A12";
     m.s().InternoLocale = "204";
     m.c<QLineEdit>("TxtFind")->setText("AzzeraDB");
-    EXPECT_EQ(m.c<QLabel>("lblstato_1")->text(), "azzeradb non abilitato");
+    EXPECT_EQ(statoIntero(m.c<QLabel>("lblstato_1")), "azzeradb non abilitato");
     EXPECT_EQ(traccia, QStringList{"CT_Monitor: azzeradb non abilitato da A12 (204)"});
     EXPECT_EQ(db.righe(R"(SELECT "Interno" FROM "CT_Monitor")").size(), 3);
     m.s().sito.messagingAllowDirectoryChanges = true;
@@ -334,7 +341,7 @@ TEST(DbFrm_Monitor_Asterisk, DatabasePassFillsTilesListAndTheResetEmptiesTheTabl
     for (int i = 0; i < 250 && !m.c<QLineEdit>("TxtFind")->text().startsWith("Azz."); ++i)
         QTest::qWait(20);
     EXPECT_EQ(m.c<QLineEdit>("TxtFind")->text(), "Azz. DB 3 rek");
-    EXPECT_EQ(m.c<QLabel>("lblstato_1")->text(), "NON trovato Azz. DB 3 rek");
+    EXPECT_EQ(statoIntero(m.c<QLabel>("lblstato_1")), "NON trovato Azz. DB 3 rek");
     EXPECT_TRUE(db.righe(R"(SELECT "Interno" FROM "CT_Monitor")").isEmpty());
     for (int i = 0; i < 250 && lista->count() != 0; ++i)
         QTest::qWait(20);

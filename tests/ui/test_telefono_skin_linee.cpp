@@ -216,11 +216,14 @@ TEST(TelefonoSkinLinee, MuteKeySavesAndRestoresTheRealSlider) {
     EXPECT_EQ(p.tastiera.VolumeMicSalvato(), 69);
     EXPECT_TRUE(p.mostra(muto, "tog_mute_on_N.png"));
     EXPECT_EQ(p.w.testoEtichetta(0), QStringLiteral("Microfono muto"));
-    // The muted sign left of the voicemail key.
+    // The muted sign near the voicemail key (left of it where the skin leaves room there; in
+    // this skin the missed-call key stands there), covering no key.
     EXPECT_TRUE(segno->isVisible());
     const QRect casella = f.tasti[static_cast<std::size_t>(f.cTastoMailBox)].geometria;
-    EXPECT_EQ(segno->geometry().topLeft(),
-              QPoint(casella.left() - segno->width() - 12, casella.top() - 5));
+    const QPoint voluto(casella.left() - segno->width() - 12, casella.top() - 5);
+    EXPECT_LE((segno->geometry().topLeft() - voluto).manhattanLength(), 240);
+    for (const ControlloSkin& t : f.tasti)
+        EXPECT_FALSE(t.geometria.intersects(segno->geometry())) << t.tag.toStdString();
     // Under the pointer and away again: the muted pictures, not the key's own.
     QMouseEvent via(QEvent::MouseMove, QPointF(2, 2), p.w.tasto(5)->mapToGlobal(QPointF(2, 2)),
                     Qt::NoButton, Qt::NoButton, Qt::NoModifier);
