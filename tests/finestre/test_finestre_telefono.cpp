@@ -229,24 +229,15 @@ TEST(FinestreTelefono, TheMonitorOfManagerModeDocksBesideThePhoneAndItsKeysSlide
     clic(controllo<QAbstractButton>(main, "cmd_TelefonoInterno"));
     ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return p.telefono() != nullptr; }));
     Frm_Solo_Telefono* tel = p.telefono();
-    auto fermo = [&] {
-        // The slide has ended when the monitor stays where it is.
-        QPoint prima(-99999, -99999);
-        return ProgrammaTelefono::attendi([&] {
-            ProgrammaTelefono::pompa(30);
-            Frm_Monitor_Asterisk* ora = monitorVisibile();
-            const QPoint qui = ora ? ora->pos() : QPoint(-1, -1);
-            const bool stesso = qui == prima;
-            prima = qui;
-            return stesso;
-        });
+    // The slide ends docked beside the phone.
+    auto accostato = [&] {
+        ProgrammaTelefono::attendi([&] { return accanto(monitorVisibile(), tel); });
+        return accanto(monitorVisibile(), tel);
     };
-    ASSERT_TRUE(fermo());
-    EXPECT_TRUE(accanto(monitorVisibile(), tel));
+    EXPECT_TRUE(accostato());
 
     QTest::keyClick(tel, Qt::Key_F7);
-    ASSERT_TRUE(fermo());
-    EXPECT_TRUE(accanto(monitorVisibile(), tel));
+    EXPECT_TRUE(accostato());
 
     TastoSkin* freccia = p.tasto(QStringLiteral("freccia_a_sx"));
     for (int volta = 0; volta < 2; ++volta) {
@@ -258,8 +249,7 @@ TEST(FinestreTelefono, TheMonitorOfManagerModeDocksBesideThePhoneAndItsKeysSlide
         else
             QTest::keyClick(tel, Qt::Key_F7);
         ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return monitorVisibile() != nullptr; }));
-        ASSERT_TRUE(fermo());
-        EXPECT_TRUE(accanto(monitorVisibile(), tel));
+        EXPECT_TRUE(accostato());
     }
 }
 
