@@ -264,7 +264,7 @@ TEST(FinestreTelefono, ThePhoneOpensWhereItWasKept) {
 
     // The operator drags it by its surface, then leaves softphone mode.
     Frm_Solo_Telefono* tel = p.telefono();
-    QWidget* fondo = tel->PicSkin();
+    auto* fondo = tel->findChild<QLabel*>(QStringLiteral("PicSkin"));
     ASSERT_NE(fondo, nullptr);
     const QPoint presa(fondo->width() / 2, 4);
     QTest::mousePress(fondo, Qt::LeftButton, {}, presa);
