@@ -15,6 +15,8 @@
 #include <QScreen>
 #include <QTime>
 
+#include <algorithm>
+
 Frm_Answer::Frm_Answer(StatoTelefono& stato, Azioni azioni, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::Tool | Qt::WindowStaysOnTopHint), s_(stato),
       azioni_(std::move(azioni)) {
@@ -69,8 +71,12 @@ void Frm_Answer::mostra() {
     // The texts set by the writer may make the window larger: its place is worked out with the
     // size it will show.
     ensurePolished();
-    if (layout())
+    if (layout()) {
         layout()->activate();
+        // A wrapped line is as tall as the window's width makes it.
+        if (layout()->hasHeightForWidth())
+            resize(width(), std::max(height(), layout()->totalHeightForWidth(width())));
+    }
     const QScreen* schermo = screen() ? screen() : QGuiApplication::primaryScreen();
     if (schermo) {
         const int margine = Twips::inPixel(400, Twips::perPixel(schermo->logicalDotsPerInchY()));

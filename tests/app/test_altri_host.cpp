@@ -209,6 +209,9 @@ TEST(AltriHost, AParkNoticeDialsOnlyAParkingSlotOfTheSite) {
         EXPECT_EQ(pop->Label1[0]->text(), QStringLiteral("Msg da 205 Anna"));
         ASSERT_TRUE(pop->lblOfferta->isVisible());
         EXPECT_EQ(pop->lblOfferta->text(), QString::fromUtf8(c.testo));
+        // The whole line shows.
+        EXPECT_GE(pop->lblOfferta->height(),
+                  pop->lblOfferta->heightForWidth(pop->lblOfferta->width()));
 
         QTest::mouseClick(pop->Image1[0], Qt::LeftButton);
         ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
