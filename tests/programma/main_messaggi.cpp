@@ -14,6 +14,10 @@
 //   etichetta <n>                  "ETICHETTA <text>": the phone's extra label n (-1: the
 //                                  message line)
 //   etichette                      "ETICHETTA <n> <text>" for every extra label
+//   chiamata                       "CHIAMATA title|text|third line|key|number" of the call
+//                                  pop-up on show (nothing when none)
+//   motore                         "MOTORE <operation>" per operation the voice engine was
+//                                  asked for so far
 // Every order ends with a line "FATTO".
 #include "app/Programma.h"
 #include "shell/Clock.h"
@@ -57,7 +61,8 @@ Frm_Solo_Telefono* telefono() {
     return nullptr;
 }
 
-void esegui(MessaggiApp& m, ScriptedVoiceEngine* motore, const QString& riga) {
+void esegui(Applicazione& programma, ScriptedVoiceEngine* motore, const QString& riga) {
+    MessaggiApp& m = programma.messaggi();
     const QString ordine = riga.section(QLatin1Char(' '), 0, 0);
     const QString primo = riga.section(QLatin1Char(' '), 1, 1);
     const QString resto = riga.section(QLatin1Char(' '), 2);
@@ -95,6 +100,15 @@ void esegui(MessaggiApp& m, ScriptedVoiceEngine* motore, const QString& riga) {
     } else if (ordine == QLatin1String("libera")) {
         if (motore)
             motore->emitCallState(0, 0);
+    } else if (ordine == QLatin1String("chiamata")) {
+        if (const Frm_Answer* a = programma.popup().aperto(); a && a->isVisible())
+            scrivi(QStringLiteral("CHIAMATA ") + a->Label1[0]->text() + QLatin1Char('|') +
+                   a->Label1[1]->text() + QLatin1Char('|') + a->Label1[2]->text() +
+                   QLatin1Char('|') + QString::number(a->k) + QLatin1Char('|') + a->NumeroEntrante);
+    } else if (ordine == QLatin1String("motore")) {
+        if (motore)
+            for (const QString& o : motore->elenco())
+                scrivi(QStringLiteral("MOTORE ") + o);
     } else if (ordine == QLatin1String("etichette")) {
         if (Frm_Solo_Telefono* t = telefono())
             for (int n = 0; n <= t->skin().NumLabelAggiuntive; ++n)
@@ -138,7 +152,7 @@ int main(int argc, char** argv) {
                                      const QString riga =
                                          QString::fromUtf8(attesa.left(fine)).trimmed();
                                      attesa.remove(0, fine + 1);
-                                     esegui(programma.messaggi(), ultimo, riga);
+                                     esegui(programma, ultimo, riga);
                                  }
                              });
             scrivi(QStringLiteral("PRONTO"));

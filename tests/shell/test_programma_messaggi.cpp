@@ -383,4 +383,94 @@ TEST(ProgrammaMessaggi, AStationWithoutANameSaysWhoItIsAndNamesTheCallersItIdent
               0);
 }
 
+// A caller rings on 204 while 203, which finds the caller in the case table, identifies it to
+// every station: 204's call pop-up takes the case's name and key, PQ71 beside 204 is told the
+// case byte for byte, and the operator's accept answers the call. Under a real X display
+// (BREVOXTEL_MESSAGGI_PROCESSI_SCREENSHOT names a folder) the completed pop-up is saved.
+TEST(ProgrammaMessaggi, AColleaguesCallerIdentificationCompletesTheRingingCallsPopUp) {
+    const QString foto = qEnvironmentVariable("BREVOXTEL_MESSAGGI_PROCESSI_SCREENSHOT");
+    const bool schermo = !foto.isEmpty() && !qEnvironmentVariable("DISPLAY").isEmpty();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TestDatabase db(dir.path());
+    ASSERT_TRUE(db.ok()) << db.errore().toStdString();
+    const QVariant nul;
+    ASSERT_TRUE(db.exec(
+        "INSERT INTO \"tabella pratiche\" (\"contatore\", \"ragione sociale\", \"tipo mandato\", "
+        "\"posizione\", \"Data Affido\", \"tipo intervento\", \"user_t3\", \"Telefono1\", "
+        "\"Telefono2\", \"Tel recapito\", \"Tel_Garante\") VALUES (?,?,?,?,?,?,?,?,?,?,?)",
+        {5001, "ACME S.p.A.", "AG1", "POS77", nul, nul, nul, "0612345678", nul, nul, nul}));
+    Ascolto ascolto;
+    ASSERT_TRUE(ascolto.s.bind(QHostAddress::LocalHost, 0));
+    // PQ71 beside each station.
+    Ascolto pq71c, pq71d;
+    ASSERT_TRUE(pq71c.s.bind(QHostAddress::LocalHost, 0));
+    ASSERT_TRUE(pq71d.s.bind(QHostAddress::LocalHost, 0));
+    Postazione c, d;
+    c.porta = portaLibera();
+    do
+        d.porta = portaLibera();
+    while (d.porta == c.porta);
+    const QByteArray sito =
+        "[Network]\r\nBroadcast=127.0.0.1\r\nBroadcastPorts=" + QByteArray::number(c.porta) + "," +
+        QByteArray::number(d.porta) + "," + QByteArray::number(ascolto.s.localPort()) + "\r\n";
+    const QByteArray dati = "[datiserver]\r\nconnstring=" + db.connstring().toUtf8() + "\r\n";
+    ASSERT_TRUE(c.prepara(dir.path(), QStringLiteral("203"), sito, dati, "AG1,301\r\n"));
+    ASSERT_TRUE(d.prepara(dir.path(), QStringLiteral("204"), sito, dati));
+    c.avvia(QStringLiteral("USER:C56|Operatore Tre"), pq71c.s.localPort(),
+            QStringLiteral("offscreen"));
+    d.avvia(QStringLiteral("USER:D78|Operatore Quattro"), pq71d.s.localPort(),
+            schermo ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
+    ASSERT_TRUE(c.p.waitForStarted(5000));
+    ASSERT_TRUE(d.p.waitForStarted(5000));
+    ASSERT_EQ(c.leggiFino(QStringLiteral("PRONTO"), 30000), QStringList());
+    ASSERT_EQ(d.leggiFino(QStringLiteral("PRONTO"), 30000), QStringList());
+    // Each station knows the other from its presence line.
+    ASSERT_FALSE(ascolto.attendiCon("|C56 Operatore Tre|login|").isEmpty());
+    ASSERT_FALSE(ascolto.attendiCon("|D78 Operatore Quattro|login|").isEmpty());
+
+    // The call rings on 204: its pop-up shows the number, PQ71 hears the caller's number.
+    EXPECT_EQ(d.ordina(QStringLiteral("squilla 0612345678")), QStringList());
+    EXPECT_EQ(pq71d.attendi("INBO:"), "INBO:0612345678\r\n");
+    EXPECT_EQ(
+        d.ordina(QStringLiteral("chiamata")),
+        QStringList{QStringLiteral("CHIAMATA Chiamata in entrata da:|0612345678||0|0612345678")});
+
+    // The same caller rings on 203, which finds the case and tells every station.
+    EXPECT_EQ(c.ordina(QStringLiteral("squilla 0612345678")), QStringList());
+    const QByteArray clid = ascolto.attendi("CLID:");
+    EXPECT_TRUE(clid.startsWith("CLID:*|203|Operatore Tre|0612345678-[AG1] ACME S.p.A.-K=5001||"))
+        << clid.constData();
+    // 204's pop-up takes the case's name and key, and PQ71 beside 204 the case's key.
+    EXPECT_EQ(pq71d.attendi("INBO:"), "INBO:K=5001\r\n");
+    const QStringList completata{QStringLiteral(
+        "CHIAMATA Chiamata in entrata da:|0612345678 [AG1] ACME S.p.A.|[AG1] ACME S.p.A.|5001|"
+        "0612345678")};
+    QStringList visto;
+    QElapsedTimer t;
+    t.start();
+    do
+        visto = d.ordina(QStringLiteral("chiamata"));
+    while (visto != completata && t.elapsed() < 5000);
+    EXPECT_EQ(visto, completata);
+    if (schermo) {
+        QThread::msleep(300);
+        d.ordina(QStringLiteral("schermo ") + foto + QStringLiteral("/clid-ricevuto.png"));
+    }
+
+    // The operator answers on the pop-up: the engine is asked to answer, the pop-up is gone.
+    d.ordina(QStringLiteral("rispondi 0 Chiamata in entrata"));
+    EXPECT_TRUE(d.ordina(QStringLiteral("motore")).contains(QStringLiteral("MOTORE answerCall 0")))
+        << d.ordina(QStringLiteral("motore")).join(u'\n').toStdString();
+    EXPECT_EQ(d.ordina(QStringLiteral("chiamata")), QStringList());
+    // No second case notice beside 204.
+    pq71d.leggi();
+    EXPECT_EQ(std::count_if(pq71d.ricevuti.cbegin(), pq71d.ricevuti.cend(),
+                            [](const QByteArray& b) { return b.startsWith("INBO:"); }),
+              0);
+
+    EXPECT_TRUE(c.esci());
+    EXPECT_TRUE(d.esci());
+}
+
 } // namespace
