@@ -39,6 +39,11 @@ public:
             vista->MessPhone(Cosa, QualeLabel);
         traccia_(Cosa);
     }
+    void MessPhoneEsito(const QString& Cosa, std::int32_t QualeLabel) override {
+        if (vista)
+            vista->MessPhoneEsito(Cosa, QualeLabel);
+        traccia_(Cosa);
+    }
     void Mess(const QString& Cosa) override {
         if (vista)
             vista->Mess(Cosa);

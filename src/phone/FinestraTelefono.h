@@ -12,6 +12,11 @@ public:
     // Shows `Cosa` on the message display (label -1, or a skin without extra labels) or on
     // the extra label `QualeLabel`.
     virtual void MessPhone(const QString& Cosa, std::int32_t QualeLabel) = 0;
+    // The same for an outcome the operator must get to read (a transfer's): a window may keep
+    // it on its label for a while, whatever the lines write there meanwhile.
+    virtual void MessPhoneEsito(const QString& Cosa, std::int32_t QualeLabel) {
+        MessPhone(Cosa, QualeLabel);
+    }
     // Adds a line to the phone's trace list.
     virtual void Mess(const QString& Cosa) = 0;
     // The ready display: registration state, connected line, budget.

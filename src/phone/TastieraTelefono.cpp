@@ -59,6 +59,11 @@ void TastieraTelefono::messPhone(const QString& cosa, std::int32_t label) {
         c_.finestra->MessPhone(cosa, label);
 }
 
+void TastieraTelefono::messPhoneEsito(const QString& cosa, std::int32_t label) {
+    if (c_.finestra)
+        c_.finestra->MessPhoneEsito(cosa, label);
+}
+
 void TastieraTelefono::mess(const QString& cosa) {
     if (c_.finestra)
         c_.finestra->Mess(cosa);
@@ -391,17 +396,18 @@ void TastieraTelefono::esitoTrasferimento(int callNo, const QString& achi, bool 
     const QString parcheggio = std::exchange(parcheggio_[static_cast<std::size_t>(callNo)], {});
     if (!parcheggio.isEmpty() && parcheggio == achi) {
         if (accettato) {
-            messPhone(QStringLiteral("Parcheggio chiamata effettuato"), 1);
+            messPhoneEsito(QStringLiteral("Parcheggio chiamata effettuato"), 1);
             if (c_.finestra)
                 c_.finestra->VisualizzaPicAvvisaInternoPerPark();
         } else {
-            messPhone(QStringLiteral("Parcheggio a ") + achi + QStringLiteral(" NON effettuato"),
-                      0);
+            messPhoneEsito(
+                QStringLiteral("Parcheggio a ") + achi + QStringLiteral(" NON effettuato"), 0);
         }
         return;
     }
     if (accettato) {
-        messPhone(QStringLiteral("Trasferimento a ") + achi + QStringLiteral(" effettuato"), 1);
+        messPhoneEsito(QStringLiteral("Trasferimento a ") + achi + QStringLiteral(" effettuato"),
+                       1);
         return;
     }
     // The call is still ours: its line goes back to what it was before the transfer key.
@@ -415,7 +421,8 @@ void TastieraTelefono::esitoTrasferimento(int callNo, const QString& achi, bool 
             linee_.SettaIconaLineaCorrente();
         }
     }
-    messPhone(QStringLiteral("Trasferimento a ") + achi + QStringLiteral(" NON effettuato"), 0);
+    messPhoneEsito(QStringLiteral("Trasferimento a ") + achi + QStringLiteral(" NON effettuato"),
+                   0);
 }
 
 // --- line keys ---

@@ -120,6 +120,7 @@ private:
     QString dispNum() const;
     void setDispNum(const QString& testo);
     void messPhone(const QString& cosa, std::int32_t label);
+    void messPhoneEsito(const QString& cosa, std::int32_t label);
     void mess(const QString& cosa);
     void broadcast(const QString& azione);
     // The engine's personality for the current UsaActiveX / UsaDLL and engine: built again

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QTime>
 
+#include <utility>
+
 namespace {
 const QString kDispNum = QStringLiteral("dispNum");
 const QString kDispMex = QStringLiteral("dispMex");
@@ -20,7 +22,15 @@ constexpr int kLabelSalvate = 10;
 TelefonoSkin::TelefonoSkin(Frm_Solo_Telefono& finestra, StatoTelefono& stato, ParoleDisplay parole,
                            AzioniTelefonoSkin azioni, QObject* parent)
     : QObject(parent), w_(finestra), s_(stato), parole_(std::move(parole)), a_(std::move(azioni)) {
-    w_.gestoreTasti = [this](QKeyEvent* e) { return tasto(e); };
+    w_.gestoreTasti = [this](QKeyEvent* e) {
+        // The operator's next key lets a held outcome go.
+        fineEsito();
+        return tasto(e);
+    };
+    timerEsito_.setSingleShot(true);
+    connect(&timerEsito_, &QTimer::timeout, this, &TelefonoSkin::fineEsito);
+    connect(&w_, &Frm_Solo_Telefono::imgTasti_Click, this, [this] { fineEsito(); });
+    connect(&w_, &Frm_Solo_Telefono::dispNum_Click, this, [this] { fineEsito(); });
     w_.puntatore().setCollegamenti(
         CollegamentiPuntatore{[this] { return a_.monitorVisibile && a_.monitorVisibile(); },
                               [this] {
@@ -42,11 +52,37 @@ TelefonoSkin::TelefonoSkin(Frm_Solo_Telefono& finestra, StatoTelefono& stato, Pa
     connect(&w_, &Frm_Solo_Telefono::tracciaSkin, this, &TelefonoSkin::Mess);
 }
 
-void TelefonoSkin::MessPhone(const QString& Cosa, std::int32_t QualeLabel) {
-    if (w_.skin().NumLabelAggiuntive == 0 || QualeLabel == -1)
-        w_.setTestoControllo(kDispMex, Cosa);
+std::int32_t TelefonoSkin::destinazione(std::int32_t QualeLabel) const {
+    return w_.skin().NumLabelAggiuntive == 0 || QualeLabel == -1 ? -1 : QualeLabel;
+}
+
+void TelefonoSkin::scrivi(std::int32_t destinazione, const QString& testo) {
+    if (destinazione == esitoSu_) {
+        attesaEsito_ = testo;
+        return;
+    }
+    if (destinazione == -1)
+        w_.setTestoControllo(kDispMex, testo);
     else
-        w_.setTestoEtichetta(QualeLabel, Cosa);
+        w_.setTestoEtichetta(destinazione, testo);
+}
+
+void TelefonoSkin::MessPhone(const QString& Cosa, std::int32_t QualeLabel) {
+    scrivi(destinazione(QualeLabel), Cosa);
+}
+
+void TelefonoSkin::MessPhoneEsito(const QString& Cosa, std::int32_t QualeLabel) {
+    fineEsito();
+    scrivi(destinazione(QualeLabel), Cosa);
+    esitoSu_ = destinazione(QualeLabel);
+    timerEsito_.start(EsitoVisibileMs);
+}
+
+void TelefonoSkin::fineEsito() {
+    timerEsito_.stop();
+    const std::int32_t d = std::exchange(esitoSu_, -2);
+    if (const auto t = std::exchange(attesaEsito_, std::nullopt))
+        scrivi(d, *t);
 }
 
 void TelefonoSkin::Mess(const QString& Cosa) {
@@ -63,7 +99,7 @@ void TelefonoSkin::AvvisaPronto() {
     for (std::int32_t i = 0; i <= n; ++i)
         MessPhone(QString(), i);
     w_.setTestoControllo(kDispNum, QString());
-    w_.setTestoControllo(kDispMex, QString());
+    scrivi(-1, QString());
     digitato_ = true;
     if (a_.statoPronto) {
         const SchermoPronto r = SchermoPronto::calcola(a_.statoPronto());
@@ -74,7 +110,7 @@ void TelefonoSkin::AvvisaPronto() {
             digitato_ = false;
         }
         if (!r.dispMex.isEmpty())
-            w_.setTestoControllo(kDispMex, r.dispMex);
+            scrivi(-1, r.dispMex);
     }
     if (a_.pronto)
         a_.pronto();

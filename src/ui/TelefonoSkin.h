@@ -6,10 +6,12 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <QUrl>
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class Frm_Solo_Telefono;
 class QKeyEvent;
@@ -83,6 +85,11 @@ public:
 
     // FinestraTelefono
     void MessPhone(const QString& Cosa, std::int32_t QualeLabel) override;
+    // The outcome stays on its label for EsitoVisibileMs, or until the operator's next key:
+    // what the lines write there meanwhile (the ready display after the call has gone) shows
+    // then, the latest of it.
+    void MessPhoneEsito(const QString& Cosa, std::int32_t QualeLabel) override;
+    static constexpr int EsitoVisibileMs = 4000;
     void Mess(const QString& Cosa) override;
     void AvvisaPronto() override;
     void AbilitaIconaHangUp() override;
@@ -160,6 +167,12 @@ public:
     bool SaltaInvio = false;
 
 private:
+    // Where MessPhone writes: -1 the message display, else the extra label.
+    std::int32_t destinazione(std::int32_t QualeLabel) const;
+    void scrivi(std::int32_t destinazione, const QString& testo);
+    // The outcome held on its place is let go: what waited for that place is written.
+    void fineEsito();
+
     Frm_Solo_Telefono& w_;
     StatoTelefono& s_;
     ParoleDisplay parole_;
@@ -170,4 +183,8 @@ private:
     QString mexSalvato_;
     QString numSalvato_;
     QStringList labelSalvate_;
+    // The place an outcome holds (none: -2), and the latest text that waits for it.
+    std::int32_t esitoSu_ = -2;
+    std::optional<QString> attesaEsito_;
+    QTimer timerEsito_;
 };
