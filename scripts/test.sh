@@ -119,6 +119,9 @@ bash scripts/screenshot-telefono.sh "$BUILD_DIR" "$BUILD_DIR/artifacts/telefono.
 # The phone window of the program in the states of a call.
 bash scripts/screenshot-stati-telefono.sh "$BUILD_DIR" "$BUILD_DIR/artifacts/telefono-stati" \
   || echo "screenshot: call states not taken" >&2
+# The desk phone's call pop-ups in manager mode.
+bash scripts/screenshot-popup.sh "$BUILD_DIR" "$BUILD_DIR/artifacts/popup" \
+  || echo "screenshot: call pop-ups not taken" >&2
 # An extension monitor of 40 tiles in several states.
 bash scripts/screenshot-monitor.sh "$BUILD_DIR" "$BUILD_DIR/artifacts/monitor-40.png" \
   || echo "screenshot: monitor not taken" >&2
