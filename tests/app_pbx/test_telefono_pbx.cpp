@@ -402,10 +402,13 @@ TEST_P(Trasferimento, AcceptedHands202ToTheEchoAndFreesTheLine) {
         return c.contains(QStringLiteral("IAX2/202")) && c.contains(QStringLiteral("Echo")) &&
                !c.contains(QStringLiteral("IAX2/201"));
     })) << canali().toStdString();
-    // The phone never said otherwise, and is ready with the call just ended.
+    // The phone said so and never otherwise, and is ready with the call just ended, the
+    // outcome still on the display beside it.
     EXPECT_FALSE(mostrato(QStringLiteral("Trasferimento a 600 NON effettuato")))
         << mostrati.join(u'\n').toStdString();
     EXPECT_TRUE(attendi([&] { return schermo().contains(QStringLiteral("last:202 Ok")); }))
+        << schermo().toStdString();
+    EXPECT_TRUE(schermo().contains(QStringLiteral("Trasferimento a 600 effettuato")))
         << schermo().toStdString();
     EXPECT_EQ(p->stato().Linee[1].Stato, 0);
     EXPECT_TRUE(attendi([&] { return notificato("1"); }));
