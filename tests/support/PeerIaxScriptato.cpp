@@ -77,7 +77,9 @@ void PeerIaxScriptato::manda(Chiamata& c, quint8 tipo, quint32 sottoclasse, cons
     if (conSequenza) {
         c.inviati.append(b);
         c.seqInviati.append(f.oseq);
-        if (c.inviati.size() > 32) {
+        // As far back as a VNAK can ask (half the sequence space): a burst that a busy
+        // machine's socket dropped part of is sent again whole.
+        if (c.inviati.size() > 127) {
             c.inviati.removeFirst();
             c.seqInviati.removeFirst();
         }
@@ -166,7 +168,8 @@ void PeerIaxScriptato::leggi() {
         ricevuti.append(*f);
         if (f->ritrasmesso)
             ++ritrasmessiRicevuti;
-        if (f->completo && f->tipo == Iax2::TipoIax && f->elementi.valore(Iax2::IePassword).has_value())
+        if (f->completo && f->tipo == Iax2::TipoIax &&
+            f->elementi.valore(Iax2::IePassword).has_value())
             errori << QStringLiteral("password in chiaro");
         if (!muto)
             gestisci(*f);

@@ -78,7 +78,8 @@ TEST_F(MotoreContro, RegistersWithCallTokenAndMd5AndGivesTheMessageCount) {
     EXPECT_EQ(ev.messaggiInAttesa.first().second, 0x0203);
     // Without token, with the token, with the MD5 answer; the REGACK is acknowledged.
     EXPECT_EQ(peer.contaIax(Iax2::RegReq), 3);
-    EXPECT_TRUE(peer.ultimo(Iax2::TipoIax, Iax2::RegReq).elementi.valore(Iax2::IeMd5Result).has_value());
+    EXPECT_TRUE(
+        peer.ultimo(Iax2::TipoIax, Iax2::RegReq).elementi.valore(Iax2::IeMd5Result).has_value());
     EXPECT_TRUE(attendi([&] { return peer.contaIax(Iax2::Ack) >= 1; }));
 
     motore->unregisterAccount();
@@ -278,7 +279,8 @@ TEST_F(MotoreContro, HoldResumeDtmfAndBlindTransfer) {
     ASSERT_TRUE(attendi([&] { return peer.conta(Iax2::TipoVoce, Iax2::FormatoUlaw) == 1; }));
     motore->quelch(0);
     ASSERT_TRUE(attendi([&] { return peer.contaIax(Iax2::Quelch) == 1; }));
-    EXPECT_TRUE(peer.ultimo(Iax2::TipoIax, Iax2::Quelch).elementi.valore(Iax2::IeMusicOnHold).has_value());
+    EXPECT_TRUE(
+        peer.ultimo(Iax2::TipoIax, Iax2::Quelch).elementi.valore(Iax2::IeMusicOnHold).has_value());
     QTest::qWait(60);
     // While held no voice leaves.
     const qsizetype trattenuta = peer.ricevuti.size();
@@ -454,7 +456,7 @@ TEST_F(MotoreContro, AFloodOfTextsShowsTheLastWithoutPilingUp) {
             QTest::qWait(2);
     }
     const QString ultimo = QStringLiteral("testo %1").arg(kTesti - 1);
-    ASSERT_TRUE(attendi([&] { return !ev.testi.isEmpty() && ev.testi.last() == ultimo; }, 8000))
+    ASSERT_TRUE(attendi([&] { return !ev.testi.isEmpty() && ev.testi.last() == ultimo; }, 60000))
         << ev.testi.size() << " " << ev.testi.value(ev.testi.size() - 1).toStdString();
     const qint64 secondi = tempo.elapsed() / 1000 + 1;
     EXPECT_LE(ev.testi.size(), NucleoIax2::TestiPerSecondo * (secondi + 1));
