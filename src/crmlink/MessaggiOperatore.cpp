@@ -6,6 +6,8 @@
 #include "shell/AppState.h"
 #include "shell/Conv.h"
 
+#include <QHostAddress>
+#include <QNetworkInterface>
 #include <QRandomGenerator>
 #include <QTime>
 
@@ -112,8 +114,13 @@ void MessaggiOperatore::clid(const QString& argomento, const QStringList& campi,
 }
 
 bool MessaggiOperatore::postazioneNota(const QString& mittente) const {
-    return mittente == QLatin1String("127.0.0.1") || mittente == QLatin1String("::1") ||
-           indicePostazioni_.contains(mittente);
+    if (mittente == QLatin1String("127.0.0.1") || mittente == QLatin1String("::1") ||
+        indicePostazioni_.contains(mittente))
+        return true;
+    // This station's own broadcasts come back from its own addresses, before any presence
+    // line of its own may have.
+    const QHostAddress indirizzo(mittente);
+    return !indirizzo.isNull() && QNetworkInterface::allAddresses().contains(indirizzo);
 }
 
 void MessaggiOperatore::ricordaPostazione(const QString& mittente) {

@@ -70,7 +70,8 @@ public:
     // A message pop-up of `mittente` was closed.
     void popupChiuso(const QString& mittente);
     int popupAperti() const { return apertiTotali_; }
-    // A station of the site: this workstation, or an address a presence line came from.
+    // A station of the site: this workstation (any of its addresses), or an address a presence
+    // line came from.
     bool postazioneNota(const QString& mittente) const;
 
     // The versions window's remote commands: "PING:", "AGGI:", "QUIT:", "HALT:", "BOOT:" to

@@ -2,6 +2,7 @@
 #include "crmlink/CollegamentoComandi.h"
 #include "crmlink/ListaVersioni.h"
 #include "crmlink/MessaggiOperatore.h"
+#include "crmlink/PresenzaOperatore.h"
 #include "crmlink/VistaMessaggi.h"
 #include "shell/Cp1252.h"
 #include "support/ManualClock.h"
@@ -344,9 +345,11 @@ TEST_F(DueIstanze, KnownStationsAreBoundedLeastRecentFirst) {
     EXPECT_TRUE(b->core->postazioneNota(QStringLiteral("127.0.0.2")));
     EXPECT_FALSE(b->core->postazioneNota(QStringLiteral("127.0.0.3")));
     EXPECT_TRUE(b->core->postazioneNota(QStringLiteral("127.0.0.4")));
-    // This workstation is always a station of the site.
+    // This workstation is always a station of the site, by any of its addresses.
     EXPECT_TRUE(b->core->postazioneNota(QStringLiteral("127.0.0.1")));
     EXPECT_TRUE(b->core->postazioneNota(QStringLiteral("::1")));
+    EXPECT_TRUE(b->core->postazioneNota(PresenzaOperatore::indirizzoPostazione()));
+    EXPECT_FALSE(b->core->postazioneNota(QStringLiteral("198.51.100.7")));
 }
 
 // A colleague's line may hold a CR or an LF alone (only CR LF ends a line) and other control
