@@ -271,8 +271,6 @@ void SpoolPredictive::Timer1_Timer() {
     } else {
         emit testoStato(QString::number(files.size()) + QStringLiteral(" in coda"));
     }
-    if (riconnetti)
-        riconnetti();
 }
 
 void SpoolPredictive::chkPredictive_Click(bool checked) {

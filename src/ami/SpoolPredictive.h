@@ -34,8 +34,6 @@ public:
     // Whether the tick may look at the spool: the main window is shown and its settings panel
     // hidden. Unset: always.
     std::function<bool()> finestraAttiva;
-    // The one-second reconnect of the manager link (run by the same tick).
-    std::function<void()> riconnetti;
     // Saves the operator profile (the predictive switch is kept there).
     std::function<void()> SalvaProfilo;
     // Ends the process when the tick finds the program closing.

@@ -91,10 +91,14 @@ Applicazione::Applicazione(StatoTelefono& state, FabbricaMotoreIax fabbricaMotor
         std::make_unique<PresenzaApp>([this](const QString& a) { InviaVersioneBroadcast(a); },
                                       [this](const QString& m) { link_->AvvisaBroadCast(m); });
     ricerca_ = std::make_unique<RicercaChiamante>(
-        state, rotte_, CollegamentiRicerca{&finestraTel_, link_.get(), popup_.get(), [this] {
-                                               return RigaComando::SonoPq71Ado(s_) ||
-                                                      RigaComando::SonoCallerID(s_);
-                                           }});
+        state, rotte_,
+        CollegamentiRicerca{.finestra = &finestraTel_,
+                            .pq71 = link_.get(),
+                            .popup = popup_.get(),
+                            .modoPq71 = [this] {
+                                return RigaComando::SonoPq71Ado(s_) ||
+                                       RigaComando::SonoCallerID(s_);
+                            }});
     ricerca_->usaLavoratore(db_.get());
     registro_ = std::make_unique<RegistroChiamate>(state);
     registro_->usaLavoratore(db_.get());
@@ -107,9 +111,14 @@ Applicazione::Applicazione(StatoTelefono& state, FabbricaMotoreIax fabbricaMotor
                                    presenza_.get(), popup_.get(), monitor_.get()});
     // The daily log's extension in softphone mode is the IAX profile's user.
     registro_->collega(CollegamentiLog{
-        &finestraTel_, link_.get(), &saldo_,
-        [this] { return presTelefono_ ? presTelefono_->profiloIax().campi.txt_userid : QString(); },
-        [this] { return man_->telefono.tasti().NumLabelAggiuntive; }});
+        .finestra = &finestraTel_,
+        .pq71 = link_.get(),
+        .saldo = &saldo_,
+        .utenteIax =
+            [this] {
+                return presTelefono_ ? presTelefono_->profiloIax().campi.txt_userid : QString();
+            },
+        .numLabelAggiuntive = [this] { return man_->telefono.tasti().NumLabelAggiuntive; }});
     azioniMain_ = std::make_unique<AzioniChiamataApp>(man_->azione, [this] {
         if (presMain_)
             presMain_->opzioniChiamata();
@@ -121,8 +130,13 @@ Applicazione::Applicazione(StatoTelefono& state, FabbricaMotoreIax fabbricaMotor
     vortiq_ = std::make_unique<Frm_Vortiq>(state, *link_);
     registrazioni_ = std::make_unique<BrowserRegistrazioni>(
         state, listaCoda_,
+        // The file-name dialog and the system's player are the list window's.
         BrowserRegistrazioni::Collegamenti{
-            &dlg_, &conferme_, {}, {}, [this] { return ricerca_->DescrizionePratica(); }});
+            .dialoghi = &dlg_,
+            .conferme = &conferme_,
+            .chiediNome = {},
+            .apri = {},
+            .DescrizionePratica = [this] { return ricerca_->DescrizionePratica(); }});
     frmCoda_ = std::make_unique<Frm_Coda>(listaCoda_, registrazioni_.get());
     main_->parole = ParoleNascoste::carica(SiteSettings::defaultPath(state.percorsi));
     creaMessaggi();
@@ -215,36 +229,40 @@ void Applicazione::creaMessaggi() {
     messaggi_ = std::make_unique<MessaggiApp>(
         s_, *link_, &conferme_, azioniPopup(),
         MessaggiApp::Telefono{
-            [this](const QString& t, int label) { finestraTel_.MessPhone(t, label); },
-            [this](const QString& t) { finestraTel_.Mess(t); },
-            [this](const QString& n) { finestraTel_.setDispNum(n); }, chiama,
-            [this](QString& numero, QString& nome) {
-                if (s_.LineaCorrente <= 0 || s_.LineaCorrente >= 7)
-                    s_.LineaCorrente = 1;
-                const DatiLinea& l = s_.Linee[static_cast<std::size_t>(s_.LineaCorrente)];
-                numero = l.Numero;
-                nome = l.Nome;
-            },
-            [this](const QStringList& campi) {
-                const auto clid = RicercaChiamante::SmistaClid(campi);
-                if (!clid)
+            .MessPhone = [this](const QString& t, int label) { finestraTel_.MessPhone(t, label); },
+            .Mess = [this](const QString& t) { finestraTel_.Mess(t); },
+            .MostraNumero = [this](const QString& n) { finestraTel_.setDispNum(n); },
+            .ChiamaNumero = chiama,
+            .DatiLineaCorrente =
+                [this](QString& numero, QString& nome) {
+                    if (s_.LineaCorrente <= 0 || s_.LineaCorrente >= 7)
+                        s_.LineaCorrente = 1;
+                    const DatiLinea& l = s_.Linee[static_cast<std::size_t>(s_.LineaCorrente)];
+                    numero = l.Numero;
+                    nome = l.Nome;
+                },
+            .Clid =
+                [this](const QStringList& campi) {
+                    const auto clid = RicercaChiamante::SmistaClid(campi);
+                    if (!clid)
+                        return false;
+                    if (s_.UsaTelefonoInterno)
+                        return ricerca_->VediSeZazeviStaChiamando(clid->numero, clid->nome,
+                                                                  clid->k);
+                    // The desk phone's incoming calls (the caller as the PBX gave it, or as the
+                    // phone's first line took it): the identification is only shown.
+                    const double numero = Conv::numericValue(clid->numero);
+                    const bool primaLinea = Conv::numericValue(s_.Linee[1].Numero) == numero;
+                    for (const StatoLinea& l : man_->linee.linee)
+                        if (l.Tipo == TipoLinea::Inbound && !l.UniqueID.isEmpty() &&
+                            (primaLinea || Conv::numericValue(l.Suo_CallerID) == numero))
+                            return true;
                     return false;
-                if (s_.UsaTelefonoInterno)
-                    return ricerca_->VediSeZazeviStaChiamando(clid->numero, clid->nome, clid->k);
-                // The desk phone's incoming calls (the caller as the PBX gave it, or as the
-                // phone's first line took it): the identification is only shown.
-                const double numero = Conv::numericValue(clid->numero);
-                const bool primaLinea = Conv::numericValue(s_.Linee[1].Numero) == numero;
-                for (const StatoLinea& l : man_->linee.linee)
-                    if (l.Tipo == TipoLinea::Inbound && !l.UniqueID.isEmpty() &&
-                        (primaLinea || Conv::numericValue(l.Suo_CallerID) == numero))
-                        return true;
-                return false;
-            },
-            [this] { return man_->telefono.tasti().NumLabelAggiuntive; },
-            [this]() -> QWidget* { return presTelefono_->telefono(); },
-            [this](const QString& t) { dlg_.avviso(t); },
-            [this] { vortiq_->usaCarattereFisso(); }});
+                },
+            .NumLabelAggiuntive = [this] { return man_->telefono.tasti().NumLabelAggiuntive; },
+            .finestraTelefono = [this]() -> QWidget* { return presTelefono_->telefono(); },
+            .Avviso = [this](const QString& t) { dlg_.avviso(t); },
+            .CarattereFissoComandi = [this] { vortiq_->usaCarattereFisso(); }});
     // A presence line before any extension is known carries the IAX profile's user.
     presenzaOperatore_->utenteIax = [this] {
         return presTelefono_ ? presTelefono_->profiloIax().campi.txt_userid : QString();
@@ -260,10 +278,19 @@ void Applicazione::collega() {
     // The main window's presenter, then the agenda's (the main window's agenda key and the
     // phone's keys reach it).
     presAgenda_ = std::make_unique<PresentatoreAgenda>(PartiAgenda{
-        s_, *main_, man_->telefono, finestraTel_, *azioniMain_, *servizi_, *monitor_, *registro_,
-        [this]() -> QWidget* { return presTelefono_ ? presTelefono_->telefono() : nullptr; },
-        [this] { return man_->peer.chkMonitor; },
-        [this](const QString& n) { return trasferimenti_->trasferisci(n); }});
+        .s = s_,
+        .main = *main_,
+        .linee = man_->telefono,
+        .finestraTel = finestraTel_,
+        .azioniMain = *azioniMain_,
+        .servizi = *servizi_,
+        .monitor = *monitor_,
+        .registro = *registro_,
+        .telefono = [this]() -> QWidget* {
+            return presTelefono_ ? presTelefono_->telefono() : nullptr;
+        },
+        .monitorAcceso = [this] { return man_->peer.chkMonitor; },
+        .trasferisci = [this](const QString& n) { return trasferimenti_->trasferisci(n); }});
     AzioniPrincipale a;
     a.traccia = [this](const QString& t) { traccia(t); };
     a.esci = [this] { chiudi(0); };
@@ -275,10 +302,25 @@ void Applicazione::collega() {
             QApplication::exit(0);
     };
     presMain_ = std::make_unique<PresentatoreMain>(
-        PartiMain{s_, *main_, *man_, dlg_, profilo_, *vortiq_, listaCoda_, *registrazioni_,
-                  *messaggi_, finestraTel_, *registro_, rotte_, saldo_, *monitor_, *presAgenda_,
-                  [this](QWidget* parent) { return finestraLogin(parent); }, *azioniMain_,
-                  *trasferimenti_, *presTelefono_},
+        PartiMain{.s = s_,
+                  .main = *main_,
+                  .man = *man_,
+                  .dlg = dlg_,
+                  .profilo = profilo_,
+                  .vortiq = *vortiq_,
+                  .listaCoda = listaCoda_,
+                  .registrazioni = *registrazioni_,
+                  .messaggi = *messaggi_,
+                  .finestraTel = finestraTel_,
+                  .registro = *registro_,
+                  .rotte = rotte_,
+                  .saldo = saldo_,
+                  .monitor = *monitor_,
+                  .agenda = *presAgenda_,
+                  .finestraLogin = [this](QWidget* parent) { return finestraLogin(parent); },
+                  .azioniMain = *azioniMain_,
+                  .trasferimenti = *trasferimenti_,
+                  .telefono = *presTelefono_},
         std::move(a));
 
     // The extension monitor: its call and transfer go through the dial action and the call

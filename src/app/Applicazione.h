@@ -153,6 +153,14 @@ public:
     MessaggiApp& messaggi() { return *messaggi_; }
     // The call pop-up's presenter.
     PresentatorePopup& popup() { return *popup_; }
+    // The parts that the windows and the lines reach through their hooks.
+    PresenzaOperatore& presenzaOperatore() { return *presenzaOperatore_; }
+    FinestraTelefonoTraccia& finestraTelefono() { return finestraTel_; }
+    ServiziChiamataApp& servizi() { return *servizi_; }
+    CtMonitor& ctMonitor() { return ctMonitor_; }
+    ProfiloBrevox& profilo() { return profilo_; }
+    BrowserRegistrazioni& registrazioni() { return *registrazioni_; }
+    RicercaChiamante& ricerca() { return *ricerca_; }
 
 private:
     // The program's one login check, made on first use with its hooks.

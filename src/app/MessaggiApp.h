@@ -51,6 +51,9 @@ public:
 
     // A line of another instance, from the command link.
     void ricevi(const QString& parola, const QString& argomento, const QStringList& campi);
+    // The message pop-ups' pictures and the phone, as the program gave them.
+    const Frm_Answer::Azioni& azioniPopup() const { return azioni_; }
+    const Telefono& telefono() const { return tel_; }
     // Opens (or brings forward) the versions window.
     void mostraVersioni();
     Frm_Versioni* versioni() const { return versioni_; }

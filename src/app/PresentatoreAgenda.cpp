@@ -81,7 +81,13 @@ Frm_Chiamate_Agenda& PresentatoreAgenda::agenda() {
         if (QWidget* t = s_.UsaTelefonoInterno && p_.telefono ? p_.telefono() : nullptr)
             t->activateWindow();
     };
-    agenda_ = new Frm_Chiamate_Agenda(s_, {chiama, trasferisci, led, fonte, sopra, focusTelefono},
+    agenda_ = new Frm_Chiamate_Agenda(s_,
+                                      {.chiama = chiama,
+                                       .trasferisci = trasferisci,
+                                       .rinfrescaLed = led,
+                                       .fonteRubrica = fonte,
+                                       .sopra = sopra,
+                                       .focusTelefono = focusTelefono},
                                       &p_.main);
     agenda_->setWindowFlag(Qt::Window);
     // Closing the agenda unloads it: the next opening builds it anew and reads agenda.txt

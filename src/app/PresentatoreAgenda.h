@@ -45,6 +45,7 @@ public:
     // The window, made on first use.
     Frm_Chiamate_Agenda& agenda();
     Frm_Chiamate_Agenda* caricata() const;
+    const PartiAgenda& parti() const { return p_; }
     // The phone's right-arrow key and the main window's agenda key: docked beside the window
     // of the mode, or hidden. The missed-call key and pop-up: shown on the call page.
     void AgganciaAgenda();

@@ -86,6 +86,8 @@ public:
     // The test button: a fixed incoming-call notice to PQ71.
     void comandoCmd3();
     PannelloConfig* pannello() const;
+    const PartiMain& parti() const { return p_; }
+    const AzioniPrincipale& azioni() const { return az_; }
     // Shows the current AMI line: its key bold, its labels (the prompt when it has no call),
     // the dial and hang-up controls.
     void SettaLineaCorrente();

@@ -29,6 +29,8 @@ public:
 
     // The shared instance while open (null when closed).
     Frm_Answer* aperto() const { return finestra_; }
+    // What the call pop-up's pictures do, as the program gave it.
+    const Frm_Answer::Azioni& azioni() const { return azioni_; }
 
     // PopupChiamata: the desk phone's calls and notices.
     bool entrataAperta() const override;

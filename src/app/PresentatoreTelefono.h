@@ -135,6 +135,8 @@ public:
     TastieraTelefono* tastiera() { return tastiera_.get(); }
     CompagniApp& compagni() { return compagni_; }
     ProfiloIax& profiloIax() { return profiloIax_; }
+    const AzioniProgramma& azioni() const { return az_; }
+    ServiziStatoVoce* serviziVoce() { return serviziVoce_.get(); }
     LineeSoftphone& linee() { return p_.linee; }
     MotoreIax* motoreIax() { return motoreIax_.get(); }
     ToniTelefono* toni() { return toni_.get(); }

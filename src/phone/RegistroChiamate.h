@@ -42,6 +42,7 @@ class RegistroChiamate : public QObject {
 public:
     explicit RegistroChiamate(StatoTelefono& s, CollegamentiLog c = {}, QObject* parent = nullptr);
     void collega(const CollegamentiLog& c) { c_ = c; }
+    const CollegamentiLog& collegamenti() const { return c_; }
 
     // From now on the Stat_PC row is written by the database worker (which must outlive this
     // object); without one it is written here, on the shared connection.

@@ -48,6 +48,7 @@ public:
 
     RicercaChiamante(StatoTelefono& s, const RotteAutomatiche& rotte, CollegamentiRicerca c = {});
     void collega(const CollegamentiRicerca& c) { c_ = c; }
+    const CollegamentiRicerca& collegamenti() const { return c_; }
 
     // The condition that selects the cases of a telephone number, with "?" for each use of the
     // number, and the values to bind in order.

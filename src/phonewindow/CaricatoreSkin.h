@@ -87,6 +87,10 @@ private:
     AppState& s_;
     FinestraSkin& f_;
     AvvisiSkin avvisi_;
+
+public:
+    // Where the loader's notices go, as the window gave them.
+    const AvvisiSkin& avvisi() const { return avvisi_; }
     QString tagVersione_;
     QString ultimoProgresso_;
     QString pathSkin_;

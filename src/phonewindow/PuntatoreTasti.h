@@ -29,6 +29,7 @@ class PuntatoreTasti {
 public:
     PuntatoreTasti(StatoTelefono& stato, FinestraSkin& finestra, CollegamentiPuntatore c = {});
     void setCollegamenti(CollegamentiPuntatore c) { c_ = std::move(c); }
+    const CollegamentiPuntatore& collegamenti() const { return c_; }
 
     enum class Pulsante { Sinistro, Destro, Centrale };
     enum class Azione { Nessuna, TrascinaFinestra, TrascinaChiamata };

@@ -85,6 +85,8 @@ public:
     void cmdLetter_Click(int index);
     void CmdSpostaRubrica_Click(int index);
     Rubrica& rubrica() { return rubrica_; }
+    // What the window starts outside itself, as the program gave it.
+    const Azioni& azioni() const { return a_; }
     qsizetype rigaSelezionata() const;
     void selezionaRiga(qsizetype riga);
     // The list shown again from the phonebook (after the editor changed it).

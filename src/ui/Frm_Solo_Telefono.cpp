@@ -78,12 +78,14 @@ Frm_Solo_Telefono::Frm_Solo_Telefono(StatoTelefono& stato, DialoghiUtente* dialo
                                      QWidget* parent)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint), s_(stato), dialoghi_(dialoghi),
       caricatore_(stato, skin_,
-                  AvvisiSkin{[this](const QString& t) {
-                                 if (dialoghi_)
-                                     dialoghi_->avviso(t);
-                             },
-                             [this](const QString& t) { emit progressoSkin(t); },
-                             [this](const QString& t) { emit tracciaSkin(t); }, &immagineTitolo}),
+                  AvvisiSkin{.messaggio =
+                                 [this](const QString& t) {
+                                     if (dialoghi_)
+                                         dialoghi_->avviso(t);
+                                 },
+                             .progresso = [this](const QString& t) { emit progressoSkin(t); },
+                             .traccia = [this](const QString& t) { emit tracciaSkin(t); },
+                             .immagineTitolo = &immagineTitolo}),
       puntatore_(stato, skin_) {
     setObjectName(QStringLiteral("Frm_Solo_Telefono"));
     setAttribute(Qt::WA_DeleteOnClose, false);

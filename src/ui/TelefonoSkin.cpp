@@ -31,20 +31,23 @@ TelefonoSkin::TelefonoSkin(Frm_Solo_Telefono& finestra, StatoTelefono& stato, Pa
     connect(&timerEsito_, &QTimer::timeout, this, &TelefonoSkin::fineEsito);
     connect(&w_, &Frm_Solo_Telefono::imgTasti_Click, this, [this] { fineEsito(); });
     connect(&w_, &Frm_Solo_Telefono::dispNum_Click, this, [this] { fineEsito(); });
-    w_.puntatore().setCollegamenti(
-        CollegamentiPuntatore{[this] { return a_.monitorVisibile && a_.monitorVisibile(); },
-                              [this] {
-                                  if (a_.ApriMonitor)
-                                      a_.ApriMonitor();
-                              },
-                              [this](const QString& t) {
-                                  if (a_.captionAzione)
-                                      a_.captionAzione(t);
-                              },
-                              [this](const QString& t) {
-                                  if (a_.tooltipTray)
-                                      a_.tooltipTray(t);
-                              }});
+    w_.puntatore().setCollegamenti(CollegamentiPuntatore{
+        .monitorVisibile = [this] { return a_.monitorVisibile && a_.monitorVisibile(); },
+        .apriMonitor =
+            [this] {
+                if (a_.ApriMonitor)
+                    a_.ApriMonitor();
+            },
+        .captionAzione =
+            [this](const QString& t) {
+                if (a_.captionAzione)
+                    a_.captionAzione(t);
+            },
+        .tooltipTray =
+            [this](const QString& t) {
+                if (a_.tooltipTray)
+                    a_.tooltipTray(t);
+            }});
     connect(&w_, &Frm_Solo_Telefono::dispNum_Click, this, [this] { CopiaNegliAppunti(dispNum()); });
     connect(&w_, &Frm_Solo_Telefono::dispNum_DblClick, this, &TelefonoSkin::dispNum_DblClick);
     connect(&w_, &Frm_Solo_Telefono::dispNum_DragOver, this, &TelefonoSkin::dispNum_DragOver);

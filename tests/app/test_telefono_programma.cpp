@@ -3,6 +3,8 @@
 #include "app/AssemblaggioManager.h"
 #include "app/MonitorApp.h"
 #include "app/PresentatoreAgenda.h"
+#include "app/PresentatoreMain.h"
+#include "app/PresentatoreTelefono.h"
 #include "app/ProgrammaTelefono.h"
 #include "phone/LineeSoftphone.h"
 #include "phone/Saldo.h"
@@ -16,8 +18,10 @@
 #include "ui/Frm_Config_IAX.h"
 #include "ui/Frm_Main_Asterisk.h"
 #include "ui/Frm_Solo_Telefono.h"
+#include "ui/Frm_Tasti_Rapidi.h"
 #include "ui/Frm_Vortiq.h"
 #include "ui/ListaTraccia.h"
+#include "ui/PannelloConfig.h"
 #include "ui/TelefonoSkin.h"
 #include "ui/frm_Login.h"
 #include "voice/MotoreVoce.h"
@@ -33,6 +37,7 @@
 #include <QAudioDevice>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
@@ -97,6 +102,343 @@ TEST(TelefonoProgramma, EverySignalOfThePhoneAndItsWindowHasAReceiver) {
         sordi += segnaliSenzaRicevitore(o);
     }
     EXPECT_TRUE(sordi.isEmpty()) << sordi.join(QStringLiteral(", ")).toStdString();
+}
+
+// Every hook of the windows' and the parts' hook sets (their std::function members) is given
+// by the assembled program, with the windows that open on demand opened. The hooks are those
+// the headers of src/ declare: a hook added there and not checked here fails too.
+namespace {
+
+struct Gancio {
+    QString nome;
+    bool dato;
+    QString dove;
+};
+#define GANCIO(insieme, oggetto, membro, dove)                                                     \
+    Gancio {                                                                                       \
+        QStringLiteral(insieme "::" #membro), static_cast<bool>((oggetto).membro), dove            \
+    }
+
+// "Class::member" (nested: "Outer::Inner::member") of every std::function member declared in
+// the headers under `cartella`; private stores (names ending in "_") and parameters left out.
+QSet<QString> ganciDichiarati(const QString& cartella) {
+    QSet<QString> out;
+    static const QRegularExpression classe(QStringLiteral("^\\s*(class|struct)\\s+(\\w+)"));
+    static const QRegularExpression membro(
+        QStringLiteral("^std::function<.+>\\s+(\\w+)\\s*(\\{.*\\}|=.*)?;$"));
+    QDirIterator it(cartella, {QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QStringList righe = QString::fromUtf8(f.readAll()).split(u'\n');
+        QList<std::pair<QString, int>> pila;
+        QString inAttesa;
+        int profondita = 0;
+        for (qsizetype i = 0; i < righe.size(); ++i) {
+            const QString r = righe[i].section(QStringLiteral("//"), 0, 0);
+            if (const auto m = classe.match(r); m.hasMatch() && !r.trimmed().endsWith(u';'))
+                inAttesa = m.captured(2);
+            QString t = r.trimmed();
+            if (t.startsWith(QLatin1String("std::function<"))) {
+                for (qsizetype j = i + 1; !t.endsWith(u';') && j < righe.size(); ++j)
+                    t += u' ' + righe[j].section(QStringLiteral("//"), 0, 0).trimmed();
+                const auto m = membro.match(t);
+                if (!t.endsWith(QLatin1String(");")) && m.hasMatch() &&
+                    !m.captured(1).endsWith(u'_')) {
+                    QStringList nomi;
+                    for (const auto& [n, p] : pila)
+                        nomi << n;
+                    out.insert(nomi.join(QStringLiteral("::")) + QStringLiteral("::") +
+                               m.captured(1));
+                }
+            }
+            for (const QChar c : r) {
+                if (c == u'{') {
+                    ++profondita;
+                    if (!inAttesa.isEmpty()) {
+                        pila.append({inAttesa, profondita});
+                        inAttesa.clear();
+                    }
+                } else if (c == u'}') {
+                    if (!pila.isEmpty() && pila.last().second == profondita)
+                        pila.removeLast();
+                    --profondita;
+                }
+            }
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(TelefonoProgramma, EveryHookOfTheWindowsAndThePartsIsGiven) {
+    ProgrammaTelefono p;
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    Applicazione& a = p.programma();
+    // The windows that open on demand, opened as the operator opens them.
+    Frm_Main_Asterisk& main = a.finestra();
+    main.show();
+    a.agenda().AgganciaAgenda();
+    a.messaggi().mostraPannello();
+    a.monitor().chkMonitor_Click(true);
+    a.telefono().mnuIAXSetup_Click();
+    ProgrammaTelefono::pompa(50);
+    Frm_Chiamate_Agenda* agenda = a.agenda().caricata();
+    Frm_Monitor_Asterisk* monitor = a.monitor().finestraCaricata();
+    Frm_Config_IAX* config = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* c = qobject_cast<Frm_Config_IAX*>(w); c && c->isVisible())
+            config = c;
+    PresentatoreTelefono& t = a.telefono();
+    const PartiMain& partiMain = a.principale().parti();
+    ASSERT_TRUE(agenda && monitor && config && t.telefono() && t.telefonoSkin() &&
+                t.serviziVoce() && a.messaggi().pannello() && a.principale().pannello() &&
+                partiMain.finestraLogin);
+    std::unique_ptr<frm_Login> login(partiMain.finestraLogin(nullptr));
+    const Frm_Answer::Azioni& popupChiamata = a.popup().azioni();
+    const Frm_Answer::Azioni& popupMessaggi = a.messaggi().azioniPopup();
+    const Frm_Chiamate_Agenda::Azioni& ag = agenda->azioni();
+    const AzioniTelefonoSkin& sk = t.telefonoSkin()->azioni();
+    const MessaggiApp::Telefono& mt = a.messaggi().telefono();
+    const PartiAgenda& pa = a.agenda().parti();
+    const AzioniPrincipale& ap = a.principale().azioni();
+    const AzioniProgramma& az = t.azioni();
+    const PannelloConfig& pc = *a.principale().pannello();
+    const AvvisiSkin& avvisi = t.telefono()->caricatore().avvisi();
+    const CollegamentiPuntatore& cp = t.telefono()->puntatore().collegamenti();
+    const BrowserRegistrazioni::Collegamenti& br = a.registrazioni().collegamenti();
+    const QString suPopup = QStringLiteral("call pop-up");
+    const QString suMessaggi = QStringLiteral("message pop-ups");
+    const QList<Gancio> ganci{
+        GANCIO("Frm_Answer::Azioni", popupChiamata, Rispondi, suPopup),
+        GANCIO("Frm_Answer::Azioni", popupChiamata, Hangup, suPopup),
+        GANCIO("Frm_Answer::Azioni", popupChiamata, cmdHangUP_Click, suPopup),
+        GANCIO("Frm_Answer::Azioni", popupChiamata, MostraAgenda, suPopup),
+        GANCIO("Frm_Answer::Azioni", popupChiamata, chiamaNumero, suPopup),
+        GANCIO("Frm_Answer::Azioni", popupChiamata, AvvisaBroadCast, suPopup),
+        GANCIO("Frm_Answer::Azioni", popupMessaggi, Rispondi, suMessaggi),
+        GANCIO("Frm_Answer::Azioni", popupMessaggi, Hangup, suMessaggi),
+        GANCIO("Frm_Answer::Azioni", popupMessaggi, cmdHangUP_Click, suMessaggi),
+        GANCIO("Frm_Answer::Azioni", popupMessaggi, MostraAgenda, suMessaggi),
+        GANCIO("Frm_Answer::Azioni", popupMessaggi, chiamaNumero, suMessaggi),
+        GANCIO("Frm_Answer::Azioni", popupMessaggi, AvvisaBroadCast, suMessaggi),
+        GANCIO("Frm_Chiamate_Agenda::Azioni", ag, chiama, {}),
+        GANCIO("Frm_Chiamate_Agenda::Azioni", ag, trasferisci, {}),
+        GANCIO("Frm_Chiamate_Agenda::Azioni", ag, rinfrescaLed, {}),
+        GANCIO("Frm_Chiamate_Agenda::Azioni", ag, fonteRubrica, {}),
+        GANCIO("Frm_Chiamate_Agenda::Azioni", ag, sopra, {}),
+        GANCIO("Frm_Chiamate_Agenda::Azioni", ag, focusTelefono, {}),
+        GANCIO("Frm_Chiamate_Agenda", *agenda, chiusa, {}),
+        GANCIO("Frm_Config_IAX", *config, chiediInterno, {}),
+        GANCIO("Frm_Config_IAX", *config, avviso, {}),
+        GANCIO("Frm_Main_Asterisk", main, esci, {}),
+        GANCIO("Frm_Main_Asterisk", main, salvaProfilo, {}),
+        GANCIO("Frm_Main_Asterisk", main, VisualizzaConfig, {}),
+        GANCIO("Frm_Main_Asterisk", main, mnuConfig, {}),
+        GANCIO("Frm_Main_Asterisk", main, Command3_Click, {}),
+        GANCIO("Frm_Main_Asterisk", main, mostraVersioni, {}),
+        GANCIO("Frm_Main_Asterisk", main, mostraLimiti, {}),
+        GANCIO("Frm_Main_Asterisk", main, chiudiCoda, {}),
+        GANCIO("Frm_Main_Asterisk", main, apriProfilo, {}),
+        GANCIO("Frm_Main_Asterisk", main, mnuFrmVortiq, {}),
+        GANCIO("Frm_Main_Asterisk", main, mnuHelp, {}),
+        GANCIO("Frm_Main_Asterisk", main, mnu_pwdxchman, {}),
+        GANCIO("Frm_Main_Asterisk", main, mnu_registrazioni, {}),
+        GANCIO("Frm_Main_Asterisk", main, cmdConnetti_Click, {}),
+        GANCIO("Frm_Main_Asterisk", main, cmdLanciaAgenda_Click, {}),
+        GANCIO("Frm_Main_Asterisk", main, avviaSoftphone, {}),
+        GANCIO("Frm_Main_Asterisk", main, chkMonitor_F7, {}),
+        GANCIO("Frm_Main_Asterisk", main, pannelloAperto, {}),
+        GANCIO("Frm_Monitor_Asterisk", *monitor, finestraPrincipale, {}),
+        GANCIO("Frm_Monitor_Asterisk", *monitor, finestraTelefono, {}),
+        GANCIO("Frm_Monitor_Asterisk", *monitor, sonoConnesso, {}),
+        GANCIO("Frm_Monitor_Asterisk", *monitor, chiama, {}),
+        GANCIO("Frm_Monitor_Asterisk", *monitor, trasferisci, {}),
+        GANCIO("Frm_Monitor_Asterisk", *monitor, MessPhone, {}),
+        GANCIO("Frm_Monitor_Asterisk", *monitor, tesseraPresa, {}),
+        GANCIO("Frm_Monitor_Asterisk", *monitor, chiudiMonitor, {}),
+        GANCIO("Frm_Monitor_Asterisk", *monitor, traccia, {}),
+        GANCIO("Frm_Solo_Telefono", *t.telefono(), gestoreTasti, {}),
+        GANCIO("Frm_Tasti_Rapidi", agenda->editor(), avviso, {}),
+        GANCIO("Frm_Tasti_Rapidi", agenda->editor(), conferma, {}),
+        GANCIO("PannelloConfig", pc, chiudiCollegamento, {}),
+        GANCIO("PannelloConfig", pc, pulisciTracce, {}),
+        GANCIO("PannelloConfig", pc, ripristinaFinestra, {}),
+        GANCIO("PicAvvisaInternoPerPark", *a.messaggi().pannello(), chiama, {}),
+        GANCIO("AzioniTelefonoSkin", sk, imgTasti_Click, {}),
+        GANCIO("AzioniTelefonoSkin", sk, GestTastoPremuto, {}),
+        GANCIO("AzioniTelefonoSkin", sk, ChiamataManuale, {}),
+        GANCIO("AzioniTelefonoSkin", sk, Hangup, {}),
+        GANCIO("AzioniTelefonoSkin", sk, connessa, {}),
+        GANCIO("AzioniTelefonoSkin", sk, CercaOperatore, {}),
+        GANCIO("AzioniTelefonoSkin", sk, Aiuto, {}),
+        GANCIO("AzioniTelefonoSkin", sk, PannelloMessaggi, {}),
+        GANCIO("AzioniTelefonoSkin", sk, PannelloPark, {}),
+        GANCIO("AzioniTelefonoSkin", sk, pannelloParkVisibile, {}),
+        GANCIO("AzioniTelefonoSkin", sk, nascondiPannelloPark, {}),
+        GANCIO("AzioniTelefonoSkin", sk, ApriMonitor, {}),
+        GANCIO("AzioniTelefonoSkin", sk, monitorVisibile, {}),
+        GANCIO("AzioniTelefonoSkin", sk, hostIax, {}),
+        GANCIO("AzioniTelefonoSkin", sk, apriIndirizzo, {}),
+        GANCIO("AzioniTelefonoSkin", sk, ChiSono, {}),
+        GANCIO("AzioniTelefonoSkin", sk, Test, {}),
+        GANCIO("AzioniTelefonoSkin", sk, FinestraMotore, {}),
+        GANCIO("AzioniTelefonoSkin", sk, Versioni, {}),
+        GANCIO("AzioniTelefonoSkin", sk, PubblicaVersione, {}),
+        GANCIO("AzioniTelefonoSkin", sk, Limiti, {}),
+        GANCIO("AzioniTelefonoSkin", sk, AiutoComandi, {}),
+        GANCIO("AzioniTelefonoSkin", sk, MostraComandi, {}),
+        GANCIO("AzioniTelefonoSkin", sk, captionAzione, {}),
+        GANCIO("AzioniTelefonoSkin", sk, tooltipTray, {}),
+        GANCIO("AzioniTelefonoSkin", sk, Chiama, {}),
+        GANCIO("AzioniTelefonoSkin", sk, statoPronto, {}),
+        GANCIO("AzioniTelefonoSkin", sk, residuo, {}),
+        GANCIO("AzioniTelefonoSkin", sk, pronto, {}),
+        GANCIO("AzioniTelefonoSkin", sk, MostraMenu, {}),
+        GANCIO("AzioniTelefonoSkin", sk, mnuCoda_Click, {}),
+        GANCIO("AzioniTelefonoSkin", sk, LeggiDirMonitor, {}),
+        GANCIO("AzioniTelefonoSkin", sk, SettaTimerDurata, {}),
+        GANCIO("frm_Login", *login, apriProfiloIAX, {}),
+        GANCIO("LoginPq71", login->logica(), pompaEventi, {}),
+        GANCIO("LoginPq71", login->logica(), dopoLogin, {}),
+        GANCIO("LoginPq71", login->logica(), chiamataAutorizzata, {}),
+        GANCIO("PresenzaOperatore", a.presenzaOperatore(), utenteIax, {}),
+        GANCIO("PresenzaOperatore", a.presenzaOperatore(), indirizzo, {}),
+        GANCIO("PresenzaOperatore", a.presenzaOperatore(), nomeHost, {}),
+        GANCIO("ServiziStatoVoce", *t.serviziVoce(), lbl_state, {}),
+        GANCIO("CompagniApp", t.compagni(), mostraAgenda, {}),
+        GANCIO("CompagniApp", t.compagni(), agganciaAgenda, {}),
+        GANCIO("CompagniApp", t.compagni(), nascondiCompagni, {}),
+        GANCIO("CompagniApp", t.compagni(), mostraLogin, {}),
+        GANCIO("MessaggiApp::Telefono", mt, MessPhone, {}),
+        GANCIO("MessaggiApp::Telefono", mt, Mess, {}),
+        GANCIO("MessaggiApp::Telefono", mt, MostraNumero, {}),
+        GANCIO("MessaggiApp::Telefono", mt, ChiamaNumero, {}),
+        GANCIO("MessaggiApp::Telefono", mt, DatiLineaCorrente, {}),
+        GANCIO("MessaggiApp::Telefono", mt, Clid, {}),
+        GANCIO("MessaggiApp::Telefono", mt, NumLabelAggiuntive, {}),
+        GANCIO("MessaggiApp::Telefono", mt, finestraTelefono, {}),
+        GANCIO("MessaggiApp::Telefono", mt, Avviso, {}),
+        GANCIO("MessaggiApp::Telefono", mt, CarattereFissoComandi, {}),
+        GANCIO("MessaggiApp", a.messaggi(), salvaTipoPark, {}),
+        GANCIO("MonitorApp", a.monitor(), InviaRichiestaListaPeers, {}),
+        GANCIO("MonitorApp", a.monitor(), sonoConnesso, {}),
+        GANCIO("MonitorApp", a.monitor(), chiama, {}),
+        GANCIO("MonitorApp", a.monitor(), trasferisci, {}),
+        GANCIO("MonitorApp", a.monitor(), MessPhone, {}),
+        GANCIO("MonitorApp", a.monitor(), tesseraPresa, {}),
+        GANCIO("MonitorApp", a.monitor(), impostaToggle, {}),
+        GANCIO("MonitorApp", a.monitor(), traccia, {}),
+        GANCIO("MonitorApp", a.monitor(), statoInterno, {}),
+        GANCIO("PartiAgenda", pa, telefono, {}),
+        GANCIO("PartiAgenda", pa, monitorAcceso, {}),
+        GANCIO("PartiAgenda", pa, trasferisci, {}),
+        GANCIO("PartiMain", partiMain, finestraLogin, {}),
+        GANCIO("AzioniPrincipale", ap, traccia, {}),
+        GANCIO("AzioniPrincipale", ap, esci, {}),
+        GANCIO("AzioniPrincipale", ap, presenza, {}),
+        GANCIO("AzioniPrincipale", ap, minimess, {}),
+        GANCIO("AzioniPrincipale", ap, inviaAPq71, {}),
+        GANCIO("AzioniPrincipale", ap, terminaSeExe, {}),
+        GANCIO("AzioniProgramma", az, traccia, {}),
+        GANCIO("AzioniProgramma", az, mess, {}),
+        GANCIO("AzioniProgramma", az, agganciaAgenda, {}),
+        GANCIO("AzioniProgramma", az, mostraAgenda, {}),
+        GANCIO("AzioniProgramma", az, nascondiCompagni, {}),
+        GANCIO("AzioniProgramma", az, test, {}),
+        GANCIO("AzioniProgramma", az, termina, {}),
+        GANCIO("AzioniProgramma", az, aggiornamento, {}),
+        GANCIO("AzioniProgramma", az, aiuto, {}),
+        GANCIO("AzioniProgramma", az, limiti, {}),
+        GANCIO("AzioniProgramma", az, connettiManager, {}),
+        GANCIO("AzioniProgramma", az, presenza, {}),
+        GANCIO("AzioniProgramma", az, indirizzoLocale, {}),
+        GANCIO("AzioniProgramma", az, modoManager, {}),
+        GANCIO("AzioniProgramma", az, chiudiCompagni, {}),
+        GANCIO("AzioniProgramma", az, chiSono, {}),
+        GANCIO("AzioniProgramma", az, mostraComandi, {}),
+        GANCIO("AzioniProgramma", az, nascondiSplash, {}),
+        GANCIO("AzioniProgramma", az, didascaliaSplash, {}),
+        GANCIO("AzioniProgramma", az, contaOperatori, {}),
+        GANCIO("AzioniProgramma", az, mostraLogin, {}),
+        GANCIO("FinestraTelefonoTraccia", a.finestraTelefono(), captionAzione, {}),
+        GANCIO("FinestraTelefonoTraccia", a.finestraTelefono(), pronto, {}),
+        GANCIO("ServiziChiamataApp", a.servizi(), tastiera, {}),
+        GANCIO("ServiziChiamataApp", a.servizi(), trasferisci, {}),
+        GANCIO("DebugLog", p.stato().debugLog, segretiNoti, {}),
+        GANCIO("ProfiloBrevox", a.profilo(), GestPrimoPiano, {}),
+        GANCIO("AvvisiSkin", avvisi, messaggio, {}),
+        GANCIO("AvvisiSkin", avvisi, progresso, {}),
+        GANCIO("AvvisiSkin", avvisi, traccia, {}),
+        GANCIO("AvvisiSkin", avvisi, immagineTitolo, {}),
+        GANCIO("CollegamentiPuntatore", cp, monitorVisibile, {}),
+        GANCIO("CollegamentiPuntatore", cp, apriMonitor, {}),
+        GANCIO("CollegamentiPuntatore", cp, captionAzione, {}),
+        GANCIO("CollegamentiPuntatore", cp, tooltipTray, {}),
+        GANCIO("BrowserRegistrazioni::Collegamenti", br, chiediNome, {}),
+        GANCIO("BrowserRegistrazioni::Collegamenti", br, apri, {}),
+        GANCIO("BrowserRegistrazioni::Collegamenti", br, DescrizionePratica, {}),
+        GANCIO("GrigliaInterni", monitor->griglia(), statoInterno, {}),
+        GANCIO("AvvisaPQ", a.manager().avvisa, TogRecord, {}),
+        GANCIO("AzioneChiamata", a.manager().azione, TrafficoResiduo, {}),
+        GANCIO("AzioniLineaManager", a.manager().azioniLinea, finestraNascosta, {}),
+        GANCIO("CollegamentoAmi", a.manager().link, osservatore, {}),
+        GANCIO("CtMonitor", a.ctMonitor(), MessPhone, {}),
+        GANCIO("SpoolPredictive", a.manager().spool, finestraAttiva, {}),
+        GANCIO("SpoolPredictive", a.manager().spool, SalvaProfilo, {}),
+        GANCIO("SpoolPredictive", a.manager().spool, TerminaSeExe, {}),
+        GANCIO("CollegamentiLog", a.registro().collegamenti(), utenteIax, {}),
+        GANCIO("CollegamentiLog", a.registro().collegamenti(), numLabelAggiuntive, {}),
+        GANCIO("CollegamentiRicerca", a.ricerca().collegamenti(), modoPq71, {}),
+    };
+    // Hooks of sets that live only while their step runs, given by name where it runs:
+    // the shut-down's steps and the forced update.
+    const QSet<QString> aPasso{
+        QStringLiteral("Spegnimento::Finestra::scarica"),
+        QStringLiteral("Spegnimento::Passi::AvvisaPQ"),
+        QStringLiteral("Spegnimento::Passi::RimuoviHook"),
+        QStringLiteral("Spegnimento::Passi::InviaVersioneBroadcast"),
+        QStringLiteral("Spegnimento::Passi::nascondiTray"),
+        QStringLiteral("Spegnimento::Passi::SettaFormLogin"),
+        QStringLiteral("Spegnimento::Passi::chiudiSplash"),
+        QStringLiteral("Spegnimento::Passi::finestreAperte"),
+        QStringLiteral("Spegnimento::Passi::traccia"),
+        QStringLiteral("AggiornamentoForzato::avvia"),
+        QStringLiteral("AggiornamentoForzato::esci"),
+        QStringLiteral("AggiornamentoForzato::traccia"),
+    };
+    // Hooks whose emptiness has a meaning of its own (reviewed), each with its reason: none.
+    const QHash<QString, QString> vuotiVoluti;
+
+    QStringList vuoti;
+    QSet<QString> controllati;
+    for (const Gancio& g : ganci) {
+        controllati.insert(g.nome);
+        if (!g.dato && !vuotiVoluti.contains(g.nome))
+            vuoti << g.nome + (g.dove.isEmpty() ? QString() : QStringLiteral(" (") + g.dove + u')');
+    }
+    EXPECT_TRUE(vuoti.isEmpty()) << "hooks the program leaves empty: "
+                                 << vuoti.join(QStringLiteral(", ")).toStdString();
+
+    const QSet<QString> dichiarati = ganciDichiarati(QStringLiteral(BREVOXTEL_SRC_DIR));
+    ASSERT_FALSE(dichiarati.isEmpty());
+    QStringList nonControllati;
+    for (const QString& d : dichiarati)
+        if (!controllati.contains(d) && !aPasso.contains(d))
+            nonControllati << d;
+    nonControllati.sort();
+    EXPECT_TRUE(nonControllati.isEmpty())
+        << "hooks declared in src/ that this test does not check: "
+        << nonControllati.join(QStringLiteral(", ")).toStdString();
+    QStringList scomparsi;
+    for (const QString& c : std::as_const(controllati))
+        if (!dichiarati.contains(c))
+            scomparsi << c;
+    EXPECT_TRUE(scomparsi.isEmpty()) << "checked hooks no header declares: "
+                                     << scomparsi.join(QStringLiteral(", ")).toStdString();
+    config->close();
 }
 
 TEST(TelefonoProgramma, TheMainWindowsTelKeyOpensThePhoneAndStartsTheEngine) {
