@@ -175,6 +175,17 @@ protected:
         ASSERT_GE(i, 0) << tag.toStdString();
         premi(i);
     }
+    // A click on the key of this tag, and what the displays show as the click has been taken
+    // (before the call clock's next tick writes its labels again).
+    QString premiELeggi(const QString& tag) {
+        TastoSkin* t = p->telefono()->tasto(p->indice(tag));
+        if (!t || !t->isVisible())
+            return QStringLiteral("no visible key ") + tag;
+        QTest::mouseClick(t, Qt::LeftButton, {}, t->rect().center());
+        const QString visto = schermo();
+        pompa(20);
+        return visto;
+    }
     // Digits on the keypad (keys 0 to 9).
     void componi(const QString& cifre) {
         for (QChar c : cifre)
@@ -350,14 +361,14 @@ TEST_P(InLinea, HoldResumeAndKeypadTonesReachThePbx) {
         EXPECT_TRUE(attendi([&] { return notificato("256"); }))
             << codiciPq71().join(u',').toStdString();
 
-        premi(QStringLiteral("tog_HOLD"));
-        EXPECT_TRUE(schermo().contains(QStringLiteral("Linea 1 in attesa")))
-            << schermo().toStdString();
+        const QString inAttesa = premiELeggi(QStringLiteral("tog_HOLD"));
+        EXPECT_TRUE(inAttesa.contains(QStringLiteral("Linea 1 in attesa")))
+            << inAttesa.toStdString();
         EXPECT_TRUE(attendi([&] {
             return pbxHaRicevuto(QStringLiteral("IAX"), QStringLiteral("QUELCH"));
         })) << logPbx(QStringLiteral("Type: IAX"));
-        premi(QStringLiteral("tog_HOLD"));
-        EXPECT_TRUE(schermo().contains(QStringLiteral("In linea"))) << schermo().toStdString();
+        const QString ripresa = premiELeggi(QStringLiteral("tog_HOLD"));
+        EXPECT_TRUE(ripresa.contains(QStringLiteral("In linea"))) << ripresa.toStdString();
         EXPECT_TRUE(attendi([&] {
             return pbxHaRicevuto(QStringLiteral("IAX"), QStringLiteral("UNQUE?LCH"));
         })) << logPbx(QStringLiteral("Type: IAX"));
@@ -386,10 +397,10 @@ TEST_P(Trasferimento, AcceptedHands202ToTheEchoAndFreesTheLine) {
     EXPECT_TRUE(attendi([&] { return canaleDi201In(QStringLiteral("Dial")); }))
         << canali().toStdString();
     registraSchermo();
-    premi(QStringLiteral("tog_XFER"));
+    const QString richiesta = premiELeggi(QStringLiteral("tog_XFER"));
     EXPECT_EQ(dispNum(), QString());
-    EXPECT_TRUE(schermo().contains(QStringLiteral("Interno x Trasfer [XFER/INVIO]")))
-        << schermo().toStdString();
+    EXPECT_TRUE(richiesta.contains(QStringLiteral("Interno x Trasfer [XFER/INVIO]")))
+        << richiesta.toStdString();
     componi(QStringLiteral("600"));
     premi(QStringLiteral("tog_XFER"));
 
