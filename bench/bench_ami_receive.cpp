@@ -5,6 +5,7 @@
 #include "ami/AnalizzatoreAmi.h"
 #include "ami/CollegamentoAmi.h"
 #include "ami/ElencoPeer.h"
+#include "ami/MessaggioAmi.h"
 #include "ami/RinfrescoMonitor.h"
 #include "ami/TabellaLineeAmi.h"
 #include "phone/StatoTelefono.h"
@@ -87,7 +88,7 @@ QByteArray miscela(int minimo, int* messaggi) {
     int perGiro = 0;
     AmiFramer f;
     f.aggiungi(una);
-    for (auto p = f.prossimo(); p.tipo != AmiFramer::Tipo::Nessuno; p = f.prossimo())
+    for (auto p = f.prossimaVista(); p.tipo != AmiFramer::Tipo::Nessuno; p = f.prossimaVista())
         ++perGiro;
     QByteArray out;
     int n = 0;
@@ -119,7 +120,7 @@ void BM_RicezioneAmi(benchmark::State& state) {
             f.aggiungi(QByteArrayView(dati).sliced(i, std::min(blocco, dati.size() - i)));
             for (auto p = f.prossimaVista(); p.tipo != AmiFramer::Tipo::Nessuno;
                  p = f.prossimaVista())
-                c.an.AnalizzaMessaggio(p.testo);
+                c.an.AnalizzaMessaggio(MessaggioAmi(p.testo));
         }
     }
     state.SetItemsProcessed(state.iterations() * messaggi);

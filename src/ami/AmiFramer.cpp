@@ -93,13 +93,6 @@ void AmiFramer::compatta() {
     }
 }
 
-AmiFramer::Pezzo AmiFramer::prossimo() {
-    const Vista v = prossimaVista();
-    if (v.tipo == Tipo::Banner || v.tipo == Tipo::Messaggio)
-        return {v.tipo, v.testo.toByteArray(), v.scartati};
-    return {v.tipo, {}, v.scartati};
-}
-
 AmiFramer::Vista AmiFramer::prossimaVista() {
     // Every decision below depends only on the bytes, never on where a read ended: a message
     // is handed out, or dropped as too long, the same way however its bytes arrived.

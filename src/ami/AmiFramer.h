@@ -13,13 +13,9 @@
 class AmiFramer {
 public:
     enum class Tipo { Nessuno, Banner, Messaggio, TroppoGrande };
-    struct Pezzo {
-        Tipo tipo = Tipo::Nessuno;
-        QByteArray testo; // banner line without its line end, or the message without its blank line
-        qsizetype scartati = 0; // bytes of a dropped message
-    };
-    // The same piece without a copy: `testo` points into the framer's buffer and stays valid
-    // until the next aggiungi().
+    // One piece: `testo` (the banner line without its line end, or the message without its
+    // blank line) points into the framer's buffer and stays valid until the next aggiungi();
+    // `scartati` counts the bytes of a dropped message.
     struct Vista {
         Tipo tipo = Tipo::Nessuno;
         QByteArrayView testo;
@@ -32,8 +28,6 @@ public:
 
     void aggiungi(QByteArrayView dati);
     // The next complete piece, or a piece of type Nessuno when more bytes are needed.
-    Pezzo prossimo();
-    // As prossimo(), handing out a view into the buffer instead of a copy.
     Vista prossimaVista();
     // Forgets everything buffered (a new connection starts afresh). Views handed out stay
     // valid until the next aggiungi().

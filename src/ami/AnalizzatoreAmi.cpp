@@ -43,10 +43,6 @@ void AnalizzatoreAmi::azzera(std::int32_t linea) {
     linee_.AzzeraStatolineaCorrente(linea);
 }
 
-void AnalizzatoreAmi::AnalizzaMessaggio(QByteArrayView messaggio) {
-    AnalizzaMessaggio(MessaggioAmi(messaggio));
-}
-
 void AnalizzatoreAmi::AnalizzaMessaggio(const MessaggioAmi& m) {
     ++messaggiVisti;
     // Originate acknowledgement: the PBX's unique id goes to the line that sent the action.

@@ -29,8 +29,7 @@ public:
 
     void setAzioni(AzioniLineaAmi* azioni) { azioni_ = azioni; }
 
-    // One whole message as received (without the blank line that ends it).
-    void AnalizzaMessaggio(QByteArrayView messaggio);
+    // One whole message as received (without the blank line that ends it), indexed.
     void AnalizzaMessaggio(const MessaggioAmi& m);
 
     // The handling of one kept message. What the event must send (the line actions, which

@@ -4,6 +4,7 @@
 #include "ami/AzioniLineaAmi.h"
 #include "ami/CollegamentoAmi.h"
 #include "ami/ElencoPeer.h"
+#include "ami/MessaggioAmi.h"
 #include "ami/MonitorInterni.h"
 #include "ami/RinfrescoMonitor.h"
 #include "ami/TabellaLineeAmi.h"
@@ -105,7 +106,7 @@ struct BancoAmi {
             if (fine < 0)
                 fine = script.size();
             if (fine > da)
-                an.AnalizzaMessaggio(QByteArrayView(script).sliced(da, fine - da));
+                an.AnalizzaMessaggio(MessaggioAmi(QByteArrayView(script).sliced(da, fine - da)));
             da = fine + 4;
         }
     }

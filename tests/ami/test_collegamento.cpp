@@ -378,7 +378,7 @@ TEST(CollegamentoAmi, Raffica100000EventiSenzaPerditeNeBlocchi) {
     b.st.pannello.wsRemotePort = server.porta();
     b.connetti();
     ASSERT_TRUE(b.link.FlagAutenticato);
-    b.an.AnalizzaMessaggio(newchannel("SIP/201-f", "Down", "8.1").chopped(4));
+    b.an.AnalizzaMessaggio(MessaggioAmi(newchannel("SIP/201-f", "Down", "8.1").chopped(4)));
     b.azioni.chiamate.clear();
     const quint64 primaVisti = b.an.messaggiVisti;
 
@@ -436,7 +436,7 @@ TEST(CollegamentoAmi, FloodInUnaScritturaLettoAPezziLimitati) {
     b.st.pannello.wsRemotePort = server.porta();
     b.connetti();
     ASSERT_TRUE(b.link.FlagAutenticato);
-    b.an.AnalizzaMessaggio(newchannel("SIP/201-f", "Down", "8.1").chopped(4));
+    b.an.AnalizzaMessaggio(MessaggioAmi(newchannel("SIP/201-f", "Down", "8.1").chopped(4)));
     struct AzioniMisurate : AzioniRegistrate {
         CollegamentoAmi* link = nullptr;
         qsizetype inAttesaMassima = 0;

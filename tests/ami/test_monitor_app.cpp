@@ -2,6 +2,7 @@
 // list and call events reaching the tiles through the manager link's parser.
 #include "ami/AzioniFinestra.h"
 #include "ami/CtMonitor.h"
+#include "ami/MessaggioAmi.h"
 #include "app/AssemblaggioManager.h"
 #include "app/MonitorApp.h"
 #include "crmlink/CollegamentoComandi.h"
@@ -52,7 +53,8 @@ struct MonitorProgramma {
             if (fine < 0)
                 fine = script.size();
             if (fine > da)
-                manager.an.AnalizzaMessaggio(QByteArrayView(script).sliced(da, fine - da));
+                manager.an.AnalizzaMessaggio(
+                    MessaggioAmi(QByteArrayView(script).sliced(da, fine - da)));
             da = fine + 4;
         }
     }

@@ -17,14 +17,26 @@ struct CasoEstrai {
     const char* atteso;
 };
 
-QList<AmiFramer::Pezzo> tutti(AmiFramer& f) {
-    QList<AmiFramer::Pezzo> out;
-    for (auto p = f.prossimo(); p.tipo != AmiFramer::Tipo::Nessuno; p = f.prossimo())
+// A piece of the framer, copied out of its buffer.
+struct Pezzo {
+    AmiFramer::Tipo tipo = AmiFramer::Tipo::Nessuno;
+    QByteArray testo; // banner line without its line end, or the message without its blank line
+    qsizetype scartati = 0; // bytes of a dropped message
+};
+
+Pezzo prossimo(AmiFramer& f) {
+    const AmiFramer::Vista v = f.prossimaVista();
+    return {v.tipo, v.testo.toByteArray(), v.scartati};
+}
+
+QList<Pezzo> tutti(AmiFramer& f) {
+    QList<Pezzo> out;
+    for (auto p = prossimo(f); p.tipo != AmiFramer::Tipo::Nessuno; p = prossimo(f))
         out << p;
     return out;
 }
 
-QList<QByteArray> testi(const QList<AmiFramer::Pezzo>& pezzi) {
+QList<QByteArray> testi(const QList<Pezzo>& pezzi) {
     QList<QByteArray> out;
     for (const auto& p : pezzi)
         out << QByteArray::number(static_cast<int>(p.tipo)) + ':' + p.testo;
@@ -87,14 +99,14 @@ TEST(AmiFramer, OgniPuntoDiTaglioDaGliStessiMessaggi) {
     for (qsizetype taglio = 1; taglio < stream.size(); ++taglio) {
         AmiFramer f;
         f.aggiungi(QByteArrayView(stream).first(taglio));
-        QList<AmiFramer::Pezzo> pezzi = tutti(f);
+        QList<Pezzo> pezzi = tutti(f);
         f.aggiungi(QByteArrayView(stream).sliced(taglio));
         pezzi += tutti(f);
         ASSERT_EQ(testi(pezzi), attesi) << "taglio a " << taglio;
     }
     // Byte by byte.
     AmiFramer f;
-    QList<AmiFramer::Pezzo> pezzi;
+    QList<Pezzo> pezzi;
     for (char c : stream) {
         f.aggiungi(QByteArrayView(&c, 1));
         pezzi += tutti(f);
@@ -117,14 +129,14 @@ TEST(AmiFramer, ByteDiControlloToltiDaOgniMessaggio) {
     for (qsizetype taglio = 1; taglio < stream.size(); ++taglio) {
         AmiFramer f;
         f.aggiungi(QByteArrayView(stream).first(taglio));
-        QList<AmiFramer::Pezzo> pezzi = tutti(f);
+        QList<Pezzo> pezzi = tutti(f);
         f.aggiungi(QByteArrayView(stream).sliced(taglio));
         pezzi += tutti(f);
         ASSERT_EQ(testi(pezzi), attesi) << "taglio a " << taglio;
     }
     AmiFramer f;
     f.aggiungi(stream);
-    const QList<AmiFramer::Pezzo> pezzi = tutti(f);
+    const QList<Pezzo> pezzi = tutti(f);
     ASSERT_FALSE(pezzi.isEmpty());
     const MessaggioAmi m(pezzi.first().testo);
     EXPECT_EQ(m.valore("CallerID:"), QByteArrayView("0612345|678"));
@@ -146,7 +158,7 @@ TEST(AmiFramer, MessaggioOltreIlLimiteScartatoIlSeguenteTenuto) {
     const QByteArray lungo = "Event: Newexten\r\nAppData: " + QByteArray(500, 'x') + "\r\n\r\n";
     const QByteArray dopo = "Event: Hangup\r\nUniqueid: 1.1\r\n\r\n";
     // Arriving in pieces, the oversize message is skipped without being kept whole.
-    QList<AmiFramer::Pezzo> pezzi;
+    QList<Pezzo> pezzi;
     for (qsizetype i = 0; i < lungo.size(); i += 40) {
         f.aggiungi(QByteArrayView(lungo).sliced(i, std::min<qsizetype>(40, lungo.size() - i)));
         pezzi += tutti(f);
@@ -293,7 +305,7 @@ QByteArray conFineRiga(QByteArray testo, const QByteArray& fine) {
 QList<QByteArray> aPezzi(const QByteArray& flusso, const QList<qsizetype>& tagli,
                          qsizetype cap = AmiFramer::kCapPredefinito) {
     AmiFramer f(cap);
-    QList<AmiFramer::Pezzo> pezzi;
+    QList<Pezzo> pezzi;
     qsizetype da = 0;
     for (qsizetype t : tagli) {
         f.aggiungi(QByteArrayView(flusso).sliced(da, t - da));
@@ -392,14 +404,14 @@ TEST(AmiFramer, MessaggiSoloLfNonSiAccumulano) {
     int messaggi = 0;
     for (qsizetype letti = 0; letti < 400 * 1024; letti += evento.size()) {
         f.aggiungi(evento);
-        for (auto p = f.prossimo(); p.tipo != AmiFramer::Tipo::Nessuno; p = f.prossimo()) {
+        for (auto p = prossimo(f); p.tipo != AmiFramer::Tipo::Nessuno; p = prossimo(f)) {
             ASSERT_EQ(p.tipo, AmiFramer::Tipo::Messaggio);
             ++messaggi;
         }
         ASSERT_LE(f.inAttesa(), 2);
     }
     f.aggiungi("Event: Newchannel\r\nChannel: SIP/201-a\r\n\r\n");
-    const auto p = f.prossimo();
+    const auto p = prossimo(f);
     EXPECT_EQ(p.tipo, AmiFramer::Tipo::Messaggio);
     EXPECT_EQ(p.testo, "Event: Newchannel\r\nChannel: SIP/201-a");
     EXPECT_GT(messaggi, 7000);
