@@ -7,9 +7,11 @@
 #include "ui/Frm_Main_Asterisk.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -132,4 +134,39 @@ TEST(FinestraPrincipale, TheLineKeysShowTheirLineAndItsControls) {
     QTest::mouseClick(tasti[0], Qt::LeftButton);
     mostra(0, false);
     EXPECT_EQ(stati[0]->text(), statoLinea1);
+}
+
+// Enter in the dial field dials its number: the Originate leaves for the PBX.
+TEST(FinestraPrincipale, EnterInTheDialFieldDials) {
+    ScriptedAmiServer pbx;
+    ASSERT_TRUE(pbx.avvia());
+    ProgrammaTelefono::Opzioni o;
+    o.softphone = false;
+    o.brevox = "127.0.0.1\r\n " + QByteArray::number(pbx.porta()) +
+               " \r\nbrevox\r\n\r\nSIP/201\r\n201\r\nfrom-internal\r\n\r\n 0 \r\n 0 \r\n"
+               "False\r\nFalse\r\n\r\n";
+    ProgrammaTelefono p(o);
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    Frm_Main_Asterisk& main = p.programma().finestra();
+    main.show();
+    auto* tessera = controllo<QLabel>(main, "user_Monitor");
+    auto* campo = controllo<QComboBox>(main, "TxtNumeroDaChiamare");
+    ASSERT_TRUE(tessera && campo && campo->lineEdit());
+    QTest::mouseClick(controllo<QPushButton>(main, "cmdConnetti"), Qt::LeftButton);
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
+        return tessera->text().contains(QStringLiteral("LOGGED_IN"));
+    })) << tessera->text().toStdString();
+
+    const auto originate = [&] {
+        for (const QByteArray& a : pbx.azioni)
+            if (a.contains("Action: Originate"))
+                return a;
+        return QByteArray();
+    };
+    campo->lineEdit()->setFocus();
+    QTest::keyClicks(campo->lineEdit(), QStringLiteral("302"));
+    EXPECT_TRUE(originate().isEmpty());
+    QTest::keyClick(campo->lineEdit(), Qt::Key_Return);
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return !originate().isEmpty(); }));
+    EXPECT_TRUE(originate().contains("Exten: 302")) << originate().constData();
 }
