@@ -7,6 +7,8 @@
 # Usage: bash scripts/reachability.sh [build folder]   (after scripts/build.sh or a configure)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+# One collation for sort and comm.
+export LC_ALL=C
 BUILD_DIR=${1:-${BUILD_DIR:-build}}
 reviewed=scripts/reachability-reviewed.txt
 work=$(mktemp -d)
@@ -26,9 +28,10 @@ fi
 # Compiler clones and instances of Qt and standard templates are left out as well.
 sed -nE "s/.*removing unused section '\.text\.(unlikely\.|startup\.|hot\.|exit\.)?([^'[]*)' in file '([^']*)'.*/\2 \3/p" \
     "$work/link.log" |
-  grep -E ' [^ ]*/src/[a-z]+/libbrevoxtel_[a-z]+\.a\(' |
-  cut -d' ' -f1 | sort -u | c++filt |
-  grep -vE '^(std::|QtPrivate::|__gnu_cxx::|Q[A-Za-z]*<)|\[clone ' |
+  awk '{ n = index($0, " "); f = substr($0, n + 1) }
+       f ~ /(^|\/)src\/[a-z]+\/libbrevoxtel_[a-z]+\.a\(/ { print substr($0, 1, n - 1) }' |
+  sort -u | c++filt |
+  awk '!/^(std::|QtPrivate::|__gnu_cxx::|Q[A-Za-z]*<)/ && !/\[clone /' |
   sort -u >"$work/unreached.txt"
 
 sed -E '/^[[:space:]]*(#|$)/d' "$reviewed" >"$work/entries.txt"
