@@ -112,7 +112,7 @@ void ElencoOperatori::elenco() {
 
 void ElencoOperatori::cambia(const QString& parola, const QString& interno) {
     const QString chi =
-        s_.UtenteAttuale + QStringLiteral(" (") + s_.InternoLocale + QLatin1Char(')');
+        s_.UtenteAttuale + QStringLiteral(" (") + s_.internoProprio() + QLatin1Char(')');
     if (!s_.sito.messagingAllowDirectoryChanges || !conferme_) {
         traccia_.minimess(QStringLiteral("CT_Monitor: ") + parola + QLatin1Char(' ') + interno +
                           QStringLiteral(" non abilitato (") + chi + QLatin1Char(')'));
@@ -146,7 +146,7 @@ void ElencoOperatori::eseguiCambio(const QString& parola, const QString& interno
     const bool canc = parola == QLatin1String("canc");
     const QString etichetta = canc ? QStringLiteral("canc ") : QStringLiteral("Slog ");
     const QString chi =
-        s_.UtenteAttuale + QStringLiteral(" (") + s_.InternoLocale + QLatin1Char(')');
+        s_.UtenteAttuale + QStringLiteral(" (") + s_.internoProprio() + QLatin1Char(')');
     int n = 0;
     if (apri()) {
         DatabasePq71& db = *s_.ConnPq71;

@@ -72,16 +72,16 @@ bool MessaggiOperatore::cmdNumInternoPark_Click(bool sceltaCasella, const QStrin
     ParkCallerIDName.clear();
     if (vista)
         vista->DatiLineaCorrente(ParkCallerID, ParkCallerIDName);
-    broadcast_(ComandoUdp::MsgBroadcast(kMess, numero, s_.InternoLocale, s_.DescrizioneUtente,
+    broadcast_(ComandoUdp::MsgBroadcast(kMess, numero, s_.internoProprio(), s_.DescrizioneUtente,
                                         testo + QLatin1Char(' ') + casella, casella, id,
                                         ParkCallerID, ParkCallerIDName));
     return true;
 }
 
 void MessaggiOperatore::CmdSendMsg_Click(const QString& destinatario, const QString& testo) {
-    broadcast_(ComandoUdp::MsgBroadcast(kMess, destinatario, s_.InternoLocale, s_.DescrizioneUtente,
-                                        testo, QStringLiteral("*"), QString(), QString(),
-                                        QString()));
+    broadcast_(ComandoUdp::MsgBroadcast(kMess, destinatario, s_.internoProprio(),
+                                        s_.DescrizioneUtente, testo, QStringLiteral("*"), QString(),
+                                        QString(), QString()));
 }
 
 void MessaggiOperatore::ricevi(const QString& parola, const QString& argomento,
@@ -142,7 +142,8 @@ void MessaggiOperatore::messaggio(const QStringList& campi, const QString& mitte
     if (campi.size() < 7)
         return;
     const QString& achi = campi.at(0);
-    if (achi == QLatin1String("*") || (!s_.InternoLocale.isEmpty() && achi == s_.InternoLocale)) {
+    const QString proprio = s_.internoProprio();
+    if (achi == QLatin1String("*") || (!proprio.isEmpty() && achi == proprio)) {
         if (!popupConsentito(mittente))
             return;
         MessaggioRicevuto m;
@@ -160,8 +161,15 @@ void MessaggiOperatore::messaggio(const QStringList& campi, const QString& mitte
             vista->ApriMessaggio(m);
         return;
     }
-    if (achi != QLatin1String("vers"))
+    if (achi != QLatin1String("vers")) {
+        // Addressed to one extension while this station knows none of its own: said, not lost
+        // without a word.
+        if (proprio.isEmpty())
+            traccia_.minimess(
+                QStringLiteral("Msg per ") + achi +
+                QStringLiteral(" non mostrato: interno di questa postazione non noto"));
         return;
+    }
     ricordaPostazione(mittente);
     if (vista && vista->VersioniAperto() && campi.size() >= 6)
         vista->AggiornaListaVersioni(campi.at(1), campi.at(2), campi.at(3), campi.at(4),
@@ -214,7 +222,7 @@ void MessaggiOperatore::risposta(const QString& parola, const QString& argomento
     const QString riga = QStringLiteral("<- ") + mittente + QLatin1Char(' ') + parola + argomento;
     // This station's own answer (from the refusal pop-up) comes back with the broadcast: it
     // answers no colleague.
-    if (!haParkNotice_ || valore(campi.at(0)) != ParkIdMsg || campi.at(1) == s_.InternoLocale) {
+    if (!haParkNotice_ || valore(campi.at(0)) != ParkIdMsg || campi.at(1) == s_.internoProprio()) {
         traccia_.minimess(riga + QStringLiteral(" NON elaborato"));
         return;
     }
@@ -255,10 +263,10 @@ bool MessaggiOperatore::InviaComandoRemoto(const QString& parola, const QString&
         traccia_.minimess(parola + QStringLiteral(" non inviato: comandi remoti non abilitati"));
         return false;
     }
-    broadcast_(ComandoUdp::MsgBroadcast(parola, QStringLiteral("*"), s_.InternoLocale,
+    broadcast_(ComandoUdp::MsgBroadcast(parola, QStringLiteral("*"), s_.internoProprio(),
                                         QStringLiteral("Supervisor"), testo, QStringLiteral("*"),
                                         QString(), QString(), QString()));
     traccia_.minimess(QStringLiteral("--> ") + parola + QStringLiteral(" a tutti da ") +
-                      s_.InternoLocale);
+                      s_.internoProprio());
     return true;
 }

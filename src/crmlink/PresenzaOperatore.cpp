@@ -31,8 +31,7 @@ void PresenzaOperatore::invia(const QString& azione) {
     if (s_.InternoLocale.isEmpty() && utenteIax)
         s_.InternoLocale = utenteIax();
     s_.InternoLocale = senzaACapo(s_.InternoLocale);
-    // Before any extension is known, the one the operator gave at start-up.
-    const QString interno = s_.InternoLocale.isEmpty() ? s_.IdTileInterno : s_.InternoLocale;
+    const QString interno = s_.internoProprio();
     const QString msg = ComandoUdp::MsgVersione(
         interno, identita, azione, s_.clock->now().time().toString(QStringLiteral("hh:mm:ss")),
         versione());

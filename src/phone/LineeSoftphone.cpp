@@ -254,7 +254,7 @@ void LineeSoftphone::DopoRotta(std::int32_t Linea, const QString& numero,
     if (!Cliente.isEmpty() && c_.presenza) {
         const QString id = c_.presenza->CreaIDMsg();
         c_.presenza->AvvisaBroadCast(c_.presenza->CreaMsg(
-            QStringLiteral("CLID:"), QStringLiteral("*"), s_.InternoLocale, s_.DescrizioneUtente,
+            QStringLiteral("CLID:"), QStringLiteral("*"), s_.internoProprio(), s_.DescrizioneUtente,
             numero + QLatin1Char('-') + Cliente, QString(), id, QString(), QString()));
     }
     if (!destinazione.isEmpty() && Conv::numericValue(destinazione) != 0) {

@@ -4,6 +4,13 @@
 
 #include <utility>
 
+QString AppState::internoProprio() const {
+    QString interno = InternoLocale.trimmed();
+    if (const qsizetype barra = interno.lastIndexOf(QLatin1Char('/')); barra >= 0)
+        interno = interno.mid(barra + 1);
+    return interno.isEmpty() ? IdTileInterno : interno;
+}
+
 AppState::AppState(PathMapper paths, std::shared_ptr<const Clock> clk)
     : percorsi(std::move(paths)), clock(std::move(clk)) {
     debugLog.setPath(percorsi.programFile(QStringLiteral("debug.log")));

@@ -74,6 +74,13 @@ public:
     QString UtenteAttuale;
     QString DescrizioneUtente;
     QString InternoLocale;
+    // The own extension as the other stations know this one, the one source for what is
+    // addressed to it and what it signs (messages, park notices and their answers, presence,
+    // caller identifications): InternoLocale without a technology prefix ("IAX2/201" is 201);
+    // while nothing has set InternoLocale (a station started by PQ71 in manager mode, before its
+    // manager link opens), the extension the start-up gave the station's tile, the one its
+    // CT_Monitor row carries.
+    QString internoProprio() const;
     QString NomeApplicazione;
     std::int32_t IDLumicarta = 0;
     bool UtenteLoggato = false;

@@ -121,8 +121,8 @@ void Frm_Answer::Image1_Click(int Index) {
         if (presa && azioni_.chiamaNumero)
             azioni_.chiamaNumero(casella.numero);
         if (azioni_.AvvisaBroadCast)
-            azioni_.AvvisaBroadCast(
-                LogicaAnswer::risposta(presa, tagRifiuta, s_.InternoLocale, s_.DescrizioneUtente));
+            azioni_.AvvisaBroadCast(LogicaAnswer::risposta(presa, tagRifiuta, s_.internoProprio(),
+                                                           s_.DescrizioneUtente));
         break;
     }
     }

@@ -325,7 +325,7 @@ void Frm_Monitor_Asterisk::TxtFind_Change(const QString& testo) {
 void Frm_Monitor_Asterisk::tracciaAzzeramento(const QString& cosa) {
     if (traccia)
         traccia(QStringLiteral("CT_Monitor: azzeradb ") + cosa + QStringLiteral(" da ") +
-                state_.UtenteAttuale + QStringLiteral(" (") + state_.InternoLocale +
+                state_.UtenteAttuale + QStringLiteral(" (") + state_.internoProprio() +
                 QLatin1Char(')'));
 }
 

@@ -236,3 +236,61 @@ TEST(AltriHost, AParkNoticeDialsOnlyAParkingSlotOfTheSite) {
         chiudiPopup();
     }
 }
+
+namespace {
+
+// A station started by PQ71 in manager mode, its desk phone SIP/201, before any call and with
+// the manager link not opened: a colleague's message and park notice for 201 pop up, the answer
+// to the notice is signed 201, and a message for another extension stays the other station's.
+TEST(AltriHost, MessagesForTheOwnExtensionReachAManagerStationBeforeItsFirstCall) {
+    ProgrammaTelefono::Opzioni o;
+    o.softphone = false;
+    o.profilo.clear(); // a desk phone: no IAX profile
+    o.sito = "[Messaging]\r\nParkSlots=701-720\r\n";
+    ProgrammaTelefono p(o);
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    ASSERT_FALSE(p.programma().finestra().FlagAutenticato);
+
+    auto popup = [](const QString& titolo) -> Frm_Answer* {
+        Frm_Answer* trovato = nullptr;
+        ProgrammaTelefono::attendi([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* f = qobject_cast<Frm_Answer*>(w);
+                    f && f->isVisible() && f->Label1[0]->text() == titolo)
+                    trovato = f;
+            return trovato != nullptr;
+        });
+        return trovato;
+    };
+    daAltroHost(p, "MESS:202|205|Anna|Per il 202|*|||");
+    daAltroHost(p, "MESS:201|205|Anna|Ciao dal 205|*|||");
+    Frm_Answer* msg = popup(QStringLiteral("Msg da 205 Anna"));
+    ASSERT_NE(msg, nullptr) << traccia(p).toStdString();
+    EXPECT_EQ(msg->Label1[1]->text(), QStringLiteral("Ciao dal 205"));
+    msg->close();
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* f = qobject_cast<Frm_Answer*>(w); f && f->isVisible()) {
+            EXPECT_NE(f->Label1[1]->text(), QStringLiteral("Per il 202"));
+        }
+    }
+
+    const qsizetype prima = p.broadcast().size();
+    daAltroHost(p, "MESS:201|205|Anna|Chiamata in PARK su 701|701|4325057|0612345678|Rossi");
+    Frm_Answer* park = popup(QStringLiteral("Msg da 205 Anna"));
+    ASSERT_NE(park, nullptr) << traccia(p).toStdString();
+    QTest::mouseClick(park->Image1[1], Qt::LeftButton);
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
+        for (const QString& b : p.broadcast().mid(prima))
+            if (b.startsWith(QStringLiteral("NACK:")))
+                return true;
+        return false;
+    })) << p.broadcast().mid(prima).join(u'\n').toStdString();
+    for (const QString& b : p.broadcast().mid(prima)) {
+        if (b.startsWith(QStringLiteral("NACK:"))) {
+            EXPECT_EQ(b, QStringLiteral("NACK:4325057|201|Operatore Uno"));
+        }
+    }
+    chiudiPopup();
+}
+
+} // namespace
