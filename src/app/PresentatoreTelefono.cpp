@@ -192,8 +192,17 @@ Frm_Config_IAX& PresentatoreTelefono::configIax() {
         // A saved profile registers at once (after the call in progress, if any).
         connect(configIax_.data(), &Frm_Config_IAX::salvato, voce_.get(), [this] {
             // (At the first start the engine starts after the wait, with the saved profile.)
-            if (voce_ && !senzaProfiloIax_ && !attesaProfilo_)
-                voce_->ApplicaProfilo();
+            if (attesaProfilo_ || !voce_)
+                return;
+            // A phone left without a profile at the first start gets its engine now.
+            if (senzaProfiloIax_) {
+                if (!profiloIax_.LeggiProfilo())
+                    return;
+                senzaProfiloIax_ = false;
+                IniziaIAX();
+                return;
+            }
+            voce_->ApplicaProfilo();
         });
     }
     configIax_->carica();

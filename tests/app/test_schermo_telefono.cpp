@@ -182,7 +182,7 @@ TEST(SchermoTelefono, EachMissedCallShowsTheKeyWithTheCount) {
 }
 
 // The first start's profile form left with "Annulla": the phone opens without an engine and
-// says so, where the operator looks.
+// says so, where the operator looks; a profile saved later from the phone's menu starts it.
 TEST(SchermoTelefono, APhoneLeftWithoutProfileSaysItHasNoEngine) {
     ProgrammaTelefono::Opzioni o;
     o.profilo.clear();
@@ -205,6 +205,26 @@ TEST(SchermoTelefono, APhoneLeftWithoutProfileSaysItHasNoEngine) {
               QStringLiteral("Profilo IAX non configurato: telefono interno senza motore"));
     ProgrammaTelefono::pompa(100);
     EXPECT_FALSE(p.motore()->elenco().join(u' ').contains(QStringLiteral("registerAccount")));
+
+    ASSERT_TRUE(p.scegliDalMenu(QStringLiteral("IAX Setup")));
+    Frm_Config_IAX* f = nullptr;
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* c = qobject_cast<Frm_Config_IAX*>(w); c && c->isVisible())
+                f = c;
+        return f != nullptr;
+    }));
+    f->txt_hostname->setText(QStringLiteral("pbx.sede.lan"));
+    f->txt_userid->setText(QStringLiteral("205"));
+    f->txt_password->setText(QStringLiteral("segreta"));
+    QTest::mouseClick(f->cmdSalvaProfilo[2], Qt::LeftButton);
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
+        return p.motore()->elenco().join(u' ').contains(QStringLiteral("registerAccount"));
+    })) << p.motore()->elenco().join(u',').toStdString();
+    EXPECT_EQ(p.motore()->account().userid, QStringLiteral("205"));
+    EXPECT_TRUE(ProgrammaTelefono::attendi([&] {
+        return tel->testoEtichetta(0).startsWith(QStringLiteral("Pronto"));
+    })) << tel->testoEtichetta(0).toStdString();
 }
 
 // "Esci" unloads the phone and with it the windows that work for it: the speed-key editor and
