@@ -3,11 +3,14 @@
 #include "crmlink/ConfermeOperatore.h"
 #include "phone/StatoTelefono.h"
 #include "ui/TestoAdattato.h"
+
 #include "ui/TwipsFinestra.h"
 #include "ui/UserMonitor.h"
+#include <QFontMetrics>
 
 #include <QCheckBox>
 #include <QFile>
+#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -539,8 +542,16 @@ void Frm_Monitor_Asterisk::posizionaLista() {
 }
 
 void Frm_Monitor_Asterisk::mostraStato(const QString& testo) {
-    // Cut in the middle when too long: the extension found at its end stays in view.
-    TestoAdattato::mostra(lblstato[1], testo, Qt::ElideMiddle, 0);
+    // A search result too long for the label loses its leading word first, so the name and the
+    // extension found stay readable; beyond that it is cut in the middle, the extension at its
+    // end staying in view. The whole text is the tooltip.
+    static const QString kTrovato = QStringLiteral("Trovato ");
+    QLabel* l = lblstato[1];
+    QString breve = testo;
+    if (testo.startsWith(kTrovato) &&
+        QFontMetrics(l->font()).horizontalAdvance(testo) > l->contentsRect().width())
+        breve = testo.mid(kTrovato.size());
+    TestoAdattato::mostra(l, breve, Qt::ElideMiddle, 0, testo);
 }
 
 void Frm_Monitor_Asterisk::prontoPerRicerca() {

@@ -64,7 +64,8 @@ bool entra(const QLabel* l) {
     return entraTesto(l, l->font(), l->text());
 }
 
-void mostra(QLabel* l, const QString& testo, Qt::TextElideMode elisione, double puntiMinimi) {
+void mostra(QLabel* l, const QString& testo, Qt::TextElideMode elisione, double puntiMinimi,
+            const QString& intero) {
     if (!l)
         return;
     const QVariant base = l->property(kFontBase);
@@ -81,15 +82,16 @@ void mostra(QLabel* l, const QString& testo, Qt::TextElideMode elisione, double 
     const bool tagliatoPrima = l->property(kTagliato).toBool();
     if (!tagliatoPrima)
         l->setProperty(kTooltipProprio, l->toolTip());
+    const bool accorciato = !intero.isEmpty() && intero != testo;
     if (testo.isEmpty() || entraTesto(l, f, testo)) {
         l->setText(testo);
-        l->setProperty(kTagliato, false);
-        l->setToolTip(l->property(kTooltipProprio).toString());
+        l->setProperty(kTagliato, accorciato);
+        l->setToolTip(accorciato ? intero : l->property(kTooltipProprio).toString());
         return;
     }
     l->setText(taglia(l, f, testo, elisione));
     l->setProperty(kTagliato, true);
-    l->setToolTip(testo);
+    l->setToolTip(accorciato ? intero : testo);
 }
 
 } // namespace TestoAdattato

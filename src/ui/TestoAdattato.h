@@ -11,9 +11,10 @@ class QLabel;
 // label's tooltip.
 namespace TestoAdattato {
 
-// Shows `testo` on `l`. `puntiMinimi` 0 keeps the font (the text is only cut).
+// Shows `testo` on `l`. `puntiMinimi` 0 keeps the font (the text is only cut). `intero`, when
+// given, is the whole text of which `testo` is a shorter form: it becomes the tooltip.
 void mostra(QLabel* l, const QString& testo, Qt::TextElideMode elisione = Qt::ElideRight,
-            double puntiMinimi = 6.5);
+            double puntiMinimi = 6.5, const QString& intero = QString());
 // Takes the label's current font as the one its texts start from (after a new layout).
 void impostaFontBase(QLabel* l);
 // The label's text, in its font, lies within its area.

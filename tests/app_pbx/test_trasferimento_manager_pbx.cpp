@@ -115,8 +115,10 @@ TEST_F(TrasferimentoManager, EnterOnAColleagueFoundInTheMonitorRedirectsTheFarEn
 
     trova->setFocus();
     QTest::keyClicks(trova, QStringLiteral("eco"));
-    EXPECT_EQ(monitor->findChild<QLabel*>(QStringLiteral("lblstato_1"))->text(),
-              QStringLiteral("Trovato eco Int.600"));
+    // The label is narrow: it shows the name and the extension found, the whole as tooltip.
+    auto* stato = monitor->findChild<QLabel*>(QStringLiteral("lblstato_1"));
+    EXPECT_EQ(stato->text(), QStringLiteral("eco Int.600"));
+    EXPECT_EQ(stato->toolTip(), QStringLiteral("Trovato eco Int.600"));
     // The program has seen the bridge: the line's label on the main window says so.
     auto* linea = main.findChild<QLabel*>(QStringLiteral("lblStatoLINEA_0"));
     ASSERT_NE(linea, nullptr);

@@ -28,8 +28,9 @@ namespace {
 
 // The result label's whole text: as shown, or (cut to fit the label, the extension found at its
 // end still in view) its tooltip.
+// The whole status text: the tooltip of a label that shows a shorter form of it.
 QString statoIntero(const QLabel* l) {
-    return l->text().contains(QChar(0x2026)) ? l->toolTip() : l->text();
+    return l->toolTip().isEmpty() ? l->text() : l->toolTip();
 }
 
 struct Conferme : ConfermeOperatore {
