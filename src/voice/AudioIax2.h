@@ -17,7 +17,7 @@ struct SpeexResamplerState_;
 struct SpeexEchoState_;
 struct SpeexPreprocessState_;
 
-// The engine's sound devices through Qt Multimedia, in the engine's thread: 8 kHz mono frames
+// The engine's sound devices through Qt Multimedia, in a thread of their own: 8 kHz mono frames
 // in and out, resampled to what the device takes, with optional echo cancellation, noise
 // reduction and automatic gain (speexdsp). Opened at a call's first frame and let go when no
 // call carries audio; without a device the frames are silence and dropped, and the operator is
@@ -37,6 +37,10 @@ public:
     // The next `n` microphone samples (zeros when none arrived).
     void leggi(std::int16_t* pcm, int n);
     void scrivi(const std::int16_t* pcm, int n);
+    // Microphone samples waiting to be read.
+    int disponibili() const { return static_cast<int>(microfono_.size()); }
+    // Opens the devices now (the first frame read or written opens them too).
+    void apri();
     // No call carries audio: the devices are let go (opened again by the next frame).
     void riposa();
 
@@ -44,7 +48,6 @@ signals:
     void messaggio(const QString& testo);
 
 private:
-    void apri();
     void chiudi();
     void daMicrofono();
 

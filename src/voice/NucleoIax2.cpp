@@ -3,6 +3,7 @@
 #include "voice/AudioIax2.h"
 #include "voice/BufferJitter.h"
 #include "voice/CodecVoce.h"
+#include "voice/FiloAudio.h"
 #include "voice/PresaAudio.h"
 
 #include <QCryptographicHash>
@@ -150,8 +151,8 @@ std::int32_t NucleoIax2::avvia() {
             registra();
     });
     if (!presa_) {
-        dispositivi_ = std::make_unique<AudioIax2>();
-        connect(dispositivi_.get(), &AudioIax2::messaggio, this, &NucleoIax2::statusMessage);
+        dispositivi_ = std::make_unique<FiloAudio>();
+        connect(dispositivi_.get(), &FiloAudio::messaggio, this, &NucleoIax2::statusMessage);
     }
     emit traccia(QStringLiteral("IAX2 in ascolto sulla porta %1").arg(socket_->localPort()));
     return 0;
@@ -1233,8 +1234,8 @@ void NucleoIax2::audio(qint64 ora) {
             }
         }
     }
-    if (!inAudio && dispositivi_)
-        dispositivi_->riposa();
+    if (dispositivi_)
+        dispositivi_->inChiamata(inAudio);
     contatori_.ritardoJitterMs = 0;
     if (Sessione* sel = sessioneDelloSlot(selezionata_); sel && sel->jitter)
         contatori_.ritardoJitterMs = sel->jitter->ritardoMs();

@@ -22,7 +22,7 @@ class CodecVoce;
 class PresaAudio;
 class QTimer;
 class QUdpSocket;
-class AudioIax2;
+class FiloAudio;
 
 // Timings of the IAX2 engine; tests shorten them.
 struct ParametriIax2 {
@@ -272,7 +272,7 @@ private:
     bool risoluzionePendente_ = false;
     int idRegistrazione_ = 1;
     Contatori contatori_;
-    std::unique_ptr<AudioIax2> dispositivi_;
+    std::unique_ptr<FiloAudio> dispositivi_;
     int tickLivelli_ = 0;
     bool livelliAttivi_ = false;
     int piccoIngresso_ = 0, piccoUscita_ = 0;
