@@ -3,7 +3,11 @@
 
 #include <QAudioDevice>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QMediaDevices>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QUdpSocket>
 #include <gtest/gtest.h>
 
@@ -675,9 +679,83 @@ namespace {
 
 // The microphone as the engine finds it during a call.
 enum class Microfono {
-    SenzaCampioni,      // a capture that gives no samples at all
-    Zittito,            // a tone comes in, but the operator muted the microphone
-    DispositiviMacchina // no tap: this machine's sound devices, whatever they are (or none)
+    SenzaCampioni,       // a capture that gives no samples at all
+    Zittito,             // a tone comes in, but the operator muted the microphone
+    DispositiviMacchina, // no tap: this machine's sound devices, whatever they are (or none)
+    Sospeso              // no tap, on a private sound server whose microphone is suspended
+};
+
+// A private PulseAudio server with a null sink and a microphone that hears it, suspended: a
+// capture opened there gives no samples (and Qt's open waits for it). A process looks for its
+// sound server once, so this reaches the devices only in a process of its own (ctest runs
+// each test so).
+class ServerAudioSospeso {
+public:
+    bool avvia() {
+        if (QStandardPaths::findExecutable(QStringLiteral("pulseaudio")).isEmpty() ||
+            QStandardPaths::findExecutable(QStringLiteral("pactl")).isEmpty() || !dir_.isValid())
+            return false;
+        QFile::setPermissions(dir_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                               QFileDevice::ExeOwner);
+        avviato_ =
+            esegui(QStringLiteral("pulseaudio"),
+                   {QStringLiteral("--daemonize=yes"), QStringLiteral("--exit-idle-time=-1"),
+                    QStringLiteral("-n"), QStringLiteral("--load=module-null-sink sink_name=null"),
+                    QStringLiteral("--load=module-native-protocol-unix")});
+        if (!avviato_ ||
+            !esegui(QStringLiteral("pactl"),
+                    {QStringLiteral("load-module"), QStringLiteral("module-remap-source"),
+                     QStringLiteral("source_name=microfono_sospeso"),
+                     QStringLiteral("master=null.monitor")}) ||
+            !esegui(QStringLiteral("pactl"),
+                    {QStringLiteral("set-default-source"), QStringLiteral("microfono_sospeso")}) ||
+            !esegui(QStringLiteral("pactl"),
+                    {QStringLiteral("suspend-source"), QStringLiteral("microfono_sospeso"),
+                     QStringLiteral("1")}))
+            return false;
+        qputenv("PULSE_SERVER",
+                ("unix:" + dir_.filePath(QStringLiteral("pulse/native"))).toLocal8Bit());
+        return true;
+    }
+    // The microphone resumed: the capture's open returns, and the output opens after it.
+    bool riprendi() {
+        return esegui(QStringLiteral("pactl"),
+                      {QStringLiteral("suspend-source"), QStringLiteral("microfono_sospeso"),
+                       QStringLiteral("0")});
+    }
+    bool suonoInUscita() {
+        QString uscita;
+        esegui(QStringLiteral("pactl"),
+               {QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs")},
+               &uscita);
+        return !uscita.trimmed().isEmpty();
+    }
+    ~ServerAudioSospeso() {
+        if (avviato_)
+            esegui(QStringLiteral("pulseaudio"), {QStringLiteral("--kill")});
+        qunsetenv("PULSE_SERVER");
+    }
+
+private:
+    bool esegui(const QString& programma, const QStringList& argomenti, QString* uscita = nullptr) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), dir_.path());
+        env.insert(QStringLiteral("PULSE_SERVER"),
+                   QStringLiteral("unix:") + dir_.filePath(QStringLiteral("pulse/native")));
+        if (programma == QLatin1String("pulseaudio"))
+            env.remove(QStringLiteral("PULSE_SERVER"));
+        p.setProcessEnvironment(env);
+        p.start(programma, argomenti);
+        const bool ok =
+            p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        if (uscita)
+            *uscita = QString::fromLocal8Bit(p.readAllStandardOutput());
+        return ok;
+    }
+
+    QTemporaryDir dir_;
+    bool avviato_ = false;
 };
 
 struct CasoMicrofono {
@@ -692,9 +770,17 @@ class VoceContinua : public ::testing::TestWithParam<CasoMicrofono> {};
 // the frames' own timestamps, over two seconds of the call.
 TEST_P(VoceContinua, AFrameEveryTwentyMillisecondsOfTheCall) {
     const Microfono m = GetParam().microfono;
+    ServerAudioSospeso server;
+    if (m == Microfono::Sospeso) {
+        if (!server.avvia())
+            GTEST_SKIP() << "no PulseAudio server could be started here";
+        if (!attendi([] { return QMediaDevices::defaultAudioInput().id() == "microfono_sospeso"; }))
+            GTEST_SKIP() << "this process looked at another sound server before (run alone)";
+    }
+    const bool dispositivi = m == Microfono::DispositiviMacchina || m == Microfono::Sospeso;
     PeerIaxScriptato peer(QStringLiteral("pw201"));
     peer.eco = false;
-    auto presa = m == Microfono::DispositiviMacchina ? nullptr : std::make_shared<PresaAudio>();
+    auto presa = dispositivi ? nullptr : std::make_shared<PresaAudio>();
     MotoreIax2 motore({}, presa);
     EventiMotore ev;
     ev.collega(motore);
@@ -766,6 +852,12 @@ TEST_P(VoceContinua, AFrameEveryTwentyMillisecondsOfTheCall) {
         for (const Voce& x : v)
             EXPECT_EQ(x.dati, silenzio);
     }
+    if (m == Microfono::Sospeso) {
+        // The devices' thread waited on the capture all along; resumed, it goes on and plays.
+        EXPECT_FALSE(server.suonoInUscita());
+        ASSERT_TRUE(server.riprendi());
+        EXPECT_TRUE(attendi([&] { return server.suonoInUscita(); }, 30000));
+    }
     motore.dumpCall();
     ASSERT_TRUE(attendi([&] { return ev.ultimoStato(0) == 0; }));
     motore.shutdown();
@@ -775,7 +867,8 @@ INSTANTIATE_TEST_SUITE_P(Microfoni, VoceContinua,
                          ::testing::Values(CasoMicrofono{"SenzaCampioni", Microfono::SenzaCampioni},
                                            CasoMicrofono{"Zittito", Microfono::Zittito},
                                            CasoMicrofono{"DispositiviMacchina",
-                                                         Microfono::DispositiviMacchina}),
+                                                         Microfono::DispositiviMacchina},
+                                           CasoMicrofono{"Sospeso", Microfono::Sospeso}),
                          [](const auto& info) { return std::string(info.param.nome); });
 
 } // namespace
