@@ -145,6 +145,8 @@ void CollegamentoAmi::cmdConnetti_Click() {
         svuota();
         framer_.azzera();
         FlagConnesso = false;
+        banner_.clear();
+        VersioneManager.clear();
         erroreConnessione_ = false;
         const PannelloManager& p = state_.pannello;
         QString host = p.wsRemoteHost.isEmpty() ? p.TxtServer : p.wsRemoteHost;
@@ -428,12 +430,27 @@ void CollegamentoAmi::elabora() {
     emit condizione();
 }
 
+bool CollegamentoAmi::dialettoSeguito(const QString& versione) {
+    if (versione.isEmpty())
+        return true;
+    const QStringList parti = versione.split(QLatin1Char('.'));
+    bool ok = false;
+    const int maggiore = parti.value(0).toInt(&ok);
+    if (!ok)
+        return true;
+    return maggiore < 1 || (maggiore == 1 && parti.value(1).toInt() == 0);
+}
+
 void CollegamentoAmi::gestisci(const AmiFramer::Vista& p) {
     switch (p.tipo) {
-    case AmiFramer::Tipo::Banner:
+    case AmiFramer::Tipo::Banner: {
         FlagConnesso = true;
+        banner_ = QString::fromLatin1(p.testo).trimmed();
+        const qsizetype barra = banner_.indexOf(QLatin1Char('/'));
+        VersioneManager = barra >= 0 ? banner_.mid(barra + 1).trimmed() : QString();
         emit condizione();
         return;
+    }
     case AmiFramer::Tipo::TroppoGrande:
         ++messaggiScartati;
         emit mess(QStringLiteral("Messaggio AMI troppo lungo scartato (%1 byte)").arg(p.scartati));
@@ -449,6 +466,8 @@ void CollegamentoAmi::gestisci(const AmiFramer::Vista& p) {
         FlagAutenticato = true;
         LoginRifiutato = false;
         emit trayConnesso(true, kTooltipConnesso);
+        if (!dialettoSeguito(VersioneManager))
+            emit dialettoNonSeguito(banner_);
         emit condizione();
     } else if (m.haRiga("Response: Error") && m.haRiga("Message: Authentication failed")) {
         LoginRifiutato = true;

@@ -53,6 +53,12 @@ public:
     bool FlagConnesso = false;
     // The last login was refused by the PBX.
     bool LoginRifiutato = false;
+    // The manager interface's version, from its banner ("Asterisk Call Manager/1.0": 1.0).
+    QString VersioneManager;
+    // The manager interface speaks the dialect this program follows: the one of the 1.2 and
+    // 1.4 PBXes (version 1.0, Link and Newstate events with State), or an unknown version.
+    // Later generations (1.1 and up: Bridge, ChannelState ...) set calls up that it does not see.
+    static bool dialettoSeguito(const QString& versione);
 
     // The parser is working through received messages.
     bool AnalisiInCorso() const { return inElaborazione_; }
@@ -112,6 +118,8 @@ signals:
     // The connect/disconnect action has ended: logged in, or not (failed, timed out, refused,
     // disconnected, closing).
     void connessioneFinita(bool autenticato);
+    // Logged in on a manager interface whose dialect this program does not follow (its banner).
+    void dialettoNonSeguito(const QString& banner);
 
 private:
     enum class Fase { Ferma, Connessione, Banner, Login, Chiusura };
@@ -133,6 +141,7 @@ private:
     MonitorInterni* monitor_;
     QTcpSocket* ws_;
     AmiFramer framer_;
+    QString banner_;
     bool inElaborazione_ = false;
     bool continuazione_ = false;
     bool erroreConnessione_ = false;

@@ -291,6 +291,19 @@ void PresentatoreMain::collegaChiamate() {
         p_.main.Mess(t);
     });
     connect(&p_.man.link, &CollegamentoAmi::connessioneFinita, this, &PresentatoreMain::SettaTasti);
+    // A manager interface of a later PBX generation: logged in, but its calls are not followed.
+    // Said to the operator (status line and a notice that does not wait) and in PQ71's trace.
+    connect(&p_.man.link, &CollegamentoAmi::dialettoNonSeguito, this, [this](const QString& b) {
+        const QString t =
+            QStringLiteral("Centralino non supportato (") + b +
+            QStringLiteral("): la modalità centralino segue solo Asterisk 1.2 e 1.4 (Asterisk Call "
+                           "Manager/1.0); le chiamate non saranno seguite né avvisate a PQ71");
+        p_.main.mostraStato(t);
+        traccia(t);
+        if (az_.minimess)
+            az_.minimess(t);
+        p_.dlg.avviso(t);
+    });
     // The call log.
     connect(&p_.registro, &RegistroChiamate::chiamataPersa, this,
             [this](const QString& t) { traccia(QStringLiteral("Chiamata persa: ") + t); });
