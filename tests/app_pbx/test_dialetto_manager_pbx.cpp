@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
 #include <memory>
 
 namespace {
@@ -34,6 +35,11 @@ TEST(DialettoManager, TheLoginOnAPbxOfALaterGenerationIsRecognisedAndSaid) {
     } casi[] = {{"14", ""}, {"22", "Asterisk Call Manager/11.0.0"}};
     for (const auto& c : casi) {
         SCOPED_TRACE(c.versione);
+        if (const QString assente = PbxReale::nonDisponibile(QString::fromLatin1(c.versione));
+            !assente.isEmpty()) {
+            std::cout << assente.toStdString() << std::endl;
+            continue;
+        }
         PbxReale pbx(QStringLiteral("201,202"), QString::fromLatin1(c.versione));
         ASSERT_TRUE(pbx.avvia()) << pbx.errore().toStdString();
         ProgrammaTelefono::Opzioni o;
