@@ -9,8 +9,9 @@
 #include <csignal>
 
 namespace {
-// The launcher waits for the PBX and the phones itself; a loaded machine gets more time.
-constexpr int kAttesaAvvioS = 40;
+// The launcher waits for the PBX and the phones itself (under a second at rest, a few on a busy
+// machine); a start that misses a phone's registration is tried again rather than waited on.
+constexpr int kAttesaAvvioS = 25;
 } // namespace
 
 PbxReale::PbxReale(QString telefoni, QString versione)
@@ -113,12 +114,16 @@ bool PbxReale::avvia() {
             arg << QStringLiteral("--") + QString::fromLatin1(chiave).replace(u'_', u'-') << v;
     }
     QByteArray uscita;
-    if (!lancia(arg, &uscita, (kAttesaAvvioS + 20) * 1000)) {
-        // Several PBXes starting at once on a loaded machine now and then miss a phone's
-        // registration; the launcher has stopped what it started, so one more try is clean.
-        qWarning().noquote() << "pbx start failed, trying once more:" << errore_;
-        if (!lancia(arg, &uscita, (kAttesaAvvioS + 20) * 1000))
+    // Several PBXes starting at once on a busy machine now and then miss a phone's
+    // registration (about one start in ten here); the launcher has stopped what it started, so
+    // a new try is clean, on new ports.
+    constexpr int kTentativi = 3;
+    for (int tentativo = 1;; ++tentativo) {
+        if (lancia(arg, &uscita, (kAttesaAvvioS + 20) * 1000))
+            break;
+        if (tentativo == kTentativi)
             return false;
+        qWarning().noquote() << "pbx start failed, trying again:" << errore_;
     }
     for (const QByteArray& riga : uscita.split('\n')) {
         const qsizetype uguale = riga.indexOf('=');
