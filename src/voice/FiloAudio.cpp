@@ -13,6 +13,8 @@ constexpr int kFrame = 160;
 // At most 200 ms waits on either side: a stalled side loses its oldest samples, never delays
 // the stream for good.
 constexpr int kScambio = 1600;
+// How long the engine's shut-down waits for the devices to close.
+constexpr unsigned long kAttesaFineMs = 2000;
 } // namespace
 
 FiloAudio::FiloAudio() : scambio_(std::make_shared<PresaAudio>(kScambio)) {
@@ -24,7 +26,6 @@ FiloAudio::FiloAudio() : scambio_(std::make_shared<PresaAudio>(kScambio)) {
     connect(dispositivi_, &AudioIax2::messaggio, this, &FiloAudio::messaggio);
     lavoro_->moveToThread(thread_);
     connect(thread_, &QThread::finished, lavoro_, &QObject::deleteLater);
-    connect(thread_, &QThread::finished, thread_, &QObject::deleteLater);
     thread_->start(QThread::TimeCriticalPriority);
 
     QMetaObject::invokeMethod(
@@ -60,9 +61,14 @@ FiloAudio::FiloAudio() : scambio_(std::make_shared<PresaAudio>(kScambio)) {
 
 FiloAudio::~FiloAudio() {
     disconnect(dispositivi_, nullptr, this, nullptr);
-    // The devices are closed in their own thread as it ends; a thread that a device holds ends
-    // when the device lets it go, or never, without the engine waiting for it.
+    // The devices are closed in their own thread as it ends, before the program goes on to
+    // close the sound system. A thread that a device holds is not waited on for long: it ends
+    // when the device lets it go, or never.
     thread_->quit();
+    if (thread_->wait(kAttesaFineMs))
+        delete thread_;
+    else
+        connect(thread_, &QThread::finished, thread_, &QObject::deleteLater);
 }
 
 void FiloAudio::leggi(std::int16_t* pcm, int n) {

@@ -20,7 +20,7 @@ class FiloAudio : public QObject {
     Q_OBJECT
 public:
     FiloAudio();
-    // Never waits for the devices' thread: a thread stuck in a device is left to itself.
+    // Waits a little for the devices to close; a thread stuck in a device is left to itself.
     ~FiloAudio() override;
 
     // Engine side, never blocking: the next `n` microphone samples (zeros where none came),
