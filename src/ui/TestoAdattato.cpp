@@ -60,10 +60,6 @@ void impostaFontBase(QLabel* l) {
     l->setProperty(kFontBase, QVariant::fromValue(l->font()));
 }
 
-bool entra(const QLabel* l) {
-    return entraTesto(l, l->font(), l->text());
-}
-
 void mostra(QLabel* l, const QString& testo, Qt::TextElideMode elisione, double puntiMinimi,
             const QString& intero) {
     if (!l)

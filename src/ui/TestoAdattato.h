@@ -17,7 +17,5 @@ void mostra(QLabel* l, const QString& testo, Qt::TextElideMode elisione = Qt::El
             double puntiMinimi = 6.5, const QString& intero = QString());
 // Takes the label's current font as the one its texts start from (after a new layout).
 void impostaFontBase(QLabel* l);
-// The label's text, in its font, lies within its area.
-bool entra(const QLabel* l);
 
 } // namespace TestoAdattato
