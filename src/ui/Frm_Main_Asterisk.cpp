@@ -477,11 +477,18 @@ void Frm_Main_Asterisk::statoLoginTile(const QString& statoLogin) {
 }
 
 void Frm_Main_Asterisk::mostraTile() {
-    QString testo = tileId_ + QLatin1Char('\n') + tileStato_;
+    // The tile is as narrow as a monitor tile and shows the login as one does: a logged-out
+    // extension greyed, the login text in the tooltip beside the state.
+    user_Monitor->setText(tileId_ + QLatin1Char('\n') + tileStato_);
+    const bool fuori = tileLogin_ == QLatin1String("LOGGED_OUT");
+    user_Monitor->setStyleSheet(fuori ? QStringLiteral("background: rgb(200,200,200); "
+                                                       "color: rgb(110,110,110); font-size: 9px;")
+                                      : QStringLiteral("background: rgb(200,230,200); "
+                                                       "font-size: 9px;"));
+    QString suggerito = tileStato_;
     if (!tileLogin_.isEmpty())
-        testo += QLatin1Char('\n') + tileLogin_;
-    user_Monitor->setText(testo);
-    user_Monitor->setToolTip(suggerimento(tileStato_));
+        suggerito += (suggerito.isEmpty() ? QString() : QStringLiteral("\n")) + tileLogin_;
+    user_Monitor->setToolTip(suggerimento(suggerito));
 }
 
 // --- views and tray ---

@@ -108,14 +108,20 @@ TEST(FinestraPrincipale, TheLineKeysShowTheirLineAndItsControls) {
     // At start-up: line 1, no call, the link not logged in.
     mostra(0, true);
     EXPECT_EQ(stati[0]->text(), QStringLiteral("Inserisci numero [Linea #1]"));
-    EXPECT_TRUE(tessera->text().contains(QStringLiteral("LOGGED_OUT")))
-        << tessera->text().toStdString();
+    // The own tile: extension and state whole in its box, the login greyed and in the tooltip.
+    EXPECT_TRUE(tessera->toolTip().contains(QStringLiteral("LOGGED_OUT")))
+        << tessera->toolTip().toStdString();
+    EXPECT_TRUE(tessera->styleSheet().contains(QStringLiteral("color: rgb(110,110,110)")));
+    for (const QString& riga : tessera->text().split(u'\n'))
+        EXPECT_LE(tessera->fontMetrics().horizontalAdvance(riga), tessera->contentsRect().width())
+            << riga.toStdString();
 
     // Connected and logged in, a call rings on line 1.
     QTest::mouseClick(controllo<QPushButton>(main, "cmdConnetti"), Qt::LeftButton);
     ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
-        return tessera->text().contains(QStringLiteral("LOGGED_IN"));
-    })) << tessera->text().toStdString();
+        return tessera->toolTip().contains(QStringLiteral("LOGGED_IN"));
+    })) << tessera->toolTip().toStdString();
+    EXPECT_FALSE(tessera->styleSheet().contains(QStringLiteral("color: rgb(110,110,110)")));
     using CopioniAmi::newchannel, CopioniAmi::newstate;
     pbx.invia(newchannel("SIP/201-3333", "Down", "1800000000.21") +
               CopioniAmi::dial("SIP/trunk-4444", "SIP/201-3333", "0698765432", "Bianchi",
@@ -154,8 +160,8 @@ TEST(FinestraPrincipale, EnterInTheDialFieldDials) {
     ASSERT_TRUE(tessera && campo && campo->lineEdit());
     QTest::mouseClick(controllo<QPushButton>(main, "cmdConnetti"), Qt::LeftButton);
     ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
-        return tessera->text().contains(QStringLiteral("LOGGED_IN"));
-    })) << tessera->text().toStdString();
+        return tessera->toolTip().contains(QStringLiteral("LOGGED_IN"));
+    })) << tessera->toolTip().toStdString();
 
     const auto originate = [&] {
         for (const QByteArray& a : pbx.azioni)
