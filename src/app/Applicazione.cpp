@@ -608,9 +608,10 @@ void Applicazione::chiudi(int codice) {
             if (w == main_.get() || w == splash_.data() || !w->isVisible())
                 continue;
             QPointer<QWidget> pw = w;
-            f.append({w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
-                                                : w->objectName(),
-                      [pw] { return !pw || pw->close() || (pw->hide(), true); }});
+            f.append({.nome = w->objectName().isEmpty()
+                                  ? QString::fromLatin1(w->metaObject()->className())
+                                  : w->objectName(),
+                      .scarica = [pw] { return !pw || pw->close() || (pw->hide(), true); }});
         }
         return f;
     };
