@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <tuple>
 
 namespace {
 
@@ -181,6 +183,42 @@ QByteArray oraEVersioneControllate(const QByteArray& riga) {
     return campi.join('|');
 }
 
+// Two stations, 203 (agent AG1) and 204, on one case database whose case 5001 has the number
+// 0612345678; each with its PQ71 beside it, and a listener on the stations' broadcast ports.
+struct DueStazioni {
+    QTemporaryDir dir;
+    std::optional<TestDatabase> db;
+    Ascolto ascolto, pq71c, pq71d;
+    Postazione c, d;
+
+    void prepara() {
+        ASSERT_TRUE(dir.isValid());
+        db.emplace(dir.path());
+        ASSERT_TRUE(db->ok()) << db->errore().toStdString();
+        const QVariant nul;
+        ASSERT_TRUE(db->exec(
+            "INSERT INTO \"tabella pratiche\" (\"contatore\", \"ragione sociale\", "
+            "\"tipo mandato\", \"posizione\", \"Data Affido\", \"tipo intervento\", \"user_t3\", "
+            "\"Telefono1\", \"Telefono2\", \"Tel recapito\", \"Tel_Garante\") "
+            "VALUES (?,?,?,?,?,?,?,?,?,?,?)",
+            {5001, "ACME S.p.A.", "AG1", "POS77", nul, nul, nul, "0612345678", nul, nul, nul}));
+        for (Ascolto* a : {&ascolto, &pq71c, &pq71d})
+            ASSERT_TRUE(a->s.bind(QHostAddress::LocalHost, 0));
+        c.porta = portaLibera();
+        do
+            d.porta = portaLibera();
+        while (d.porta == c.porta);
+        const QByteArray sito =
+            "[Network]\r\nBroadcast=127.0.0.1\r\nBroadcastPorts=" + QByteArray::number(c.porta) +
+            "," + QByteArray::number(d.porta) + "," + QByteArray::number(ascolto.s.localPort()) +
+            "\r\n";
+        const QByteArray dati = "[datiserver]\r\nconnstring=" + db->connstring().toUtf8() + "\r\n";
+        ASSERT_TRUE(c.prepara(dir.path(), QStringLiteral("203"), sito, dati, "AG1,301\r\n"));
+        ASSERT_TRUE(d.prepara(dir.path(), QStringLiteral("204"), sito, dati));
+    }
+    auto parti() { return std::tie(ascolto, pq71c, pq71d, c, d); }
+};
+
 TEST(ProgrammaMessaggi, TwoProcessesExchangeAMessageAParkNoticeAndItsAnswers) {
     const QString foto = qEnvironmentVariable("BREVOXTEL_MESSAGGI_PROCESSI_SCREENSHOT");
     const bool schermo = !foto.isEmpty() && !qEnvironmentVariable("DISPLAY").isEmpty();
@@ -280,33 +318,9 @@ TEST(ProgrammaMessaggi, TwoProcessesExchangeAMessageAParkNoticeAndItsAnswers) {
 // same caller rings (a call of the queue), shows the identification, and PQ71 hears of the
 // case when that caller calls it again.
 TEST(ProgrammaMessaggi, AStationWithoutANameSaysWhoItIsAndNamesTheCallersItIdentifies) {
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    TestDatabase db(dir.path());
-    ASSERT_TRUE(db.ok()) << db.errore().toStdString();
-    const QVariant nul;
-    ASSERT_TRUE(db.exec(
-        "INSERT INTO \"tabella pratiche\" (\"contatore\", \"ragione sociale\", \"tipo mandato\", "
-        "\"posizione\", \"Data Affido\", \"tipo intervento\", \"user_t3\", \"Telefono1\", "
-        "\"Telefono2\", \"Tel recapito\", \"Tel_Garante\") VALUES (?,?,?,?,?,?,?,?,?,?,?)",
-        {5001, "ACME S.p.A.", "AG1", "POS77", nul, nul, nul, "0612345678", nul, nul, nul}));
-    Ascolto ascolto;
-    ASSERT_TRUE(ascolto.s.bind(QHostAddress::LocalHost, 0));
-    // Each workstation's PQ71.
-    Ascolto pq71, pq71D;
-    ASSERT_TRUE(pq71.s.bind(QHostAddress::LocalHost, 0));
-    ASSERT_TRUE(pq71D.s.bind(QHostAddress::LocalHost, 0));
-    Postazione c, d;
-    c.porta = portaLibera();
-    do
-        d.porta = portaLibera();
-    while (d.porta == c.porta);
-    const QByteArray sito =
-        "[Network]\r\nBroadcast=127.0.0.1\r\nBroadcastPorts=" + QByteArray::number(c.porta) + "," +
-        QByteArray::number(d.porta) + "," + QByteArray::number(ascolto.s.localPort()) + "\r\n";
-    const QByteArray dati = "[datiserver]\r\nconnstring=" + db.connstring().toUtf8() + "\r\n";
-    ASSERT_TRUE(c.prepara(dir.path(), QStringLiteral("203"), sito, dati, "AG1,301\r\n"));
-    ASSERT_TRUE(d.prepara(dir.path(), QStringLiteral("204"), sito, dati));
+    DueStazioni st;
+    ASSERT_NO_FATAL_FAILURE(st.prepara());
+    auto [ascolto, pq71, pq71D, c, d] = st.parti();
     c.avvia(QStringLiteral("USER:C56|"), pq71.s.localPort(), QStringLiteral("offscreen"));
     d.avvia(QStringLiteral("USER:D78|Operatore Quattro"), pq71D.s.localPort(),
             QStringLiteral("offscreen"));
@@ -390,33 +404,9 @@ TEST(ProgrammaMessaggi, AStationWithoutANameSaysWhoItIsAndNamesTheCallersItIdent
 TEST(ProgrammaMessaggi, AColleaguesCallerIdentificationCompletesTheRingingCallsPopUp) {
     const QString foto = qEnvironmentVariable("BREVOXTEL_MESSAGGI_PROCESSI_SCREENSHOT");
     const bool schermo = !foto.isEmpty() && !qEnvironmentVariable("DISPLAY").isEmpty();
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    TestDatabase db(dir.path());
-    ASSERT_TRUE(db.ok()) << db.errore().toStdString();
-    const QVariant nul;
-    ASSERT_TRUE(db.exec(
-        "INSERT INTO \"tabella pratiche\" (\"contatore\", \"ragione sociale\", \"tipo mandato\", "
-        "\"posizione\", \"Data Affido\", \"tipo intervento\", \"user_t3\", \"Telefono1\", "
-        "\"Telefono2\", \"Tel recapito\", \"Tel_Garante\") VALUES (?,?,?,?,?,?,?,?,?,?,?)",
-        {5001, "ACME S.p.A.", "AG1", "POS77", nul, nul, nul, "0612345678", nul, nul, nul}));
-    Ascolto ascolto;
-    ASSERT_TRUE(ascolto.s.bind(QHostAddress::LocalHost, 0));
-    // PQ71 beside each station.
-    Ascolto pq71c, pq71d;
-    ASSERT_TRUE(pq71c.s.bind(QHostAddress::LocalHost, 0));
-    ASSERT_TRUE(pq71d.s.bind(QHostAddress::LocalHost, 0));
-    Postazione c, d;
-    c.porta = portaLibera();
-    do
-        d.porta = portaLibera();
-    while (d.porta == c.porta);
-    const QByteArray sito =
-        "[Network]\r\nBroadcast=127.0.0.1\r\nBroadcastPorts=" + QByteArray::number(c.porta) + "," +
-        QByteArray::number(d.porta) + "," + QByteArray::number(ascolto.s.localPort()) + "\r\n";
-    const QByteArray dati = "[datiserver]\r\nconnstring=" + db.connstring().toUtf8() + "\r\n";
-    ASSERT_TRUE(c.prepara(dir.path(), QStringLiteral("203"), sito, dati, "AG1,301\r\n"));
-    ASSERT_TRUE(d.prepara(dir.path(), QStringLiteral("204"), sito, dati));
+    DueStazioni st;
+    ASSERT_NO_FATAL_FAILURE(st.prepara());
+    auto [ascolto, pq71c, pq71d, c, d] = st.parti();
     c.avvia(QStringLiteral("USER:C56|Operatore Tre"), pq71c.s.localPort(),
             QStringLiteral("offscreen"));
     d.avvia(QStringLiteral("USER:D78|Operatore Quattro"), pq71d.s.localPort(),
