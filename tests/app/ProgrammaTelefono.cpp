@@ -72,12 +72,8 @@ ProgrammaTelefono::ProgrammaTelefono(Opzioni o) : o_(std::move(o)) {
     qputenv("BREVOXTEL_HOME", home_.toLocal8Bit());
     qputenv("BREVOXTEL_PQ71_PORT", QByteArray::number(pq71_.port()));
     qputenv("BREVOXTEL_PORT", QByteArray::number(porta_));
-    scrivi(
-        home_ + QStringLiteral("/Brevox.ini"),
-        !o_.brevox.isEmpty()
-            ? o_.brevox
-            : QByteArray("127.0.0.1\r\n 5038 \r\nbrevox\r\n\r\nSIP/201\r\n201\r\nfrom-internal\r\n"
-                         "\r\n 0 \r\n 0 \r\nFalse\r\nFalse\r\n\r\n"));
+    scrivi(home_ + QStringLiteral("/Brevox.ini"),
+           !o_.brevox.isEmpty() ? o_.brevox : profiloManager(5038));
     if (o_.asteriskIni) {
         if (!o_.asteriskIni->isEmpty())
             scrivi(home_ + QStringLiteral("/Asterisk.ini"), *o_.asteriskIni);
@@ -248,4 +244,10 @@ void ProgrammaTelefono::pompa(int ms) {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+}
+
+QByteArray ProgrammaTelefono::profiloManager(quint16 porta) {
+    return "127.0.0.1\r\n " + QByteArray::number(porta) +
+           " \r\nbrevox\r\n\r\nSIP/201\r\n201\r\nfrom-internal\r\n\r\n 0 \r\n 0 "
+           "\r\nFalse\r\nFalse\r\n\r\n";
 }

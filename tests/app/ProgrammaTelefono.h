@@ -97,6 +97,9 @@ public:
     void daPq71(const QByteArray& riga);
 
     // Pumps events until `fatto` or `ms` passed.
+    // The operator profile (Brevox.ini) of desk phone SIP/201 in context from-internal, on the
+    // manager interface at 127.0.0.1:`porta` with user "brevox" and no secret.
+    static QByteArray profiloManager(quint16 porta);
     static bool attendi(const std::function<bool()>& fatto, int ms = 5000);
     static void pompa(int ms);
 

@@ -34,9 +34,7 @@ TEST(DialettoManager, ABannerOfALaterGenerationIsSaidAtLogin) {
         ProgrammaTelefono::Opzioni o;
         o.softphone = false;
         o.asterisk = "ConnettiMonitorAsterisk=1\r\n";
-        o.brevox = "127.0.0.1\r\n " + QByteArray::number(pbx.porta()) +
-                   " \r\nbrevox\r\n\r\nSIP/201\r\n201\r\nfrom-internal\r\n\r\n 0 \r\n"
-                   " 0 \r\nFalse\r\nFalse\r\n\r\n";
+        o.brevox = ProgrammaTelefono::profiloManager(pbx.porta());
         ProgrammaTelefono p(o);
         ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
         Frm_Main_Asterisk& main = p.programma().finestra();

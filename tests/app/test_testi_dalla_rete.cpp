@@ -141,9 +141,7 @@ TEST(TestiDallaRete, ManagerCallerIdsAreOneNoticeToPq71AndOnePresenceLine) {
     ProgrammaTelefono p(o);
     // The operator profile points at the scripted PBX.
     ASSERT_TRUE(scrivi(p.home() + QStringLiteral("/Brevox.ini"),
-                       "127.0.0.1\r\n " + QByteArray::number(pbx.porta()) +
-                           " \r\nbrevox\r\n\r\nSIP/201\r\n201\r\nfrom-internal\r\n\r\n 0 \r\n"
-                           " 0 \r\nFalse\r\nFalse\r\n\r\n"));
+                       ProgrammaTelefono::profiloManager(pbx.porta())));
     ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
     ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
         return !pbx.azioni.isEmpty() && pbx.azioni.first().toLower().startsWith("action: login");
