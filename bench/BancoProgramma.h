@@ -36,9 +36,11 @@
 #include <netinet/in.h>
 #include <optional>
 #include <poll.h>
+#include <pthread.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -55,6 +57,35 @@ constexpr int kFinestra = 100;
 
 inline double ms(Istante da, Istante a) {
     return std::chrono::duration<double, std::milli>(a - da).count();
+}
+
+// --- CPU time ---
+
+inline double secondi(const timespec& t) {
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// The whole process's CPU time, every thread's, in seconds.
+inline double cpuProcessoS() {
+    timespec t{};
+    return ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t) == 0 ? secondi(t) : 0;
+}
+
+// The calling thread's CPU time.
+inline double cpuQuestoFiloS() {
+    timespec t{};
+    return ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t) == 0 ? secondi(t) : 0;
+}
+
+// Another running thread's CPU time (0 once it has ended or was never started).
+inline double cpuFiloS(std::thread& filo) {
+    if (!filo.joinable())
+        return 0;
+    clockid_t c{};
+    timespec t{};
+    if (::pthread_getcpuclockid(filo.native_handle(), &c) != 0 || ::clock_gettime(c, &t) != 0)
+        return 0;
+    return secondi(t);
 }
 
 // --- sockets on 127.0.0.1 ---
@@ -155,6 +186,9 @@ public:
     }
 
     quint16 porta() const { return porta_; }
+
+    // CPU time of the thread that reads the notices: the benchmark's, not the program's.
+    double cpuS() { return cpuFiloS(filo_); }
 
     // A command to the program's port, from 127.0.0.1; the instant it left.
     std::optional<Istante> comando(const QByteArray& dati, quint16 portaProgramma) {

@@ -10,7 +10,9 @@
 //
 // Measured per call and reported over the last 100 calls at 100, 1,000 and 10,000 calls (and at
 // the last call): DIAL sent -> Originate received by the PBX, each event batch written -> its
-// STAT datagram received by PQ71 (p50 and p99), events per second, and the resident memory.
+// STAT datagram received by PQ71 (p50 and p99), events per second, the program's CPU time per
+// event (the process's, less the benchmark's own threads: PBX, PQ71, drive, traffic) and the
+// resident memory.
 //
 // The number of calls: --chiamate=N or $BREVOXTEL_BENCH_CHIAMATE (default 20, short enough for
 // the CI run). A time box: --durata_max_s=S or $BREVOXTEL_BENCH_DURATA_MAX_S stops after the
@@ -184,6 +186,9 @@ public:
 
     quint16 porta() const { return porta_; }
 
+    // CPU time of the PBX's thread: the benchmark's, not the program's.
+    double cpuS() { return cpuFiloS(filo_); }
+
     int login() {
         std::lock_guard<std::mutex> g(m_);
         return login_;
@@ -310,6 +315,9 @@ struct Misura {
     Istante scritto[3];
     Istante stat[3];
     int eventi = 0;
+    // The program's CPU time (every thread of the process but the benchmark's own: the PBX,
+    // PQ71, the drive and the other extensions' traffic) once the call's last notice arrived.
+    double cpuS = 0;
 };
 
 struct Finestra {
@@ -318,10 +326,11 @@ struct Finestra {
     double dialP50 = 0, dialP99 = 0;
     double statP50[3] = {}, statP99[3] = {};
     double eventiAlSecondo = 0;
+    double cpuPerEventoUs = 0;
     double rss = 0;
 };
 
-Finestra finestra(const std::vector<Misura>& m, int fine, double rss) {
+Finestra finestra(const std::vector<Misura>& m, int fine, double rss, double cpuInizio) {
     Finestra f;
     f.chiamate = fine;
     f.da = std::max(0, fine - kFinestra);
@@ -348,6 +357,11 @@ Finestra finestra(const std::vector<Misura>& m, int fine, double rss) {
              1000.0;
     }
     f.eventiAlSecondo = s > 0 ? eventi / s : 0;
+    // All the program's CPU between the end of the window's first call's predecessor and the
+    // end of its last call, timers and idle turns included, over the window's events.
+    const double cpuDa = f.da > 0 ? m[static_cast<size_t>(f.da - 1)].cpuS : cpuInizio;
+    const double cpu = m[static_cast<size_t>(fine - 1)].cpuS - cpuDa;
+    f.cpuPerEventoUs = eventi > 0 ? cpu * 1e6 / eventi : 0;
     f.rss = rss;
     ++f.da;
     return f;
@@ -430,12 +444,18 @@ void BM_ProgrammaManager(benchmark::State& state) {
     std::atomic<bool> stop{false};
     std::atomic<bool> finito{false};
     const Istante inizio = Orologio::now();
+    // The benchmark's own threads' CPU; the drive's is added by the drive itself.
+    std::thread rumore;
+    std::atomic<double> cpuGuida{0};
+    auto cpuProgramma = [&] {
+        return cpuProcessoS() - pbx.cpuS() - pq71.cpuS() - cpuFiloS(rumore) - cpuGuida.load();
+    };
+    const double cpuInizio = cpuProgramma();
 
     // Other extensions' calls, all the while: state changes of channels that are not the
     // operator's, in batches every 20 ms at the rate asked for.
     std::atomic<bool> fermaRumore{false};
     std::atomic<long long> eventiRumore{0};
-    std::thread rumore;
     if (opzioni.rumore > 0) {
         rumore = std::thread([&] {
             const int perLotto = std::max(1, opzioni.rumore / 50);
@@ -524,17 +544,19 @@ void BM_ProgrammaManager(benchmark::State& state) {
                 }
                 if (!errore.empty())
                     break;
+                cpuGuida = cpuQuestoFiloS();
+                x.cpuS = cpuProgramma();
                 misure.push_back(x);
                 const int fatte = i + 1;
                 if (fatte == 100 || fatte == 1000 || fatte == 10000 || fatte == chiamate)
                     rss[fatte] = rssMB();
                 if (fatte % 500 == 0) {
-                    const Finestra f = finestra(misure, fatte, 0);
+                    const Finestra f = finestra(misure, fatte, 0, cpuInizio);
                     std::fprintf(stderr,
-                                 "[bench] %d calls, %.1f s; last %d: %.0f events/s, event to "
-                                 "STAT p50 %.2f ms, RSS %.0f MB\n",
+                                 "[bench] %d calls, %.1f s; last %d: %.0f events/s, %.1f us CPU "
+                                 "an event, event to STAT p50 %.2f ms, RSS %.0f MB\n",
                                  fatte, ms(inizio, Orologio::now()) / 1000.0, kFinestra,
-                                 f.eventiAlSecondo, f.statP50[0], rssMB());
+                                 f.eventiAlSecondo, f.cpuPerEventoUs, f.statP50[0], rssMB());
                 }
             }
             finito = true;
@@ -568,21 +590,23 @@ void BM_ProgrammaManager(benchmark::State& state) {
     std::vector<Finestra> finestre;
     for (const auto& [n, r] : rss)
         if (n <= fatte)
-            finestre.push_back(finestra(misure, n, r));
+            finestre.push_back(finestra(misure, n, r, cpuInizio));
     std::fprintf(stderr,
                  "\nWhole program, manager mode: %d calls (%.1f s), windows of the last %d calls; "
                  "times in ms\n",
                  fatte, ms(inizio, Orologio::now()) / 1000.0, kFinestra);
-    std::fprintf(stderr, "%7s %13s %15s %15s %15s %15s %9s %8s\n", "calls", "window",
+    std::fprintf(stderr, "%7s %13s %15s %15s %15s %15s %9s %10s %8s\n", "calls", "window",
                  "DIAL>Orig p50/99", "ev>STAT:32", "ev>STAT:256", "ev>STAT:1", "events/s",
-                 "RSS MB");
+                 "CPU us/ev", "RSS MB");
     for (const Finestra& f : finestre) {
         char w[32];
         std::snprintf(w, sizeof w, "%d-%d", f.da, f.chiamate);
         std::fprintf(stderr,
-                     "%7d %13s %7.2f/%-8.2f %7.2f/%-7.2f %7.2f/%-7.2f %7.2f/%-7.2f %9.1f %8.1f\n",
+                     "%7d %13s %7.2f/%-8.2f %7.2f/%-7.2f %7.2f/%-7.2f %7.2f/%-7.2f %9.1f %10.1f "
+                     "%8.1f\n",
                      f.chiamate, w, f.dialP50, f.dialP99, f.statP50[0], f.statP99[0], f.statP50[1],
-                     f.statP99[1], f.statP50[2], f.statP99[2], f.eventiAlSecondo, f.rss);
+                     f.statP99[1], f.statP50[2], f.statP99[2], f.eventiAlSecondo, f.cpuPerEventoUs,
+                     f.rss);
         const std::string p = "n" + std::to_string(f.chiamate) + "_";
         state.counters[p + "dial_orig_p50_ms"] = f.dialP50;
         state.counters[p + "dial_orig_p99_ms"] = f.dialP99;
@@ -592,6 +616,7 @@ void BM_ProgrammaManager(benchmark::State& state) {
             state.counters[p + nomi[k] + "_p99_ms"] = f.statP99[k];
         }
         state.counters[p + "events_per_s"] = f.eventiAlSecondo;
+        state.counters[p + "cpu_us_per_event"] = f.cpuPerEventoUs;
         state.counters[p + "rss_MB"] = f.rss;
     }
     state.counters["calls"] = fatte;
