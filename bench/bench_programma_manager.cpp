@@ -406,6 +406,10 @@ void BM_ProgrammaManager(benchmark::State& state) {
                "[datiserver]\r\nconnstring=Provider=SQLite;Data Source=" +
                    fileDb.toLocal8Bit() + "\r\n");
 
+    // The settings files are read again at every use while they are a few seconds old (a
+    // change within the same tick of the file system's clock would go unseen): the calls
+    // start once they have settled, as at a site, where they were written long before.
+    const Istante fileScritti = Orologio::now();
     qputenv("BREVOXTEL_HOME", home.toLocal8Bit());
     qputenv("BREVOXTEL_PQ71_PORT", QByteArray::number(pq71.porta()));
     qputenv("BREVOXTEL_PORT", QByteArray::number(portaComandi));
@@ -431,7 +435,7 @@ void BM_ProgrammaManager(benchmark::State& state) {
         programma.chiudi(0);
         return;
     }
-    pompa(200);
+    pompa(std::max(200, 3500 - static_cast<int>(ms(fileScritti, Orologio::now()))));
     pq71.svuota();
 
     // The measurements' table is made resident before the first call (filled, then emptied with

@@ -23,6 +23,7 @@
 #include "ui/Frm_Solo_Telefono.h"
 #include "ui/ListaTraccia.h"
 #include "ui/PannelloConfig.h"
+#include "ui/RitmoDisegno.h"
 #include "ui/TelefonoSkin.h"
 #include "ui/frm_Login.h"
 
@@ -61,6 +62,8 @@ Applicazione::Applicazione(StatoTelefono& state, FabbricaMotoreIax fabbricaMotor
       profilo_(state, prot_), ctMonitor_(state), saldo_(state, listaCoda_), suoni_(player_),
       finestraTel_([this](const QString& t) { traccia(t); }),
       fabbricaMotore_(std::move(fabbricaMotore)) {
+    // Bursts of PBX events and datagrams redraw each window once a frame, not once an event.
+    RitmoDisegno::installa();
     link_ = std::make_unique<CollegamentoComandi>(state, this, &conferme_);
     presenzaOperatore_ = std::make_unique<PresenzaOperatore>(state, *link_);
     // Every statement after the start-up runs on the database worker, with the connection

@@ -3,9 +3,14 @@
 #include "shell/Cp1252.h"
 
 #include <QFile>
+#include <QHash>
 #include <QLockFile>
+#include <QMutex>
 #include <QSaveFile>
 
+#include <optional>
+#include <sys/stat.h>
+#include <time.h>
 #include <vector>
 
 namespace {
@@ -202,12 +207,110 @@ QByteArray IniFile::writeTo(const QByteArray& content, const QString& section, c
     return join(lines);
 }
 
+namespace {
+
+// What tells one version of a file from another without reading it: a write by this program
+// or another station replaces the file (new inode) or changes its size or times.
+struct Identita {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    timespec mtime{};
+    timespec ctime{};
+
+    static std::optional<Identita> di(const QString& path) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+            return std::nullopt;
+        return Identita{st.st_dev, st.st_ino, st.st_size, st.st_mtim, st.st_ctim};
+    }
+    // A file last changed a few seconds ago or more: a later change of it gets other times
+    // (file times tick in steps of a few milliseconds here, up to two seconds on shared drives,
+    // and a station's clock may be a little off), so equal times mean an equal file. A file
+    // changed just now may change again within the same tick unseen: it is read again.
+    bool assestato() const {
+        timespec ora{};
+        ::clock_gettime(CLOCK_REALTIME, &ora);
+        return mtime.tv_sec + 3 <= ora.tv_sec && ctime.tv_sec + 3 <= ora.tv_sec;
+    }
+    bool operator==(const Identita& o) const {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+               ctime.tv_nsec == o.ctime.tv_nsec;
+    }
+};
+
+// The settings files read last, each with the values already looked up in it, so that a value
+// asked again costs a stat of the file, not a read and a parse. Bounded: the least recently
+// used file goes first.
+class LettureRecenti {
+public:
+    std::optional<QString> valore(const QString& path, const QString& section, const QString& key,
+                                  const QString& defaultValue) {
+        const std::optional<Identita> id = Identita::di(path);
+        QMutexLocker l(&mutex_);
+        if (!id) {
+            file_.remove(path);
+            return std::nullopt;
+        }
+        auto f = file_.find(path);
+        if (f == file_.end() || !(f->id == *id) || !f->assestato) {
+            l.unlock();
+            QFile in(path);
+            if (!in.open(QIODevice::ReadOnly))
+                return std::nullopt;
+            Voce nuova{*id, id->assestato(), in.readAll(), {}, 0};
+            l.relock();
+            if (file_.size() >= kFile && !file_.contains(path)) {
+                auto vecchio = file_.begin();
+                for (auto i = file_.begin(); i != file_.end(); ++i)
+                    if (i->uso < vecchio->uso)
+                        vecchio = i;
+                file_.erase(vecchio);
+            }
+            f = file_.insert(path, std::move(nuova));
+        }
+        f->uso = ++orologio_;
+        const QString chiave =
+            section.trimmed().toLower() + QLatin1Char('\n') + key.trimmed().toLower();
+        auto v = f->valori.constFind(chiave);
+        if (v == f->valori.constEnd()) {
+            bool trovato = false;
+            const QString letto =
+                IniFile::readFrom(f->contenuto, section, key, QString(), &trovato);
+            // Bounded too: a file asked for many different keys keeps only the latest lot.
+            if (f->valori.size() >= kValori)
+                f->valori.clear();
+            v = f->valori.insert(chiave, trovato ? std::optional<QString>(letto) : std::nullopt);
+        }
+        return v->value_or(defaultValue);
+    }
+
+private:
+    static constexpr qsizetype kFile = 16;
+    static constexpr qsizetype kValori = 256;
+    struct Voce {
+        Identita id;
+        bool assestato = false;
+        QByteArray contenuto;
+        QHash<QString, std::optional<QString>> valori;
+        quint64 uso = 0;
+    };
+    QMutex mutex_;
+    QHash<QString, Voce> file_;
+    quint64 orologio_ = 0;
+};
+
+LettureRecenti& lettureRecenti() {
+    static LettureRecenti letture;
+    return letture;
+}
+
+} // namespace
+
 QString IniFile::read(const QString& path, const QString& section, const QString& key,
                       const QString& defaultValue) {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return defaultValue;
-    return readFrom(f.readAll(), section, key, defaultValue);
+    return lettureRecenti().valore(path, section, key, defaultValue).value_or(defaultValue);
 }
 
 bool IniFile::write(const QString& path, const QString& section, const QString& key,

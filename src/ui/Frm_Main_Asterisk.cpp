@@ -478,17 +478,28 @@ void Frm_Main_Asterisk::statoLoginTile(const QString& statoLogin) {
 
 void Frm_Main_Asterisk::mostraTile() {
     // The tile is as narrow as a monitor tile and shows the login as one does: a logged-out
-    // extension greyed, the login text in the tooltip beside the state.
-    user_Monitor->setText(tileId_ + QLatin1Char('\n') + tileStato_);
+    // extension greyed, the login text in the tooltip beside the state. Each is set only when
+    // it changes: a style sheet set again is parsed and applied again.
+    const QString testo = tileId_ + QLatin1Char('\n') + tileStato_;
+    if (user_Monitor->text() != testo)
+        user_Monitor->setText(testo);
     const bool fuori = tileLogin_ == QLatin1String("LOGGED_OUT");
-    user_Monitor->setStyleSheet(fuori ? QStringLiteral("background: rgb(200,200,200); "
-                                                       "color: rgb(110,110,110); font-size: 9px;")
-                                      : QStringLiteral("background: rgb(200,230,200); "
-                                                       "font-size: 9px;"));
+    if (!tileStileFatto_ || tileFuori_ != fuori) {
+        tileStileFatto_ = true;
+        tileFuori_ = fuori;
+        user_Monitor->setStyleSheet(fuori
+                                        ? QStringLiteral("background: rgb(200,200,200); "
+                                                         "color: rgb(110,110,110); font-size: 9px;")
+                                        : QStringLiteral("background: rgb(200,230,200); "
+                                                         "font-size: 9px;"));
+    }
     QString suggerito = tileStato_;
     if (!tileLogin_.isEmpty())
         suggerito += (suggerito.isEmpty() ? QString() : QStringLiteral("\n")) + tileLogin_;
-    user_Monitor->setToolTip(suggerimento(suggerito));
+    if (suggerito != tileSuggerito_) {
+        tileSuggerito_ = suggerito;
+        user_Monitor->setToolTip(suggerimento(suggerito));
+    }
 }
 
 // --- views and tray ---

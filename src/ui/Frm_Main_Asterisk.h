@@ -267,5 +267,9 @@ private:
     QString tileId_;
     QString tileStato_;
     QString tileLogin_;
+    // What the tile shows last: its style, its tooltip's text.
+    bool tileStileFatto_ = false;
+    bool tileFuori_ = false;
+    QString tileSuggerito_;
     void mostraTile();
 };
