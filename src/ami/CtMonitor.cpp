@@ -57,11 +57,33 @@ bool CtMonitor::scrivi(QSqlDatabase db, const RigaMonitor& riga, QSqlError* erro
 }
 
 bool CtMonitor::scrivi(ContestoDb& ctx, const RigaMonitor& riga) {
+    // The row is the station's state, which its next change writes again: on an SQLite file
+    // with a write-ahead log its commit does not wait for the disk (synchronous NORMAL). A crash
+    // of the program loses no row committed; a power cut may take back the rows written since
+    // the last synced commit (a call record) or checkpoint, never the file's consistency. Every
+    // other write of the connection syncs at its commit, as before.
+    QSqlDatabase db = ctx.db();
+    bool lieve = false;
+    QString sincronia;
+    if (db.driverName() == QLatin1String("QSQLITE")) {
+        QSqlQuery modo(db);
+        lieve = modo.exec(QStringLiteral("PRAGMA journal_mode")) && modo.next() &&
+                modo.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+        modo.finish();
+        lieve = lieve && modo.exec(QStringLiteral("PRAGMA synchronous")) && modo.next();
+        if (lieve) {
+            sincronia = QString::number(modo.value(0).toInt());
+            modo.finish();
+            QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+        }
+    }
     QSqlError errore;
-    return scrivi(
-        ctx.db(), riga, &errore,
-        [&ctx](QSqlQuery& q, const QString& sql) { return ctx.prepara(q, sql); },
+    const bool ok = scrivi(
+        db, riga, &errore, [&ctx](QSqlQuery& q, const QString& sql) { return ctx.prepara(q, sql); },
         [&ctx](QSqlQuery& q) { return ctx.esegui(q); });
+    if (lieve)
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous=") + sincronia);
+    return ok;
 }
 
 bool CtMonitor::scrivi(QSqlDatabase db, const RigaMonitor& riga, QSqlError* errore,

@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QPair>
+#include <QSqlQuery>
 
 namespace {
 
@@ -195,5 +196,14 @@ bool ConnString::apri(QSqlDatabase& db, int loginTimeoutSec, int busyTimeoutMs) 
     else if (driver == QLatin1String("QSQLITE"))
         db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1")
                                  .arg(busyTimeoutMs >= 0 ? busyTimeoutMs : loginTimeoutSec * 1000));
-    return db.open();
+    if (!db.open())
+        return false;
+    if (driver == QLatin1String("QSQLITE")) {
+        // Write-ahead log: readers never wait for a writer, and a write that need not reach the
+        // disk at once (a state row) can commit without syncing it (see SQLite's
+        // synchronous=NORMAL), while a call record still syncs at its commit. The mode stays
+        // with the file; while another connection holds the file it stays as it was.
+        QSqlQuery(db).exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+    }
+    return true;
 }

@@ -1,7 +1,10 @@
 #include "ui/AggiornamentoDifferito.h"
 
+#include "ui/RitmoDisegno.h"
 #include <QEvent>
+
 #include <QMetaObject>
+#include <QTimer>
 #include <QWidget>
 
 AggiornamentoDifferito::AggiornamentoDifferito(QWidget* finestra, std::function<void()> aggiorna)
@@ -13,8 +16,15 @@ void AggiornamentoDifferito::richiedi() {
     if (programmato_)
         return;
     programmato_ = true;
-    QMetaObject::invokeMethod(
-        this, [this] { esegui(); }, Qt::QueuedConnection);
+    const qint64 trascorsi = ultima_.isValid() ? ultima_.elapsed() : RitmoDisegno::kIntervalloMs;
+    if (trascorsi >= RitmoDisegno::kIntervalloMs)
+        QMetaObject::invokeMethod(
+            this, [this] { esegui(); }, Qt::QueuedConnection);
+    else
+        QTimer::singleShot(static_cast<int>(RitmoDisegno::kIntervalloMs - trascorsi), this, [this] {
+            if (programmato_)
+                esegui();
+        });
 }
 
 bool AggiornamentoDifferito::eventFilter(QObject* o, QEvent* e) {
@@ -30,5 +40,6 @@ void AggiornamentoDifferito::esegui() {
         return;
     }
     inAttesa_ = false;
+    ultima_.start();
     aggiorna_();
 }

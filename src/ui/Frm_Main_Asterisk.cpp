@@ -1,6 +1,7 @@
 #include "ui/Frm_Main_Asterisk.h"
 
 #include "shell/AppState.h"
+#include "ui/AggiornamentoDifferito.h"
 #include "ui/ListaTraccia.h"
 #include "ui/TestoAdattato.h"
 #include "ui/TwipsFinestra.h"
@@ -680,11 +681,30 @@ void Frm_Main_Asterisk::aggiungiNumero(const QString& numero) {
 }
 
 void Frm_Main_Asterisk::mostraStatoLinea(int linea, const QString& testo) {
-    if (linea >= 0 && linea < 3) {
-        testiStatoLinea_[linea] = testo;
+    if (linea < 0 || linea >= 3)
+        return;
+    testiStatoLinea_[linea] = testo;
+    // One event sets a line's text and then adds the caller to it: the label is fitted once,
+    // with what it says by the end of the turn.
+    if (!etichetteLinea_)
+        etichetteLinea_ = new AggiornamentoDifferito(this, [this] { mostraEtichetteLinea(); });
+    etichetteDaMostrare_[linea] = true;
+    etichetteLinea_->richiedi();
+}
+
+void Frm_Main_Asterisk::mostraEtichetteLinea() {
+    for (int i = 0; i < 3; ++i) {
+        if (!etichetteDaMostrare_[i])
+            continue;
+        etichetteDaMostrare_[i] = false;
         // Two lines of a small font at most; what still does not fit is cut, whole in the
-        // label's tooltip.
-        TestoAdattato::mostra(lblStatoLINEA[linea], testo);
+        // label's tooltip. A text already fitted to a label of the same size stays as it is.
+        if (testiStatoLinea_[i] == testiMostrati_[i] &&
+            lblStatoLINEA[i]->size() == misureMostrate_[i])
+            continue;
+        testiMostrati_[i] = testiStatoLinea_[i];
+        misureMostrate_[i] = lblStatoLINEA[i]->size();
+        TestoAdattato::mostra(lblStatoLINEA[i], testiStatoLinea_[i]);
     }
 }
 
@@ -711,6 +731,8 @@ void Frm_Main_Asterisk::svuotaLinee() {
         lblNumero[i]->clear();
         lblStatoLINEA[i]->clear();
         testiStatoLinea_[i].clear();
+        testiMostrati_[i].clear();
+        etichetteDaMostrare_[i] = false;
     }
 }
 

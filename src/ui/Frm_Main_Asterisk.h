@@ -13,6 +13,7 @@ class AppState;
 class QAction;
 class QCheckBox;
 class QComboBox;
+class AggiornamentoDifferito;
 class QLabel;
 class QLineEdit;
 class QKeyEvent;
@@ -217,6 +218,12 @@ private:
     QLabel* lblStatoLINEA[3] = {};
     // The line labels' whole texts (a label may show its text cut).
     QString testiStatoLinea_[3];
+    // The line labels are fitted once a turn: which wait, and what each was fitted to last.
+    AggiornamentoDifferito* etichetteLinea_ = nullptr;
+    bool etichetteDaMostrare_[3] = {};
+    QString testiMostrati_[3];
+    QSize misureMostrate_[3];
+    void mostraEtichetteLinea();
     QLabel* lblNumero[3] = {};
     QPushButton* cmdDialAsterisk = nullptr;
     QPushButton* cmdHangUp = nullptr;

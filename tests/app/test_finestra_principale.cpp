@@ -104,8 +104,13 @@ TEST(FinestraPrincipale, TheLineKeysShowTheirLineAndItsControls) {
     };
 
     // At start-up: line 1, no call, the link not logged in.
+    // A line's label shows its text from the next drawing of the window.
+    auto mostraTesto = [&](int n, const QString& atteso) {
+        EXPECT_TRUE(ProgrammaTelefono::attendi([&] { return stati[n]->text() == atteso; }))
+            << stati[n]->text().toStdString();
+    };
     mostra(0, true);
-    EXPECT_EQ(stati[0]->text(), QStringLiteral("Inserisci numero [Linea #1]"));
+    mostraTesto(0, QStringLiteral("Inserisci numero [Linea #1]"));
     // The own tile: extension and state whole in its box, the login greyed and in the tooltip.
     EXPECT_TRUE(tessera->toolTip().contains(QStringLiteral("LOGGED_OUT")))
         << tessera->toolTip().toStdString();
@@ -127,17 +132,19 @@ TEST(FinestraPrincipale, TheLineKeysShowTheirLineAndItsControls) {
               newstate("SIP/201-3333", "Ringing", "0698765432", "1800000000.21"));
     ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return hangup->isEnabled(); }));
     mostra(0, false);
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
+        return !stati[0]->text().startsWith(QStringLiteral("Inserisci numero"));
+    })) << stati[0]->text().toStdString();
     const QString statoLinea1 = stati[0]->text();
-    EXPECT_FALSE(statoLinea1.startsWith(QStringLiteral("Inserisci numero")));
 
     // Line key 2: line 2, free, asks for a number.
     QTest::mouseClick(tasti[1], Qt::LeftButton);
     mostra(1, true);
-    EXPECT_EQ(stati[1]->text(), QStringLiteral("Inserisci numero [Linea #2]"));
+    mostraTesto(1, QStringLiteral("Inserisci numero [Linea #2]"));
     // Line key 1 again: its call, as it was.
     QTest::mouseClick(tasti[0], Qt::LeftButton);
     mostra(0, false);
-    EXPECT_EQ(stati[0]->text(), statoLinea1);
+    mostraTesto(0, statoLinea1);
 }
 
 // Enter in the dial field dials its number: the Originate leaves for the PBX.

@@ -130,21 +130,20 @@ TEST(FinestraPrincipale, TraceListsAreBoundedAndBatched) {
     EXPECT_EQ(l2.righeMostrate(), 1);
     EXPECT_EQ(l2.model()->rowCount(), 1);
 
-    // Shown: lines of one turn reach the view together, at the turn's end; following the last
-    // line selects nothing.
+    // Shown: lines that come close together reach the view together, at the end of the
+    // window's frame; following the last line selects nothing.
     for (int i = 0; i < 50; ++i) {
         l2.addItem(QStringLiteral("nuovo %1").arg(i));
         w.Ultimo2();
     }
     EXPECT_EQ(l2.righeMostrate(), 1);
-    QCoreApplication::processEvents();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return l2.righeMostrate() != 1; }));
     EXPECT_EQ(l2.righeMostrate(), 51);
     EXPECT_EQ(l2.model()->data(l2.model()->index(50, 0)).toString(), QStringLiteral("nuovo 49"));
     EXPECT_FALSE(l2.currentIndex().isValid());
     EXPECT_TRUE(l2.selectionModel()->selectedIndexes().isEmpty());
     l2.clear();
-    QCoreApplication::processEvents();
-    EXPECT_EQ(l2.model()->rowCount(), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return l2.model()->rowCount() == 0; }));
 }
 
 // The design's places and sizes stay; every caption reads whole within its control.

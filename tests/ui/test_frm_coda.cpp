@@ -8,6 +8,7 @@
 #include "ui/Frm_Coda.h"
 #include "ui/Frm_Nomefile.h"
 
+#include "ui/RitmoDisegno.h"
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -134,13 +135,13 @@ TEST(Frm_Coda, OneNameIsSelectedByTheButtonsAndPlayedOnARightPress) {
     // written again with the same names.
     b.tmp.write(QStringLiteral("\\\\pbx\\rec\\auto-20260302-090000-3001.wav"), "RIFF");
     b.reg.LeggiDirMonitor(false);
-    QCoreApplication::processEvents();
-    ASSERT_EQ(l->count(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return l->count() == 2; }));
     l->setCurrentRow(1);
     b.lista.aggiungi(QStringLiteral("x"));
     b.lista.svuota();
     b.reg.LeggiDirMonitor(false);
-    QCoreApplication::processEvents();
+    // The list is written again by the end of the window's next frame.
+    QTest::qWait(2 * RitmoDisegno::kIntervalloMs);
     b.suonati.clear();
     b.tasto(0)->click();
     EXPECT_EQ(b.suonati, QStringList{QDir(b.cartella()).canonicalPath() +

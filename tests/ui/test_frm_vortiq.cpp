@@ -9,6 +9,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QTest>
 #include <QCoreApplication>
 #include <QMessageBox>
 #include <QPlainTextEdit>
@@ -76,8 +77,8 @@ TEST(Frm_Vortiq, ShownTraceTakesNewEntriesOnTopAndKeepsTheTraceLength) {
         if (i % 7 == 0)
             QCoreApplication::processEvents();
     }
-    QCoreApplication::processEvents();
-    EXPECT_EQ(testo(), traccia());
+    // The window takes what came within its frame at the frame's end.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return testo() == traccia(); }));
     EXPECT_TRUE(testo().startsWith(QStringLiteral("09:00:00 voce 399 ")));
     EXPECT_EQ(controllo<QPlainTextEdit>(w, "Text1")->document()->characterCount() - 1,
               link.traccia().lunghezzaSenzaCr());
