@@ -3,6 +3,7 @@
 // folder with its database, the options and the process set-up.
 #pragma once
 
+#include "app/Programma.h"
 #include "shell/SchemaDb.h"
 
 #include <QApplication>
@@ -407,6 +408,7 @@ inline Opzioni leggiOpzioni(int& argc, char** argv, bool conRumore) {
 inline int eseguiBanco(int argc, char** argv, const char* nome, void (*fn)(benchmark::State&),
                        int chiamate) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    fissaFusoOrario();
     QTemporaryDir sessione;
     if (!sessione.isValid()) {
         std::fprintf(stderr, "no temporary folder for XDG_RUNTIME_DIR\n");

@@ -98,18 +98,6 @@ bool CtMonitor::scrivi(QSqlDatabase db, const RigaMonitor& riga, QSqlError* erro
     };
     const QString nomeTabella = tabella(QStringLiteral("CT_Monitor"));
     const QString cInterno = campo(QStringLiteral("Interno"));
-    QSqlQuery q(db);
-    q.setForwardOnly(true);
-    const bool preparata = prepara(
-        q, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 = ?").arg(nomeTabella, cInterno));
-    q.addBindValue(riga.interno);
-    if (!preparata || !esegui(q) || !q.next()) {
-        if (errore)
-            *errore = q.lastError();
-        return false;
-    }
-    const bool esiste = q.value(0).toLongLong() > 0;
-    q.finish();
 
     QStringList colonne = {QStringLiteral("ID_Agent"), QStringLiteral("Descrizione"),
                            QStringLiteral("statolog"), QStringLiteral("statoLinea")};
@@ -126,37 +114,40 @@ bool CtMonitor::scrivi(QSqlDatabase db, const RigaMonitor& riga, QSqlError* erro
     QStringList nomi;
     for (const QString& c : colonne)
         nomi << campo(c);
-    QSqlQuery w(db);
-    if (esiste) {
-        QStringList set;
-        for (const QString& n : nomi)
-            set << n + QStringLiteral(" = ?");
-        if (!prepara(w, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
-                            .arg(nomeTabella, set.join(QStringLiteral(", ")), cInterno))) {
-            if (errore)
-                *errore = w.lastError();
-            return false;
-        }
-        for (const QVariant& v : valori)
-            w.addBindValue(v);
-        w.addBindValue(riga.interno);
-    } else {
-        if (!prepara(w, QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?%4)")
-                            .arg(nomeTabella, cInterno, nomi.join(QStringLiteral(", ")),
-                                 QStringLiteral(", ?").repeated(nomi.size())))) {
-            if (errore)
-                *errore = w.lastError();
-            return false;
-        }
-        w.addBindValue(riga.interno);
-        for (const QVariant& v : valori)
-            w.addBindValue(v);
-    }
-    if (!esegui(w)) {
+    auto fallita = [errore](const QSqlQuery& q) {
         if (errore)
-            *errore = w.lastError();
+            *errore = q.lastError();
         return false;
-    }
+    };
+
+    // The extension's rows, every one of them, take the values; an extension with no row yet
+    // gets one. (One statement for the usual case: the row is there.)
+    QSqlQuery w(db);
+    QStringList set;
+    for (const QString& n : nomi)
+        set << n + QStringLiteral(" = ?");
+    if (!prepara(w, QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?")
+                        .arg(nomeTabella, set.join(QStringLiteral(", ")), cInterno)))
+        return fallita(w);
+    for (const QVariant& v : valori)
+        w.addBindValue(v);
+    w.addBindValue(riga.interno);
+    if (!esegui(w))
+        return fallita(w);
+    if (w.numRowsAffected() > 0)
+        return true;
+    w.finish();
+
+    QSqlQuery n(db);
+    if (!prepara(n, QStringLiteral("INSERT INTO %1 (%2, %3) VALUES (?%4)")
+                        .arg(nomeTabella, cInterno, nomi.join(QStringLiteral(", ")),
+                             QStringLiteral(", ?").repeated(nomi.size()))))
+        return fallita(n);
+    n.addBindValue(riga.interno);
+    for (const QVariant& v : valori)
+        n.addBindValue(v);
+    if (!esegui(n))
+        return fallita(n);
     return true;
 }
 

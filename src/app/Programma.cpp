@@ -10,8 +10,17 @@
 
 Q_LOGGING_CATEGORY(lcProgramma, "brevoxtel.start")
 
+void fissaFusoOrario() {
+    // Without TZ the C library checks the system's time-zone file again at every conversion to
+    // local time (a file system call for each time of day the program reads: several a call);
+    // naming the same file once takes it as it is at start.
+    if (!qEnvironmentVariableIsSet("TZ"))
+        qputenv("TZ", ":/etc/localtime");
+}
+
 int eseguiProgramma(int argc, char** argv, FabbricaMotoreIax fabbricaMotore,
                     const std::function<void(Applicazione&)>& avviato) {
+    fissaFusoOrario();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("brevoxtel"));
     QApplication::setApplicationVersion(QStringLiteral("1.0.0"));

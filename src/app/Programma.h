@@ -8,3 +8,7 @@
 // called once the start-up is over, before the event loop.
 int eseguiProgramma(int argc, char** argv, FabbricaMotoreIax fabbricaMotore,
                     const std::function<void(Applicazione&)>& avviato = {});
+
+// Local time from the system's time-zone file as it is at start (TZ set to it unless the
+// environment names a zone): conversions to local time then read no file.
+void fissaFusoOrario();
