@@ -11,6 +11,8 @@
 #include "phone/StatoTelefono.h"
 #include "shell/Conv.h"
 
+#include <functional>
+
 AzioneChiamata::AzioneChiamata(StatoTelefono& state, CollegamentoAmi& link, TabellaLineeAmi& linee,
                                SpoolPredictive& spool, LineeSoftphone* softphone, QObject* parent)
     : QObject(parent), state_(state), link_(link), linee_(linee), spool_(spool),
@@ -59,8 +61,23 @@ void AzioneChiamata::cmdDialAsterisk_Click() {
 
 void AzioneChiamata::Componi(const QString& campo) {
     const std::int32_t linea = state_.LineaCorrenteAmi;
-    if (campo != state_.TxtNumeroDaChiamare)
-        impostaNumero(campo);
+    // In manager mode the number field shows the number once the Originate has left (or the
+    // call was refused): the action goes out before any window work.
+    const bool prima = state_.UsaTelefonoInterno;
+    const QString numeroPrima = state_.TxtNumeroDaChiamare;
+    struct AllaFine {
+        std::function<void()> f;
+        ~AllaFine() { f(); }
+    } mostraNumero{[this, prima, numeroPrima] {
+        if (!prima && state_.TxtNumeroDaChiamare != numeroPrima)
+            emit numeroDaChiamareCambiato(state_.TxtNumeroDaChiamare);
+    }};
+    if (campo != state_.TxtNumeroDaChiamare) {
+        if (prima)
+            impostaNumero(campo);
+        else
+            state_.TxtNumeroDaChiamare = campo;
+    }
     if (Conv::numericValue(campo) == 0) {
         emit etichettaLinea(linea, QStringLiteral("Nessun numero da chiamare"));
         return;
@@ -77,7 +94,7 @@ void AzioneChiamata::Componi(const QString& campo) {
         return;
     }
     if (!mnuNoCheckPrefissi)
-        impostaNumero(AmmissioneChiamata::numeroDaComporre(state_, campo));
+        state_.TxtNumeroDaChiamare = AmmissioneChiamata::numeroDaComporre(state_, campo);
     const QString numero = state_.TxtNumeroDaChiamare;
     if (!SpoolPredictive::numeroComponibile(numero)) {
         emit etichettaLinea(linea, QStringLiteral("Numero non componibile"));
@@ -99,7 +116,6 @@ void AzioneChiamata::Componi(const QString& campo) {
         link_.cmdConnetti_Click();
         return;
     }
-    state_.debugLog.AzzeraFileLog();
     const QString& interno = state_.pannello.TxtInterno;
     const QString actionId = interno + u'-' + QString::number(linea);
     const qsizetype barra = interno.indexOf(u'/');
@@ -107,13 +123,15 @@ void AzioneChiamata::Componi(const QString& campo) {
     linee_[linea].Tipo = TipoLinea::Outbound;
     const QString testo = testoOriginate(actionId, callerId);
     // The line is ready before the action leaves: the PBX's answer can arrive while it is sent.
-    linee_.AzzeraStatolineaCorrente(linea);
+    linee_.AzzeraStatolineaCorrente(linea, false);
     StatoLinea& l = linee_[linea];
     l.ActionID = actionId;
     l.Suo_CallerID_or = callerId;
     l.Tipo = TipoLinea::Outbound;
     link_.Out(testo);
-    // The displays follow the action on the wire.
+    // The displays and the files follow the action on the wire.
+    emit linee_.statoInterno(QStringLiteral("IDLE"));
+    state_.debugLog.AzzeraFileLog();
     emit dispMex(numero);
     emit testoStato(QStringLiteral("Originate ") + actionId + QStringLiteral(" to: ") + numero);
 }

@@ -26,11 +26,12 @@ const QStringList& TabellaLineeAmi::NomiTipo() {
     return nomi;
 }
 
-void TabellaLineeAmi::AzzeraStatolineaCorrente(std::int32_t linea) {
+void TabellaLineeAmi::AzzeraStatolineaCorrente(std::int32_t linea, bool avvisa) {
     if (linea < 0 || linea > 2)
         return;
     (*this)[linea] = StatoLinea{};
-    emit statoInterno(QStringLiteral("IDLE"));
+    if (avvisa)
+        emit statoInterno(QStringLiteral("IDLE"));
 }
 
 std::int32_t TabellaLineeAmi::TrovaLineaDaUniqueID(const QString& uniqueId) const {

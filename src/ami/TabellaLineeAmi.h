@@ -28,7 +28,9 @@ public:
     static const QStringList& NomiTipo();
 
     // Clears line `linea` (0 to 2) and shows "IDLE" on the own extension tile.
-    void AzzeraStatolineaCorrente(std::int32_t linea);
+    // Empties line `linea`; `avvisa` false leaves the "IDLE" notice of the own tile to the caller
+    // (an action that must leave first).
+    void AzzeraStatolineaCorrente(std::int32_t linea, bool avvisa = true);
 
     // -1 for an empty id; else the first line whose SrcUniqueID, UniqueID or DestUniqueID is it.
     std::int32_t TrovaLineaDaUniqueID(const QString& uniqueId) const;
