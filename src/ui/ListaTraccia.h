@@ -7,9 +7,10 @@
 class AggiornamentoDifferito;
 
 // A trace list of the main window: plain lines, at most `limite`, whatever has been traced
-// before. Lines are taken at once but shown once per event-loop turn, as one insertion; a hidden
-// list shows them only when it is shown again. Every row has the same height, so adding a line
-// never lays out the rows already there, and following the last line scrolls without selecting.
+// before. Lines are taken at once but shown at most once a frame (see AggiornamentoDifferito), as
+// one insertion; a hidden list shows them only when it is shown again. Every row has the same
+// height, so adding a line never lays out the rows already there, and following the last line
+// scrolls without selecting.
 class ListaTraccia : public QListView {
     Q_OBJECT
 public:
