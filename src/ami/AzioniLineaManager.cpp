@@ -118,10 +118,12 @@ void AzioniLineaManager::CambioStato(std::int32_t linea, const QString& state,
         emit captionAzione(QStringLiteral("Hangup"));
     } else if (s == QLatin1String("ringing") || s == QLatin1String("ring")) {
         emit settaTasti();
-        if (l.Tipo != TipoLinea::Inbound)
+        if (l.Tipo == TipoLinea::Inbound) {
+            if (callerId != state_.IdTileInterno)
+                SquilloEntrata(linea, callerId, callerIdName);
+        } else if (l.Tipo == TipoLinea::Outbound || !squillaPerUnAltro(l, s, callerId)) {
             SquilloUscita(linea, state);
-        else if (callerId != state_.IdTileInterno)
-            SquilloEntrata(linea, callerId, callerIdName);
+        }
         emit captionAzione(QStringLiteral("Hangup"));
     } else if (s == QLatin1String("up")) {
         AggiornaEtichetteLinea(linea);
@@ -134,6 +136,18 @@ void AzioniLineaManager::CambioStato(std::int32_t linea, const QString& state,
                     : QStringLiteral(" Log Connesso INBOUND "));
         emit dispNum(numero);
     }
+}
+
+bool AzioniLineaManager::squillaPerUnAltro(const StatoLinea& l, const QString& stato,
+                                           const QString& callerId) const {
+    // The desk phone itself rings ("Ringing", not the "Ring" of a call it places) for a caller
+    // that is not the operator: a call coming in. The 1.4 PBX says so before the Dial event
+    // that names the caller; that event announces it. The PBX ringing the desk phone for the
+    // operator's own Originate shows the operator's own number.
+    if (stato != QLatin1String("ringing") || callerId.isEmpty())
+        return false;
+    const QString proprio = state_.internoProprio();
+    return callerId != state_.IdTileInterno && callerId != proprio && callerId != l.Suo_CallerID_or;
 }
 
 void AzioniLineaManager::SquilloEntrata(std::int32_t linea, const QString& callerIdIn,

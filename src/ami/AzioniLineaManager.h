@@ -1,6 +1,7 @@
 #pragma once
 
 #include "ami/AzioniLineaAmi.h"
+#include "ami/StatoLinea.h"
 
 #include <QObject>
 #include <QString>
@@ -79,6 +80,9 @@ private:
     void appendiEtichetta(std::int32_t linea, const QString& testo);
     void broadcast(const QString& azione);
     static bool lineaValida(std::int32_t linea) { return linea >= 0 && linea < 3; }
+    // A ring of the desk phone itself for someone else's call, before its Dial event.
+    bool squillaPerUnAltro(const StatoLinea& l, const QString& stato,
+                           const QString& callerId) const;
 
     AppState& state_;
     TabellaLineeAmi& linee_;

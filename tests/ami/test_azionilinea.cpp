@@ -35,4 +35,38 @@ TEST(AzioniLineaManager, SecondCallsHangupLeavesTheFirstCallAlone) {
     EXPECT_EQ(b.servizi.log[0].dati.Esito, "Ok");
 }
 
+// A ring of the desk phone's own channel before the Dial event that tells which way the call
+// goes: the PBX ringing the desk phone for someone else's call announces nothing (the Dial that
+// follows announces the incoming call); the operator's own calls ring back as before.
+TEST(AzioniLineaManager, TheDeskPhoneRungForAnotherCallerIsNoRingBack) {
+    struct Caso {
+        const char* nome;
+        std::int32_t tipo;
+        const char* stato;
+        const char* chiamante;
+        QVector<std::int32_t> codici;
+    };
+    const Caso casi[] = {
+        {"rung by 202, direction not known yet", TipoLinea::Idle, "Ringing", "202", {}},
+        {"rung for the operator's own Originate", TipoLinea::Idle, "Ringing", "201", {32}},
+        {"rung with no caller id", TipoLinea::Idle, "Ringing", "", {32}},
+        {"an outgoing line ringing at the far end", TipoLinea::Outbound, "Ringing", "0612", {32}},
+        {"the desk phone placing a call", TipoLinea::Idle, "Ring", "201", {32}},
+        {"an incoming line", TipoLinea::Inbound, "Ringing", "202", {2}},
+    };
+    for (const Caso& c : casi) {
+        TempProgramFolder tmp;
+        StatoTelefono& s = tmp.state();
+        s.IdTileInterno = "201";
+        TabellaLineeAmi linee;
+        BancoLinee b{s};
+        AzioniLineaManager azioni{s, linee, b.linee, b.avviso};
+        linee[0].Tipo = c.tipo;
+        if (c.tipo == TipoLinea::Inbound)
+            linee[0].Suo_CallerID = c.chiamante;
+        azioni.CambioStato(0, c.stato, c.chiamante, "");
+        EXPECT_EQ(b.avviso.codici(), c.codici) << c.nome;
+    }
+}
+
 } // namespace

@@ -83,13 +83,12 @@ protected:
     }
 
     // The status notices PQ71 received during the test, as their codes. (The 1.4 PBX reports
-    // the desk phone ringing before the Dial that makes the call an incoming one, which PQ71
-    // also hears as a ring-back, 32: left out here.)
+    // the desk phone ringing before the Dial that makes the call an incoming one: that ring is
+    // no ring-back, 32.)
     QStringList codici() {
         QStringList out;
         for (const QByteArray& d : p->aPq71("STAT:").mid(prima))
-            if (!d.startsWith("STAT:32|"))
-                out << QString::fromLatin1(d.mid(5, d.indexOf('|') - 5));
+            out << QString::fromLatin1(d.mid(5, d.indexOf('|') - 5));
         return out;
     }
     QString chiamate() {
@@ -137,6 +136,9 @@ TEST_F(PopupManager, AnIncomingCallShowsItsNumberAndTheAnsweredCallFollows) {
     EXPECT_TRUE(attendi([&] { return popup() == nullptr; })) << popupTesto();
     EXPECT_EQ(p->stato().PostiAnswer.aperti(), 0);
     EXPECT_EQ(codici(), (QStringList{"2", "256", "1"}));
+    // The other stations heard the call ring in, never ring out.
+    EXPECT_EQ(p->presenze(QStringLiteral("ring out 201")) + p->presenze(QStringLiteral("ring out")),
+              0);
     EXPECT_TRUE(attendi([&] { return chiamate().contains(QStringLiteral(",202,Ok,Rx,")); }))
         << chiamate().toStdString();
 }
