@@ -154,7 +154,8 @@ bool CtMonitor::scrivi(QSqlDatabase db, const RigaMonitor& riga, QSqlError* erro
 void CtMonitor::AggiornaDB(std::int32_t LineState) {
     if (state_.SenzaDB)
         return;
-    const QString interno = state_.IdTileInterno;
+    // The station's own extension as its phone knows it (the start-up tile's only without one).
+    const QString interno = state_.internoProprio();
     if (Conv::numericValue(interno) == 0)
         return;
     RigaMonitor riga{interno, state_.UtenteAttuale, state_.DescrizioneUtente, LineState, {}};

@@ -82,6 +82,22 @@ TEST_F(DbCtMonitor, EveryCodeWritesItsLineAndAcdState) {
     }
 }
 
+// A station started by PQ71 shows 201 on its start-up tile while its phone registers as 202:
+// the row is 202's, and 201's row (another operator's) stays as it was.
+TEST_F(DbCtMonitor, TheRowIsThePhonesOwnExtensionsNotTheStartUpTiles) {
+    ASSERT_TRUE(db.exec(
+        R"(INSERT INTO "CT_Monitor" ("Interno", "ID_Agent", "statoLinea") VALUES ('201', 'B34', 'TALKING'))"));
+    s().InternoLocale = "IAX2/202";
+    monitor.AggiornaDB(256);
+    const auto r = db.righe(kRiga);
+    ASSERT_EQ(r.size(), 2);
+    EXPECT_EQ(r[0][0].toString(), "201");
+    EXPECT_EQ(r[0][1].toString(), "B34");
+    EXPECT_EQ(r[1][0].toString(), "202");
+    EXPECT_EQ(r[1][1].toString(), "A12");
+    EXPECT_EQ(r[1][4].toString(), "TALKING");
+}
+
 TEST_F(DbCtMonitor, NoRowWithoutAnExtensionOrWithoutDatabase) {
     for (const char* id : {"", "0", "abc"}) {
         s().IdTileInterno = id;
