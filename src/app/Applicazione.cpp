@@ -199,6 +199,12 @@ void Applicazione::creaTelefono() {
         });
     };
     a.mostraLogin = [this] { mostraLoginInattivita(); };
+    a.telefonoDaTavoloOccupato = [this] {
+        for (std::int32_t i = 0; i < 3; ++i)
+            if (!man_->linee.senzaChiamata(i))
+                return true;
+        return false;
+    };
     presTelefono_ = std::make_unique<PresentatoreTelefono>(
         PartiTelefono{s_, *main_, dlg_, *link_, man_->telefono, finestraTel_, *presenza_, saldo_,
                       suoni_, listaCoda_, *frmCoda_, *registrazioni_, rotte_, *monitor_, *messaggi_,

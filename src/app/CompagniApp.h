@@ -12,11 +12,15 @@ public:
     std::function<void()> agganciaAgenda;
     std::function<void()> nascondiCompagni;
     std::function<void()> mostraLogin;
+    std::function<bool()> telefonoDaTavoloOccupato;
 
     void MostraAgenda() override { esegui(mostraAgenda); }
     void AgganciaAgenda() override { esegui(agganciaAgenda); }
     void NascondiCompagni() override { esegui(nascondiCompagni); }
     void MostraLogin() override { esegui(mostraLogin); }
+    bool TelefonoDaTavoloOccupato() override {
+        return telefonoDaTavoloOccupato && telefonoDaTavoloOccupato();
+    }
 
 private:
     static void esegui(const std::function<void()>& f) {

@@ -87,6 +87,7 @@ PresentatoreTelefono::PresentatoreTelefono(PartiTelefono parti, AzioniProgramma 
     compagni_.mostraAgenda = az_.mostraAgenda;
     compagni_.nascondiCompagni = az_.nascondiCompagni;
     compagni_.mostraLogin = az_.mostraLogin;
+    compagni_.telefonoDaTavoloOccupato = az_.telefonoDaTavoloOccupato;
     // The tones and the phone's timers: the inactivity watch runs from the login in either
     // mode, its countdown in the budget window.
     toni_ = std::make_unique<ToniTelefono>(s_, p_.linee, p_.suoni, &p_.finestraTel, &compagni_,

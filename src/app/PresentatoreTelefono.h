@@ -97,6 +97,8 @@ struct AzioniProgramma {
     std::function<void()> contaOperatori;
     // The inactivity lock: the login window shown again, modal.
     std::function<void()> mostraLogin;
+    // Manager mode's desk phone has a call (the inactivity lock waits for its end).
+    std::function<bool()> telefonoDaTavoloOccupato;
 };
 
 // Softphone mode's presenter: builds the keypad, the tones, the call pop-up and the voice engine

@@ -18,4 +18,7 @@ public:
     virtual void NascondiCompagni() = 0;
     // Shows the login window modally.
     virtual void MostraLogin() = 0;
+    // Manager mode's desk phone has a call (ringing, placed or connected): the operator is at
+    // work, whatever the softphone's lines show.
+    virtual bool TelefonoDaTavoloOccupato() = 0;
 };

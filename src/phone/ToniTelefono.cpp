@@ -217,6 +217,9 @@ void ToniTelefono::TimerInattivita_Timer() {
         s_.LineaCorrente = 1;
     if (s_.Linee[static_cast<std::size_t>(s_.LineaCorrente)].Icona != 0)
         return;
+    // A call on manager mode's desk phone is no idleness either; its end counts as activity.
+    if (compagni_ && compagni_->TelefonoDaTavoloOccupato())
+        return;
     const qint64 inattivo =
         std::llround(static_cast<double>(s_.clock->monotonicMs() - s_.UltimaAttivitaMs) / 1000.0);
     if (inattivo > kSecondiInattivita) {

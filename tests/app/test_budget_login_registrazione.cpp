@@ -8,6 +8,7 @@
 #include "phone/ToniTelefono.h"
 #include "support/Controllo.h"
 #include "support/OrologioSpostabile.h"
+#include "support/ScriptedAmiServer.h"
 #include "support/TestDatabase.h"
 #include "ui/Frm_Coda.h"
 #include "ui/Frm_Config_IAX.h"
@@ -236,12 +237,15 @@ protected:
     }
     void TearDown() override { p.reset(); }
 
-    bool avvia(const QByteArray& saldo, const std::function<void(frm_Login*)>& allaLogin = {}) {
+    bool avvia(const QByteArray& saldo, const std::function<void(frm_Login*)>& allaLogin = {},
+               const std::function<void(ProgrammaTelefono::Opzioni&)>& opzioni = {}) {
         ProgrammaTelefono::Opzioni o;
         o.rigaComando = QString();
         o.datiserver = "connstring=" + db.connstring().toUtf8() + "\r\n";
         o.asterisk = "ChiamataManualeNonPermessa=1\r\n";
         o.orologio = orologio;
+        if (opzioni)
+            opzioni(o);
         p = std::make_unique<ProgrammaTelefono>(o);
         if (!saldo.isEmpty() && !scrivi(fileSaldo(*p), saldo))
             return false;
@@ -387,4 +391,63 @@ TEST_F(LoginProgramma, AnIdleBudgetOperatorIsAskedToLogInAgain) {
                    .filter(QStringLiteral(" Traffico Residuo "))
                    .size() == 1;
     })) << righeCoda(visibile<Frm_Coda>()).join(u'\n').toStdString();
+}
+
+// Manager mode: while the desk phone has a call the lock waits, however long the call; the
+// call's end counts as activity, and five idle minutes after it the login window comes back.
+TEST_F(LoginProgramma, TheLockWaitsWhileTheDeskPhoneHasACall) {
+    ScriptedAmiServer pbx;
+    ASSERT_TRUE(pbx.avvia());
+    ASSERT_TRUE(avvia(
+        "[A12]\r\nLimite=50\r\nConsumo=1\r\n",
+        [&](frm_Login*) {
+            ToniTelefono::Intervalli iv;
+            iv.inattivita = 100;
+            p->programma().telefono().toni()->setIntervalli(iv);
+        },
+        [&](ProgrammaTelefono::Opzioni& o) {
+            o.softphone = false;
+            o.brevox = "127.0.0.1\r\n " + QByteArray::number(pbx.porta()) +
+                       " \r\nbrevox\r\nsegreto\r\nIAX2/201\r\n201\r\ninternal\r\n\r\n 0 \r\n "
+                       "0 \r\nFalse\r\nFalse\r\n\r\n";
+            o.asterisk += "ConnettiMonitorAsterisk=1\r\n";
+        }));
+    ToniTelefono& toni = *p->programma().telefono().toni();
+    ASSERT_TRUE(toni.timerInattivitaAttivo());
+    ASSERT_TRUE(attendi([&] { return pbx.clientConnesso() && !pbx.azioni.isEmpty(); }));
+    auto evento = [](std::initializer_list<QByteArray> righe) {
+        QByteArray m;
+        for (const QByteArray& r : righe)
+            m += r + "\r\n";
+        return m + "\r\n";
+    };
+    // A call from 0612345678 rings the desk phone and is answered.
+    pbx.invia(
+        evento({"Event: Newchannel", "Privilege: call,all", "Channel: IAX2/201-1", "State: Down",
+                "CallerIDNum: <unknown>", "CallerIDName: <unknown>", "Uniqueid: u1"}) +
+        evento({"Event: Dial", "Privilege: call,all", "Source: SIP/trunk-1",
+                "Destination: IAX2/201-1", "CallerID: 0612345678", "CallerIDName: Rossi",
+                "SrcUniqueID: s1", "DestUniqueID: u1"}) +
+        evento({"Event: Link", "Privilege: call,all", "Channel1: SIP/trunk-1",
+                "Channel2: IAX2/201-1", "Uniqueid1: s1", "Uniqueid2: u1"}));
+    ASSERT_TRUE(attendi([&] { return !p->aPq71("STAT:256").isEmpty(); }));
+
+    // Ten minutes of talk: no login window, the watch goes on.
+    orologio->avanza(600000);
+    ProgrammaTelefono::pompa(500);
+    EXPECT_EQ(visibile<frm_Login>(), nullptr);
+    EXPECT_TRUE(toni.timerInattivitaAttivo());
+
+    // The call ends: that is activity; the login comes back only five idle minutes later.
+    const qsizetype libere = p->aPq71("STAT:1|").size();
+    pbx.invia(evento({"Event: Hangup", "Privilege: call,all", "Channel: IAX2/201-1", "Uniqueid: u1",
+                      "Cause: 16", "Cause-txt: Normal Clearing"}));
+    ASSERT_TRUE(attendi([&] { return p->aPq71("STAT:1|").size() > libere; }));
+    ProgrammaTelefono::pompa(500);
+    EXPECT_EQ(visibile<frm_Login>(), nullptr);
+    orologio->avanza(301000);
+    frm_Login* w = nullptr;
+    EXPECT_TRUE(attendi([&] { return (w = visibile<frm_Login>()) != nullptr; }));
+    if (w)
+        accedi(w, QStringLiteral("A12"), QStringLiteral("segreta"));
 }

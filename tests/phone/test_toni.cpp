@@ -174,6 +174,11 @@ TEST_F(Toni, InactivityLockCountsIdleSecondsAcrossMidnight) {
     toni.TimerInattivita_Timer();
     EXPECT_TRUE(b.compagni.eventi.isEmpty());
     s.Linee[1].Icona = 0;
+    // Nor a call on manager mode's desk phone.
+    b.compagni.telefonoDaTavolo = true;
+    toni.TimerInattivita_Timer();
+    EXPECT_TRUE(b.compagni.eventi.isEmpty());
+    b.compagni.telefonoDaTavolo = false;
     toni.TimerInattivita_Timer();
     EXPECT_EQ(b.compagni.eventi, QStringList{"MostraLogin"});
     EXPECT_FALSE(toni.timerInattivitaAttivo());

@@ -88,7 +88,9 @@ public:
     void AgganciaAgenda() override { eventi.append(QStringLiteral("AgganciaAgenda")); }
     void NascondiCompagni() override { eventi.append(QStringLiteral("NascondiCompagni")); }
     void MostraLogin() override { eventi.append(QStringLiteral("MostraLogin")); }
+    bool TelefonoDaTavoloOccupato() override { return telefonoDaTavolo; }
     QStringList eventi;
+    bool telefonoDaTavolo = false;
 };
 
 class RegistrazioneFinta : public RegistrazioneIax {
