@@ -30,6 +30,7 @@ struct AzioniVerificate : AzioniLineaAmi {
     void SquilloUscita(std::int32_t l, const QString&) override { linea(l); }
     void AggiornaEtichetteLinea(std::int32_t l) override { linea(l); }
     void MostraAvviso(const QString&, const QString&) override {}
+    void OriginateNonPartito(std::int32_t l) override { linea(l); }
 };
 
 struct Pezzo {

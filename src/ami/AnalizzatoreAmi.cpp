@@ -27,6 +27,22 @@ void dimezzaSpazi(QString& s) {
     s.truncate(j);
 }
 
+// The reason of an OriginateFailure, for people.
+QString motivoOriginate(QByteArrayView reason) {
+    switch (reason.toInt()) {
+    case 1:
+        return QStringLiteral("chiuso");
+    case 3:
+        return QStringLiteral("nessuna risposta");
+    case 5:
+        return QStringLiteral("occupato");
+    case 8:
+        return QStringLiteral("congestione");
+    default:
+        return QStringLiteral("canale non disponibile");
+    }
+}
+
 bool eFine(QByteArrayView evento) {
     return evento == QByteArrayView("Hangup") || evento == QByteArrayView("OriginateFailure");
 }
@@ -43,8 +59,37 @@ void AnalizzatoreAmi::azzera(std::int32_t linea) {
     linee_.AzzeraStatolineaCorrente(linea);
 }
 
+void AnalizzatoreAmi::nonPartita(std::int32_t linea, const QString& perche) {
+    const QString numero =
+        linee_[linea].Tipo == TipoLinea::Outbound ? state_.TxtNumeroDaChiamare : QString();
+    // PQ71's notice leaves first; then the line is emptied and the operator told.
+    if (azioni_)
+        azioni_->OriginateNonPartito(linea);
+    azzera(linea);
+    const QString testo = QStringLiteral("Chiamata ") +
+                          (numero.isEmpty() ? QString() : numero + u' ') +
+                          QStringLiteral("non partita: ") + perche;
+    emit testoStato(linea, testo);
+    emit mess(testo);
+    emit rigaEventi(testo);
+    emit etichettaLinea(linea, QStringLiteral("Chiamata non partita\r\n") + perche);
+    emit settaTasti();
+}
+
 void AnalizzatoreAmi::AnalizzaMessaggio(const MessaggioAmi& m) {
     ++messaggiVisti;
+    // The PBX refuses the Originate of a line still waiting for its call (a channel it does not
+    // know, a context it lacks, ...): no call starts, and everybody is told why.
+    if (m.haRiga("Response: Error")) {
+        const QString actionId = TestoAmi::decodifica(m.valore("ActionID:"));
+        const std::int32_t i = actionId.isEmpty() ? -1 : linee_.TrovaLineaDaActionID(actionId);
+        if (i >= 0 && linee_[i].UniqueID.isEmpty()) {
+            const QString motivo = TestoAmi::decodifica(m.valore("Message:"));
+            nonPartita(i, QStringLiteral("il centralino rifiuta la chiamata (") +
+                              (motivo.isEmpty() ? QStringLiteral("errore") : motivo) + u')');
+            return;
+        }
+    }
     // Originate acknowledgement: the PBX's unique id goes to the line that sent the action.
     if (m.haRiga("Message: Originate successfully queued")) {
         const QString actionId = TestoAmi::decodifica(m.valore("ActionID:"));
@@ -280,9 +325,18 @@ void AnalizzatoreAmi::GestisciEvento(const MessaggioAmi& m) {
                 CampoAmi(UniqueID).aggiungiA(riga);
                 emit rigaEventi(riga);
                 // Only a line still waiting for its call's id (an Originate not yet answered)
-                // is given up; a line that holds another live call is left alone.
-                if (linee_[state_.LineaCorrenteAmi].UniqueID.isEmpty())
-                    azzera(state_.LineaCorrenteAmi);
+                // is given up; a line that holds another live call is left alone. The PBX could
+                // not ring the own phone for the line's Originate: that is said.
+                const std::int32_t c = state_.LineaCorrenteAmi;
+                if (linee_[c].UniqueID.isEmpty()) {
+                    if (evento == QByteArrayView("OriginateFailure") &&
+                        !linee_[c].ActionID.isEmpty())
+                        nonPartita(c, QStringLiteral("il centralino non raggiunge ") +
+                                          Channel.testo() + QStringLiteral(" (") +
+                                          motivoOriginate(m.valore("Reason:")) + u')');
+                    else
+                        azzera(c);
+                }
             }
         }
         aggiornaTabella();

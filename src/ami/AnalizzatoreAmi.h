@@ -71,6 +71,9 @@ signals:
 private:
     void nonTenuto(const MessaggioAmi& m);
     void azzera(std::int32_t linea);
+    // The line's Originate started no call: PQ71, the status line, the traces and the line's
+    // label are told `perche`, and the line is emptied.
+    void nonPartita(std::int32_t linea, const QString& perche);
     // The own extension and the dial field's text with their bytes for the byte-level tests
     // (kept in step with TxtInterno and TxtNumeroDaChiamare).
     const TestoCercato& interno();

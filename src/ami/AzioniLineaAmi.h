@@ -25,4 +25,6 @@ public:
     virtual void AggiornaEtichetteLinea(std::int32_t linea) = 0;
     // The shared pop-up with two captions, kept on top (congestion, no answer).
     virtual void MostraAvviso(const QString& etichetta0, const QString& etichetta1) = 0;
+    // The PBX refused the line's Originate, or could not place it: no call started.
+    virtual void OriginateNonPartito(std::int32_t linea) = 0;
 };

@@ -278,6 +278,16 @@ void AzioniLineaManager::AggiornaEtichetteLinea(std::int32_t linea) {
         emit mnuIconizza();
 }
 
+void AzioniLineaManager::OriginateNonPartito(std::int32_t linea) {
+    if (!lineaValida(linea))
+        return;
+    // PQ71 asked for a call that never started: the line is idle, and PQ71 is told so even when
+    // its last notice said the same.
+    ultimoAvviso_ = CodiceStato::InAttesa;
+    avviso_.AvvisaPQ(CodiceStato::InAttesa);
+    emit captionAzione(QStringLiteral("Chiama"));
+}
+
 void AzioniLineaManager::MostraAvviso(const QString& etichetta0, const QString& etichetta1) {
     if (popup_)
         popup_->Mostra(-1, etichetta0, etichetta1, std::nullopt, std::nullopt);

@@ -48,6 +48,7 @@ public:
     void SquilloUscita(std::int32_t linea, const QString& state) override;
     void AggiornaEtichetteLinea(std::int32_t linea) override;
     void MostraAvviso(const QString& etichetta0, const QString& etichetta1) override;
+    void OriginateNonPartito(std::int32_t linea) override;
 
     void ComposizioneUscita(std::int32_t linea);
     void ConnessioneStabilita(std::int32_t linea);

@@ -39,6 +39,9 @@ struct AzioniRegistrate : AzioniLineaAmi {
     void MostraAvviso(const QString& a, const QString& b) override {
         chiamate << QStringLiteral("MostraAvviso %1 %2").arg(a, b);
     }
+    void OriginateNonPartito(std::int32_t linea) override {
+        chiamate << QStringLiteral("OriginateNonPartito %1").arg(linea);
+    }
     // Only the calls of one kind, in order.
     QStringList di(const QString& nome) const {
         return chiamate.filter(QRegularExpression(QStringLiteral("^") + nome + u' '));

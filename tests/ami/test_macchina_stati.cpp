@@ -103,7 +103,8 @@ TEST(MacchinaStati, OriginateFallito) {
                    "Uniqueid: <null>\r\n\r\n");
         EXPECT_EQ(b.statiLinee(), kLibere);
         EXPECT_TRUE(b.linee[0].ActionID.isEmpty());
-        EXPECT_TRUE(b.azioni.chiamate.isEmpty());
+        // No call started: PQ71 and the operator are told.
+        EXPECT_EQ(b.azioni.chiamate, QStringList{"OriginateNonPartito 0"});
     }
     // Recorded: an originate to a busy extension. The acknowledgement carries no unique id;
     // the own channel's events open the prepared line and its hang-up frees it.
