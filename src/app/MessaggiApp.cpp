@@ -35,6 +35,7 @@ void MessaggiApp::ricevi(const QString& parola, const QString& argomento,
 void MessaggiApp::ApriMessaggio(const MessaggioRicevuto& m) {
     auto* w = new Frm_Answer(s_, azioni_);
     w->setAttribute(Qt::WA_DeleteOnClose);
+    w->messaggio = true;
     w->Label1[0]->setText(m.titolo);
     w->Label1[1]->setText(m.testo);
     if (m.haChiamante)
@@ -55,6 +56,7 @@ void MessaggiApp::MostraRifiutoPark(const QString& titolo, const QString& chiama
     if (!rifiuto_) {
         auto* f = new Frm_Answer(s_, azioni_);
         f->setAttribute(Qt::WA_DeleteOnClose);
+        f->messaggio = true;
         // Closed, it is let go at once: one wanted in the same turn is a new one.
         QObject::connect(f, &Frm_Answer::chiuso, &contesto_, [this, f] {
             if (rifiuto_ == f)

@@ -54,7 +54,10 @@ Frm_Answer::~Frm_Answer() {
 }
 
 LogicaAnswer::Modo Frm_Answer::modo() const {
-    return LogicaAnswer::modo(tagAccetta, s_.InternoPARK);
+    const LogicaAnswer::Modo m = LogicaAnswer::modo(tagAccetta, s_.InternoPARK);
+    if (messaggio && m != LogicaAnswer::Modo::NumeroOfferto)
+        return LogicaAnswer::Modo::Messaggio;
+    return m;
 }
 
 LogicaAnswer::CasellaOfferta Frm_Answer::casellaOfferta() const {

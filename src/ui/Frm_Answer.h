@@ -42,6 +42,9 @@ public:
     // The mode (accept picture's tag) and the offer's message id (refuse picture's tag).
     QString tagAccetta;
     QString tagRifiuta;
+    // A colleague's message: its pictures act on the message only (close it, or answer a park
+    // notice), never on the operator's call or on the missed calls, whatever its reply tag.
+    bool messaggio = false;
     // The caller's number, kept as text; the caller's key in PQ71 (0 = none).
     QString NumeroEntrante;
     std::int32_t k = 0;

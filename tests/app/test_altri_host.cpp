@@ -168,6 +168,46 @@ TEST(AltriHost, AtADeskPhoneACallerIdentificationCountsOnlyWhileItsCallerRings) 
     EXPECT_EQ(clid("0612345678"), QStringLiteral(" SCARTATO: nessuna chiamata da quel numero"));
 }
 
+// A message from any host, whatever its reply tag, acts on the message only: during a call that
+// rings, its accept picture does not answer the call and its refuse picture does not end it.
+TEST(AltriHost, AMessagesPicturesNeverAnswerOrEndTheOperatorsCall) {
+    ProgrammaTelefono p;
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    ASSERT_FALSE(squilla(p, QStringLiteral("0612345678")).isEmpty());
+    for (int immagine : {0, 1}) {
+        SCOPED_TRACE(immagine);
+        p.motore()->azzera();
+        // Reply tags at or below the parking extension (70): the pop-up of a call on the line.
+        daAltroHost(p, "MESS:201|205|Anna|Ciao|5|4720||");
+        Frm_Answer* pop = nullptr;
+        ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* f = qobject_cast<Frm_Answer*>(w);
+                    f && f->isVisible() && f->Label1[1]->text() == QStringLiteral("Ciao"))
+                    pop = f;
+            return pop != nullptr;
+        })) << traccia(p).toStdString();
+        QTest::mouseClick(pop->Image1[immagine], Qt::LeftButton);
+        EXPECT_TRUE(ProgrammaTelefono::attendi([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* f = qobject_cast<Frm_Answer*>(w);
+                    f && f->isVisible() && f->Label1[1]->text() == QStringLiteral("Ciao"))
+                    return false;
+            return true;
+        }));
+        ProgrammaTelefono::pompa(200);
+        for (const QString& op : p.motore()->elenco()) {
+            EXPECT_FALSE(op.startsWith(QStringLiteral("answerCall")) ||
+                         op.startsWith(QStringLiteral("rejectCall")) ||
+                         op.startsWith(QStringLiteral("dumpCall")))
+                << op.toStdString();
+        }
+        // The call still rings on its line.
+        EXPECT_EQ(p.stato().Linee[1].Stato, 3);
+    }
+    finisce(p);
+}
+
 // A park notice offers a number to pick a parked call up with. The accept picture dials it only
 // when it is a parking slot of the site; a notice naming any other number says so on its pop-up
 // and dials nothing, and the sender hears the offer was not taken.
