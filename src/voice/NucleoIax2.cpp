@@ -23,6 +23,8 @@
 namespace {
 
 constexpr int kTickMs = 20;
+// How long a VNAK stands for its gap before a frame behind the same gap asks again.
+constexpr qint64 kRichiestaVnakMs = 100;
 constexpr int kFrame = CodecVoce::CampioniFrame;
 // A datagram's voice is decoded up to this many samples (120 ms).
 constexpr int kMaxCampioniPacchetto = 960;
@@ -786,8 +788,17 @@ void NucleoIax2::gestisci(const FrameIax& f) {
                 // Seen before: acknowledge again, handle once.
                 inviaImmediato(*s, Iax2::Ack, f.timestamp);
             } else {
-                // Something went missing before it: ask for the frames again.
-                inviaImmediato(*s, Iax2::Vnak, f.timestamp);
+                // Something went missing before it: ask for the frames again, once for the
+                // gap until the frames asked for have had time to come. Every frame of a burst
+                // behind the gap asking again would have the peer send the whole burst again for
+                // each, and a busy peer stop answering our own frames.
+                const qint64 ora = orologio_.elapsed();
+                if (s->vnakMs < 0 || s->iseqVnak != s->iseq ||
+                    ora - s->vnakMs >= kRichiestaVnakMs) {
+                    s->iseqVnak = s->iseq;
+                    s->vnakMs = ora;
+                    inviaImmediato(*s, Iax2::Vnak, f.timestamp);
+                }
             }
             return;
         }

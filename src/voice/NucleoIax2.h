@@ -171,6 +171,9 @@ private:
         quint16 remoto = 0;
         quint8 oseq = 0;
         quint8 iseq = 0;
+        // The last VNAK: the frame it asked for again and when (-1: none yet).
+        quint8 iseqVnak = 0;
+        qint64 vnakMs = -1;
         qint64 inizio = 0;
         quint32 ultimoTs = 0;
         std::deque<InAttesa> inAttesa; // in flight, at most FinestraInvio

@@ -89,6 +89,10 @@ void PeerIaxScriptato::manda(Chiamata& c, quint8 tipo, quint32 sottoclasse, cons
         trattenuto_ = b;
         return;
     }
+    if (conSequenza && perdiInviati > 0) {
+        --perdiInviati;
+        return;
+    }
     scriviGrezzo(b);
 }
 

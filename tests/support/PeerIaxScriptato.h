@@ -44,6 +44,9 @@ public:
     quint32 trattieniControllo = 0;
     // Frames are received but nothing is answered, not even ACK.
     bool muto = false;
+    // The next n full frames sent with a sequence number are lost on the way (kept for a
+    // VNAK, never written).
+    int perdiInviati = 0;
 
     // What arrived (full and mini frames) from the engine.
     QVector<FrameIax> ricevuti;

@@ -571,6 +571,26 @@ protected:
     }
 };
 
+// A frame lost before a burst: the frames behind the gap ask for it once, not once each (each
+// VNAK has the server send the whole burst again), and everything is then shown in order.
+TEST_F(MotorePaziente, AGapBeforeABurstIsAskedForOnce) {
+    chiamaERisposta();
+    QTest::qWait(100);
+    const int prima = peer.vnakRicevuti;
+    peer.perdiInviati = 1;
+    constexpr int kTesti = 60;
+    for (int i = 0; i < kTesti; ++i)
+        peer.invia(Iax2::TipoTesto, 0, {}, "raffica " + QByteArray::number(i));
+    const QString ultimo = QStringLiteral("raffica %1").arg(kTesti - 1);
+    ASSERT_TRUE(attendi([&] { return ev.testi.contains(ultimo); }, 10000))
+        << ev.testi.size() << " vnak " << peer.vnakRicevuti - prima;
+    EXPECT_TRUE(ev.testi.contains(QStringLiteral("raffica 0")));
+    // One VNAK for the gap, a few more at most if the machine is slow enough for the frames
+    // behind it to outlast a VNAK's wait; one for each of the 59 frames behind it is the fault.
+    EXPECT_LE(peer.vnakRicevuti - prima, 5);
+    EXPECT_EQ(ev.ultimoStato(0), Attiva | Uscente | Completa);
+}
+
 TEST_F(MotorePaziente, AVnakBringsTheMissingFramesAtOnce) {
     chiamaERisposta();
     QTest::qWait(100);
