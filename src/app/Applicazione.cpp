@@ -259,14 +259,16 @@ void Applicazione::creaMessaggi() {
                         return ricerca_->VediSeZazeviStaChiamando(clid->numero, clid->nome,
                                                                   clid->k);
                     // The desk phone's incoming calls (the caller as the PBX gave it, or as the
-                    // phone's first line took it): the identification is only shown.
+                    // phone's first line took it): the identification is only shown. A caller
+                    // not on the desk phone (yet): it waits in the cache for the caller's call,
+                    // which the other station's routing sends here.
                     const double numero = Conv::numericValue(clid->numero);
                     const bool primaLinea = Conv::numericValue(s_.Linee[1].Numero) == numero;
                     for (const StatoLinea& l : man_->linee.linee)
                         if (l.Tipo == TipoLinea::Inbound && !l.UniqueID.isEmpty() &&
                             (primaLinea || Conv::numericValue(l.Suo_CallerID) == numero))
                             return true;
-                    return false;
+                    return ricerca_->RicordaClid(clid->numero, clid->nome, clid->k);
                 },
             .NumLabelAggiuntive = [this] { return man_->telefono.tasti().NumLabelAggiuntive; },
             .finestraTelefono = [this]() -> QWidget* { return presTelefono_->telefono(); },

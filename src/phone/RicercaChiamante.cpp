@@ -374,10 +374,10 @@ bool RicercaChiamante::VediSeZazeviStaChiamando(const QString& Numero, const QSt
     const double valore = Conv::numericValue(Numero);
     if (valore == 0)
         return false; // not a number: nothing to match nor to cache
-    // Whoever names a caller that is not on this phone could choose the case of that caller's
-    // next call: such an identification is not taken.
+    // A caller that is not on this phone: the station that recognised it routes the call here
+    // next; its identification waits for that call a while (only a known station's comes here).
     if (!chiamataDa(valore))
-        return false;
+        return RicordaClid(Numero, Nome, k);
     if (s_.LineaCorrente >= 1 && s_.LineaCorrente <= 6) {
         DatiLinea& L = s_.Linee[static_cast<std::size_t>(s_.LineaCorrente)];
         if (L.Stato == StatoLineaSoftphone::InArrivo && valore == Conv::numericValue(L.Numero)) {
@@ -400,13 +400,23 @@ bool RicercaChiamante::VediSeZazeviStaChiamando(const QString& Numero, const QSt
     return true;
 }
 
+bool RicercaChiamante::RicordaClid(const QString& Numero, const QString& Nome, std::int32_t k) {
+    if (Conv::numericValue(Numero) <= 999)
+        return false;
+    AddCacheZazevi(Numero, Nome, k, AttesaClidMs);
+    return true;
+}
+
 bool RicercaChiamante::CercaInCache(const QString& Numero, QString& Nome, std::int32_t& k) const {
     const double valore = Conv::numericValue(Numero);
+    const qint64 ora = s_.clock->monotonicMs();
     for (int i = 1; i <= SlotCache; ++i) {
         const Slot& slot = cache_[static_cast<std::size_t>(i)];
         const double v = Conv::numericValue(slot.numero);
         if (v == 0)
             return false;
+        if (slot.scadenzaMs > 0 && ora >= slot.scadenzaMs)
+            continue; // lapsed
         if (v == valore) {
             Nome = slot.nome;
             k = Conv::toLong(slot.k).value_or(0);
@@ -416,16 +426,33 @@ bool RicercaChiamante::CercaInCache(const QString& Numero, QString& Nome, std::i
     return false;
 }
 
-void RicercaChiamante::AddCacheZazevi(const QString& Numero, const QString& Nome, std::int32_t k) {
+void RicercaChiamante::AddCacheZazevi(const QString& Numero, const QString& Nome, std::int32_t k,
+                                      qint64 validitaMs) {
     // A number without value would end every later search at its slot.
     if (Conv::numericValue(Numero) == 0)
         return;
-    QString nome;
-    std::int32_t chiave = 0;
-    if (CercaInCache(Numero, nome, chiave))
-        return;
+    const qint64 scadenza = validitaMs > 0 ? s_.clock->monotonicMs() + validitaMs : 0;
+    // A number already there keeps its slot; a waiting identification of it is renewed.
+    const double valore = Conv::numericValue(Numero);
+    for (int i = 1; i <= SlotCache; ++i) {
+        Slot& slot = cache_[static_cast<std::size_t>(i)];
+        const double v = Conv::numericValue(slot.numero);
+        if (v == 0)
+            break;
+        if (v == valore) {
+            if (slot.scadenzaMs > 0 && s_.clock->monotonicMs() >= slot.scadenzaMs) {
+                slot = {Numero, Nome, QString::number(k), scadenza};
+                minimess(QStringLiteral("Carico in cache ") + QString::number(i) +
+                         QLatin1Char(' ') + Numero + QLatin1Char(' ') + Nome + QLatin1Char(' ') +
+                         QString::number(k));
+            } else if (slot.scadenzaMs > 0) {
+                slot = {Numero, Nome, QString::number(k), scadenza};
+            }
+            return;
+        }
+    }
     indiceCache_ = indiceCache_ >= SlotCache ? 1 : indiceCache_ + 1;
-    cache_[static_cast<std::size_t>(indiceCache_)] = {Numero, Nome, QString::number(k)};
+    cache_[static_cast<std::size_t>(indiceCache_)] = {Numero, Nome, QString::number(k), scadenza};
     minimess(QStringLiteral("Carico in cache ") + QString::number(indiceCache_) + QLatin1Char(' ') +
              Numero + QLatin1Char(' ') + Nome + QLatin1Char(' ') + QString::number(k));
 }

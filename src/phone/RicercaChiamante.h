@@ -80,13 +80,20 @@ public:
     bool ImpostaIDPratica(std::int32_t IDPratica);
     void CercaDescrizionePratica(std::int32_t IDPratica, const QString& DIREZIONE);
 
-    // A caller recognised by an operator's program ("CLID:"): taken only while the number is
-    // the caller of a call ringing or connected on one of the phone's lines (false otherwise,
-    // and nothing changes). Then it updates the ringing current line and pop-up, gives the
-    // ringing call its case, and caches the caller.
+    // A caller recognised by a station of the site ("CLID:"). While the number is the caller of
+    // a call ringing or connected on one of the phone's lines it updates the ringing current
+    // line and pop-up, gives the ringing call its case, and caches the caller; otherwise the
+    // identification waits in the cache for the caller's call (RicordaClid). False when the
+    // number is no number (nothing changes).
     bool VediSeZazeviStaChiamando(const QString& Numero, const QString& Nome, std::int32_t k);
 
-    void AddCacheZazevi(const QString& Numero, const QString& Nome, std::int32_t k);
+    void AddCacheZazevi(const QString& Numero, const QString& Nome, std::int32_t k,
+                        qint64 validitaMs = 0);
+    // A station's identification of a caller not calling here (yet): the automatic routing of
+    // the station that recognised the caller sends the call here next. Kept in the cache for
+    // AttesaClidMs for the caller's call; true when taken (a number above 999).
+    bool RicordaClid(const QString& Numero, const QString& Nome, std::int32_t k);
+    static constexpr qint64 AttesaClidMs = 120000;
     bool CercaInCache(const QString& Numero, QString& Nome, std::int32_t& k) const;
     std::int32_t IndiceCache() const { return indiceCache_; }
 
@@ -115,6 +122,9 @@ private:
         QString numero;
         QString nome;
         QString k;
+        // When the entry lapses (monotonic ms; 0: never): a station's identification of a
+        // caller that was not calling here waits a while for the caller's call.
+        qint64 scadenzaMs = 0;
     };
     // The condition of the lookup template (datiserver/SqlCercaTelefoni); nothing when there
     // is none or it was refused (then it is cleared and the built-in condition applies).

@@ -4,6 +4,7 @@
 #include "ami/CopioniAmi.h"
 #include "app/ProgrammaTelefono.h"
 #include "crmlink/CollegamentoComandi.h"
+#include "support/OrologioSpostabile.h"
 #include "support/Pq71Listener.h"
 #include "support/ScriptedAmiServer.h"
 #include "ui/Frm_Answer.h"
@@ -56,11 +57,15 @@ const QByteArray kPresenza = "MESS:vers|205|E1 Operatore|login|09:05:07|18.2|*||
 } // namespace
 
 // A caller identification names a number and the case PQ71 should open for it. From a host the
-// program never heard a presence line from, or about a number that is not calling this phone,
-// it changes nothing PQ71 receives when that number calls later; from a station of the site
-// about the call ringing here, PQ71 gets that case at the number's next call.
-TEST(AltriHost, ACallerIdentificationCountsOnlyFromAStationAboutTheCallRingingHere) {
-    ProgrammaTelefono p;
+// program never heard a presence line from it changes nothing PQ71 receives when that number
+// calls later; from a station of the site, about the call ringing here or about a caller not
+// calling here yet (the station's routing sends the call here next), PQ71 gets that case at
+// the number's call. A caller that does not call within two minutes lapses.
+TEST(AltriHost, ACallerIdentificationCountsOnlyFromAStationOfTheSite) {
+    ProgrammaTelefono::Opzioni o;
+    auto orologio = std::make_shared<OrologioSpostabile>();
+    o.orologio = orologio;
+    ProgrammaTelefono p(o);
     ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
     Frm_Solo_Telefono* tel = p.telefono();
 
@@ -73,7 +78,7 @@ TEST(AltriHost, ACallerIdentificationCountsOnlyFromAStationAboutTheCallRingingHe
     } casi[] = {
         {"unknown host, no call", false, false, "0699887761", "postazione sconosciuta"},
         {"unknown host, call ringing", false, true, "0699887762", "postazione sconosciuta"},
-        {"known host, no call", true, false, "0699887763", "nessuna chiamata da quel numero"},
+        {"known host, no call yet", true, false, "0699887763", nullptr},
         {"known host, call ringing", true, true, "0699887764", nullptr},
     };
     for (const Caso& c : casi) {
@@ -110,6 +115,15 @@ TEST(AltriHost, ACallerIdentificationCountsOnlyFromAStationAboutTheCallRingingHe
                   c.scartato ? "INBO:" + QByteArray(c.numero) + "\r\n" : "INBO:K=4242\r\n");
         finisce(p);
     }
+
+    // A station's identification of a caller that does not call here within two minutes lapses.
+    daAltroHost(p, "CLID:*|205|Anna|0699887769-Evil Corp-K=4343||4325058|0699887769|Evil");
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
+        return traccia(p).contains(QStringLiteral("0699887769 Evil Corp 4343"));
+    })) << traccia(p).toStdString();
+    orologio->avanza(121000);
+    EXPECT_EQ(squilla(p, QStringLiteral("0699887769")), "INBO:0699887769\r\n");
+    finisce(p);
 }
 
 // At a desk phone a caller identification is only shown: it counts while its number is the
@@ -152,7 +166,8 @@ TEST(AltriHost, AtADeskPhoneACallerIdentificationCountsOnlyWhileItsCallerRings) 
               newstate("SIP/201-3333", "Ringing", "0612345678", "1800000000.21"));
     ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return !p.aPq71("INBO:").isEmpty(); }));
     EXPECT_EQ(clid("0612345678"), QString());
-    EXPECT_EQ(clid("0699887766"), QStringLiteral(" SCARTATO: nessuna chiamata da quel numero"));
+    // A caller not on the desk phone: kept for its call, which the other station routes here.
+    EXPECT_EQ(clid("0699887766"), QString());
 
     // Both channels of the call end.
     pbx.invia(hangup("SIP/201-3333", "1800000000.21", "19", "User alerting, no answer") +
@@ -165,7 +180,14 @@ TEST(AltriHost, AtADeskPhoneACallerIdentificationCountsOnlyWhileItsCallerRings) 
                 return false;
         return true;
     }));
-    EXPECT_EQ(clid("0612345678"), QStringLiteral(" SCARTATO: nessuna chiamata da quel numero"));
+    // The routed caller's call rings the desk phone: PQ71 opens the case the station named.
+    const qsizetype inbo = p.aPq71("INBO:").size();
+    pbx.invia(newchannel("SIP/201-5555", "Down", "1800000000.31") +
+              dial("SIP/trunk-6666", "SIP/201-5555", "0699887766", "Verdi", "1800000000.30",
+                   "1800000000.31") +
+              newstate("SIP/201-5555", "Ringing", "0699887766", "1800000000.31"));
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return p.aPq71("INBO:").size() > inbo; }));
+    EXPECT_EQ(p.aPq71("INBO:").at(inbo), QByteArray("INBO:K=5001\r\n"));
 }
 
 // A message from any host, whatever its reply tag, acts on the message only: during a call that

@@ -3,6 +3,7 @@
 #include "phone/RicercaChiamante.h"
 #include "phone/RotteAutomatiche.h"
 #include "support/LineeFinte.h"
+#include "support/ManualClock.h"
 #include "support/TempProgramFolder.h"
 #include "support/TestDatabase.h"
 
@@ -118,10 +119,11 @@ TEST(RicercaChiamante, CacheIsARingOfNinetyNineNeverUpdated) {
     EXPECT_EQ(k, 99);
 }
 
-// A caller identification is taken (and its caller cached for the next call) only while the
-// number is the caller of a call ringing or connected on one of the phone's lines; the current
-// line is completed only when it is the one ringing.
-TEST(RicercaChiamante, ClidIsTakenOnlyForACallerOnALineOfThePhone) {
+// A station's caller identification: while the number is the caller of a call ringing or
+// connected on one of the phone's lines it is that call's (and cached for the next call);
+// otherwise it waits in the cache for the caller's call for two minutes and then lapses. The
+// current line is completed only when it is the one ringing.
+TEST(RicercaChiamante, ClidIsTheRingingCallersOrWaitsTwoMinutesForItsCall) {
     namespace S = StatoLineaSoftphone;
     struct Case {
         const char* nome;
@@ -129,15 +131,17 @@ TEST(RicercaChiamante, ClidIsTakenOnlyForACallerOnALineOfThePhone) {
         const char* direzione;
         const char* numero; // named by the identification
         bool preso;
+        bool attende; // not calling here: kept for a while only
     } cases[] = {
-        {"no call from it", S::Libera, "", "0612345678", false},
-        {"an outgoing call to it", S::ConnessaUscente, "Tx", "0612345678", false},
-        {"ringing", S::InArrivo, "Rx", "0612345678", true},
-        {"connected, as written elsewhere", S::ConnessaEntrante, "Rx", "612345678", true},
-        {"held, incoming", S::InAttesa, "Rx", "0612345678", true},
-        {"held, outgoing", S::InAttesa, "Tx", "0612345678", false},
-        {"ringing, another number", S::InArrivo, "Rx", "0699887766", false},
-        {"not a number", S::InArrivo, "Rx", "ABC", false},
+        {"no call from it", S::Libera, "", "0612345678", true, true},
+        {"an outgoing call to it", S::ConnessaUscente, "Tx", "0612345678", true, true},
+        {"ringing", S::InArrivo, "Rx", "0612345678", true, false},
+        {"connected, as written elsewhere", S::ConnessaEntrante, "Rx", "612345678", true, false},
+        {"held, incoming", S::InAttesa, "Rx", "0612345678", true, false},
+        {"held, outgoing", S::InAttesa, "Tx", "0612345678", true, true},
+        {"ringing, another number", S::InArrivo, "Rx", "0699887766", true, true},
+        {"not a number", S::InArrivo, "Rx", "ABC", false, false},
+        {"an extension, not calling", S::Libera, "", "205", false, false},
     };
     for (const Case& c : cases) {
         TempProgramFolder tmp;
@@ -160,7 +164,13 @@ TEST(RicercaChiamante, ClidIsTakenOnlyForACallerOnALineOfThePhone) {
         QString nome;
         std::int32_t k = 0;
         EXPECT_EQ(r.CercaInCache(QString::fromLatin1(c.numero), nome, k), c.preso) << c.nome;
+        EXPECT_EQ(k, c.preso ? 5001 : 0) << c.nome;
         EXPECT_EQ(r.IndiceCache(), c.preso ? 1 : 0) << c.nome;
+        tmp.clock().advanceMs(RicercaChiamante::AttesaClidMs - 1000);
+        EXPECT_EQ(r.CercaInCache(QString::fromLatin1(c.numero), nome, k), c.preso) << c.nome;
+        tmp.clock().advanceMs(2000);
+        EXPECT_EQ(r.CercaInCache(QString::fromLatin1(c.numero), nome, k), c.preso && !c.attende)
+            << c.nome;
     }
 }
 
