@@ -85,8 +85,10 @@ void AnalizzatoreAmi::AnalizzaMessaggio(const MessaggioAmi& m) {
         const std::int32_t i = actionId.isEmpty() ? -1 : linee_.TrovaLineaDaActionID(actionId);
         if (i >= 0 && linee_[i].UniqueID.isEmpty()) {
             const QString motivo = TestoAmi::decodifica(m.valore("Message:"));
-            nonPartita(i, QStringLiteral("il centralino rifiuta la chiamata (") +
-                              (motivo.isEmpty() ? QStringLiteral("errore") : motivo) + u')');
+            const QString perche = QStringLiteral("il centralino rifiuta la chiamata (") +
+                                   (motivo.isEmpty() ? QStringLiteral("errore") : motivo) + u')';
+            nonPartita(i, perche);
+            emit esitoOriginate(actionId, false, perche);
             return;
         }
     }
@@ -98,6 +100,7 @@ void AnalizzatoreAmi::AnalizzaMessaggio(const MessaggioAmi& m) {
         if (i >= 0) {
             linee_[i].UniqueID = uniqueId;
             emit settaTasti();
+            emit esitoOriginate(actionId, true, QString());
         }
     }
     // The first event after a peers table refreshes the monitor.

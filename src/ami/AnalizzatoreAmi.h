@@ -49,6 +49,8 @@ public:
     quint64 messaggiTenuti = 0;
 
 signals:
+    // The PBX's answer to an Originate of ours (ActionID), accepted or refused with its words.
+    void esitoOriginate(const QString& actionId, bool accettato, const QString& motivo);
     // A line for the event trace list (List2).
     void rigaEventi(const QString& riga);
     // A line for the main trace (Mess).

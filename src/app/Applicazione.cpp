@@ -64,6 +64,12 @@ Applicazione::Applicazione(StatoTelefono& state, FabbricaMotoreIax fabbricaMotor
       fabbricaMotore_(std::move(fabbricaMotore)) {
     // Bursts of PBX events and datagrams redraw each window once a frame, not once an event.
     RitmoDisegno::installa();
+    timerCasella_.setSingleShot(true);
+    connect(&timerCasella_, &QTimer::timeout, this, [this] {
+        if (attesaCasella_)
+            esitoCasella(attesaCasella_->actionId, false,
+                         QStringLiteral("nessuna risposta dal centralino"));
+    });
     link_ = std::make_unique<CollegamentoComandi>(state, this, &conferme_);
     presenzaOperatore_ = std::make_unique<PresenzaOperatore>(state, *link_);
     // Every statement after the start-up runs on the database worker, with the connection
@@ -112,6 +118,7 @@ Applicazione::Applicazione(StatoTelefono& state, FabbricaMotoreIax fabbricaMotor
     man_ = std::make_unique<AssemblaggioManager>(
         state, CollegamentiManager{*link_, ctMonitor_, &finestraTel_, servizi_.get(),
                                    presenza_.get(), popup_.get(), monitor_.get()});
+    connect(&man_->an, &AnalizzatoreAmi::esitoOriginate, this, &Applicazione::esitoCasella);
     // The daily log's extension in softphone mode is the IAX profile's user.
     registro_->collega(CollegamentiLog{
         .finestra = &finestraTel_,
@@ -221,13 +228,51 @@ Frm_Answer::Azioni Applicazione::azioniPopup() {
         .Hangup = [this] { man_->telefono.Hangup(); },
         .cmdHangUP_Click = [this] { cmdHangUP_Click(); },
         .MostraAgenda = [this] { presAgenda_->MostraAgenda(); },
-        .chiamaNumero =
-            [this](const QString& numero) {
-                finestraTel_.setDispNum(numero);
+        .prendiCasella =
+            [this](const QString& casella, std::function<void(bool, const QString&)> esito) {
+                if (!s_.UsaTelefonoInterno) {
+                    prendiCasellaDalTelefono(casella, std::move(esito));
+                    return;
+                }
+                finestraTel_.setDispNum(casella);
                 man_->telefono.Chiama();
+                esito(true, QString());
             },
         .AvvisaBroadCast = [this](const QString& m) { link_->AvvisaBroadCast(m); },
     };
+}
+
+void Applicazione::prendiCasellaDalTelefono(const QString& casella,
+                                            std::function<void(bool, const QString&)> esito) {
+    // One parked call at a time: an earlier one still waiting for the PBX is given up.
+    if (attesaCasella_) {
+        auto prima = std::move(attesaCasella_->esito);
+        attesaCasella_.reset();
+        prima(false, QStringLiteral("un'altra chiamata parcheggiata presa"));
+    }
+    // The desk phone takes the slot as PQ71's DIAL does: the PBX rings the own channel and
+    // connects it to the slot. The call is taken once the PBX accepted the Originate.
+    const std::int32_t linea = s_.LineaCorrenteAmi;
+    man_->azione.Componi(casella);
+    const QString actionId = linea >= 0 && linea < 3 ? man_->linee[linea].ActionID : QString();
+    if (actionId.isEmpty() || !man_->linee[linea].UniqueID.isEmpty()) {
+        traccia(QStringLiteral("Parcheggio ") + casella +
+                QStringLiteral(" non preso: chiamata non partita"));
+        esito(false, QStringLiteral("chiamata non partita"));
+        return;
+    }
+    attesaCasella_ = AttesaCasella{actionId, std::move(esito)};
+    // A PBX that never answers: the call is not taken.
+    timerCasella_.start(kAttesaCasellaMs);
+}
+
+void Applicazione::esitoCasella(const QString& actionId, bool accettato, const QString& motivo) {
+    if (!attesaCasella_ || attesaCasella_->actionId != actionId)
+        return;
+    timerCasella_.stop();
+    auto esito = std::move(attesaCasella_->esito);
+    attesaCasella_.reset();
+    esito(accettato, motivo);
 }
 
 void Applicazione::creaMessaggi() {

@@ -55,6 +55,8 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <optional>
+
 #include <memory>
 
 class Frm_Chiamate_Agenda;
@@ -179,8 +181,21 @@ private:
     Frm_Answer::Azioni azioniPopup();
     // A line for the main trace and the debug log.
     void traccia(const QString& testo);
+    // Manager mode: a colleague's parked call taken by the desk phone through the manager
+    // interface; `esito` once the PBX accepted or refused it (or never answered).
+    void prendiCasellaDalTelefono(const QString& casella,
+                                  std::function<void(bool, const QString&)> esito);
+    void esitoCasella(const QString& actionId, bool accettato, const QString& motivo);
 
     StatoTelefono& s_;
+    // The parked call the desk phone is taking, waiting for the PBX's answer.
+    struct AttesaCasella {
+        QString actionId;
+        std::function<void(bool, const QString&)> esito;
+    };
+    std::optional<AttesaCasella> attesaCasella_;
+    QTimer timerCasella_;
+    static constexpr int kAttesaCasellaMs = 45000;
     std::unique_ptr<Frm_Main_Asterisk> main_;
     DialoghiQt dlg_;
     ConfermeOperatoreQt conferme_;

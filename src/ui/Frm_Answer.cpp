@@ -121,11 +121,18 @@ void Frm_Answer::Image1_Click(int Index) {
         // Only a parking slot of the site is dialled; anything else is not taken.
         const LogicaAnswer::CasellaOfferta casella = casellaOfferta();
         const bool presa = accetta && casella.valida;
-        if (presa && azioni_.chiamaNumero)
-            azioni_.chiamaNumero(casella.numero);
-        if (azioni_.AvvisaBroadCast)
-            azioni_.AvvisaBroadCast(LogicaAnswer::risposta(presa, tagRifiuta, s_.internoProprio(),
-                                                           s_.DescrizioneUtente));
+        // The sender is answered once the call is placed or refused (in manager mode, when the
+        // PBX has said so), whether or not this pop-up is still open then.
+        auto rispondi = [avvisa = azioni_.AvvisaBroadCast, id = tagRifiuta,
+                         interno = s_.internoProprio(),
+                         nome = s_.DescrizioneUtente](bool ok, const QString&) {
+            if (avvisa)
+                avvisa(LogicaAnswer::risposta(ok, id, interno, nome));
+        };
+        if (presa && azioni_.prendiCasella)
+            azioni_.prendiCasella(casella.numero, rispondi);
+        else
+            rispondi(false, QString());
         break;
     }
     }

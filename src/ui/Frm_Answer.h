@@ -23,11 +23,15 @@ class Frm_Answer : public QWidget {
 public:
     // What the pictures do; any may be missing.
     struct Azioni {
-        std::function<void(std::int32_t k)> Rispondi;        // the phone answers
-        std::function<void()> Hangup;                        // the phone hangs up
-        std::function<void()> cmdHangUP_Click;               // the main window hangs up
-        std::function<void()> MostraAgenda;                  // the agenda on its call list
-        std::function<void(const QString&)> chiamaNumero;    // into the display, then dialled
+        std::function<void(std::int32_t k)> Rispondi; // the phone answers
+        std::function<void()> Hangup;                 // the phone hangs up
+        std::function<void()> cmdHangUP_Click;        // the main window hangs up
+        std::function<void()> MostraAgenda;           // the agenda on its call list
+        // A parked call's slot taken by this phone; `esito` says (perhaps later) whether the call
+        // was placed, and why not.
+        std::function<void(const QString& casella,
+                           std::function<void(bool presa, const QString& perche)> esito)>
+            prendiCasella;
         std::function<void(const QString&)> AvvisaBroadCast; // to the other instances
     };
 

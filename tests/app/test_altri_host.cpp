@@ -8,6 +8,7 @@
 #include "support/Pq71Listener.h"
 #include "support/ScriptedAmiServer.h"
 #include "ui/Frm_Answer.h"
+#include "ui/Frm_Main_Asterisk.h"
 #include "ui/Frm_Solo_Telefono.h"
 
 #include <QApplication>
@@ -351,6 +352,88 @@ TEST(AltriHost, MessagesForTheOwnExtensionReachAManagerStationBeforeItsFirstCall
         }
     }
     chiudiPopup();
+}
+
+// A park notice taken at a desk phone: the PBX is asked to ring the desk phone and connect it
+// to the slot, as PQ71's DIAL does. The colleague hears "ACKM:" only once the PBX accepted it;
+// a PBX that refuses it gets the colleague "NACK:" and the operator the PBX's reason.
+TEST(AltriHost, AParkNoticeTakenAtADeskPhoneHasThePbxRingItAndAnswersWhatThePbxSaid) {
+    ScriptedAmiServer pbx;
+    ASSERT_TRUE(pbx.avvia());
+    ProgrammaTelefono::Opzioni o;
+    o.softphone = false;
+    o.asterisk = "ConnettiMonitorAsterisk=1\r\n";
+    o.brevox = ProgrammaTelefono::profiloManager(pbx.porta());
+    o.sito = "[Messaging]\r\nParkSlots=701-720\r\n";
+    ProgrammaTelefono p(o);
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
+        return !pbx.azioni.isEmpty() && pbx.azioni.first().toLower().startsWith("action: login");
+    }));
+    ProgrammaTelefono::pompa(300);
+
+    struct Caso {
+        const char* nome;
+        QByteArray risposta; // the PBX's answer to the Originate
+        const char* avviso;  // what the colleague hears
+    } casi[] = {
+        {"accepted",
+         "Response: Success\r\nActionID: %ACTIONID%\r\nMessage: Originate successfully "
+         "queued\r\n\r\n",
+         "ACKM:4325057|201|Operatore Uno"},
+        {"refused", "Response: Error\r\nActionID: %ACTIONID%\r\nMessage: Originate failed\r\n\r\n",
+         "NACK:4325058|201|Operatore Uno"},
+    };
+    int id = 4325057;
+    for (const Caso& c : casi) {
+        SCOPED_TRACE(c.nome);
+        pbx.risposte.insert("originate", c.risposta);
+        const qsizetype prima = p.broadcast().size();
+        const qsizetype azioniPrima = pbx.azioni.size();
+        daAltroHost(p, "MESS:201|205|Anna|Parcheggiata per te 701|701|" + QByteArray::number(id++) +
+                           "|0611111111|Cliente");
+        Frm_Answer* park = nullptr;
+        ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* f = qobject_cast<Frm_Answer*>(w);
+                    f && f->isVisible() && f->lblOfferta && f->lblOfferta->isVisible())
+                    park = f;
+            return park != nullptr;
+        })) << traccia(p).toStdString();
+        QTest::mouseClick(park->Image1[0], Qt::LeftButton);
+        ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
+            for (const QString& b : p.broadcast().mid(prima))
+                if (b.startsWith(QStringLiteral("ACKM:")) || b.startsWith(QStringLiteral("NACK:")))
+                    return true;
+            return false;
+        })) << p.broadcast().mid(prima).join(u'\n').toStdString();
+        QStringList risposte;
+        for (const QString& b : p.broadcast().mid(prima))
+            if (b.startsWith(QStringLiteral("ACKM:")) || b.startsWith(QStringLiteral("NACK:")))
+                risposte << b;
+        EXPECT_EQ(risposte, QStringList{QString::fromLatin1(c.avviso)});
+        // The PBX was asked to ring the desk phone and connect it to the slot.
+        QByteArray originate;
+        for (const QByteArray& a : pbx.azioni.mid(azioniPrima))
+            if (a.startsWith("Action: Originate"))
+                originate = a;
+        EXPECT_TRUE(originate.contains("\r\nChannel: SIP/201\r\n")) << originate.toStdString();
+        EXPECT_TRUE(originate.contains("\r\nExten: 701\r\n")) << originate.toStdString();
+        if (QByteArray(c.nome) == "refused") {
+            auto* stato = p.programma().finestra().findChild<QLabel*>(QStringLiteral("lblstato"));
+            ASSERT_NE(stato, nullptr);
+            EXPECT_TRUE(ProgrammaTelefono::attendi([&] {
+                return stato->text().contains(
+                    QStringLiteral("il centralino rifiuta la chiamata (Originate failed)"));
+            })) << stato->text().toStdString();
+        } else {
+            // The desk phone's call to the slot ends.
+            pbx.invia("Event: OriginateFailure\r\nPrivilege: call,all\r\nChannel: SIP/201\r\n"
+                      "Reason: 1\r\nUniqueid: <null>\r\n\r\n");
+        }
+        chiudiPopup();
+        ProgrammaTelefono::pompa(200);
+    }
 }
 
 } // namespace

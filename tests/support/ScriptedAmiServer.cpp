@@ -99,7 +99,11 @@ void ScriptedAmiServer::rispondi(const QByteArray& azione) {
         return;
     }
     if (risposte.contains(nome)) {
-        invia(risposte.value(nome));
+        QByteArray id;
+        for (const QByteArray& riga : azione.split('\n'))
+            if (riga.toLower().startsWith("actionid:"))
+                id = riga.mid(9).trimmed();
+        invia(QByteArray(risposte.value(nome)).replace("%ACTIONID%", id));
         return;
     }
     invia("Response: Error\r\nMessage: Invalid/unknown command\r\n\r\n");

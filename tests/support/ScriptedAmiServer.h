@@ -32,7 +32,7 @@ public:
     // Events sent right after an accepted login.
     QByteArray dopoLogin;
     // Answers by action name in lower case ("sippeers", "iaxpeers"); an unknown action gets
-    // "Response: Error".
+    // "Response: Error". "%ACTIONID%" in an answer stands for the action's ActionID.
     QHash<QByteArray, QByteArray> risposte;
 
     // Every complete action received, in order, and the connections accepted.

@@ -34,7 +34,10 @@ protected:
         [this] { azioni.append("Hangup"); },
         [this] { azioni.append("cmdHangUP_Click"); },
         [this] { azioni.append("MostraAgenda"); },
-        [this](const QString& n) { azioni.append("chiama " + n); },
+        [this](const QString& n, std::function<void(bool, const QString&)> esito) {
+            azioni.append("chiama " + n);
+            esito(true, QString());
+        },
         [this](const QString& m) { azioni.append("broadcast " + m); }};
     PostiPopup& posti = s.PostiAnswer;
 

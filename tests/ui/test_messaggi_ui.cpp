@@ -64,8 +64,10 @@ struct Istanza : VistaMessaggi {
 
     void ApriMessaggio(const MessaggioRicevuto& m) override {
         Frm_Answer::Azioni azioni;
-        azioni.chiamaNumero = [this](const QString& n) {
+        azioni.prendiCasella = [this](const QString& n,
+                                      std::function<void(bool, const QString&)> esito) {
             telefono << QStringLiteral("Chiama ") + n;
+            esito(true, QString());
         };
         azioni.AvvisaBroadCast = [this](const QString& m) { rete_(m); };
         auto* w = new Frm_Answer(tmp.state(), azioni);
