@@ -24,6 +24,7 @@
 #include "ui/PannelloConfig.h"
 #include "ui/TelefonoSkin.h"
 #include "ui/frm_Login.h"
+#include "voice/LogicaAnswer.h"
 #include "voice/MotoreVoce.h"
 
 #include "shell/IniFile.h"
@@ -396,7 +397,8 @@ TEST(TelefonoProgramma, EveryHookOfTheWindowsAndThePartsIsGiven) {
         GANCIO("CollegamentiRicerca", a.ricerca().collegamenti(), modoPq71, {}),
     };
     // Hooks of sets that live only while their step runs, given by name where it runs:
-    // the shut-down's steps and the forced update.
+    // the shut-down's steps, the forced update, and the answer a parked call taken at the desk
+    // phone waits for.
     const QSet<QString> aPasso{
         QStringLiteral("Spegnimento::Finestra::scarica"),
         QStringLiteral("Spegnimento::Passi::AvvisaPQ"),
@@ -410,6 +412,7 @@ TEST(TelefonoProgramma, EveryHookOfTheWindowsAndThePartsIsGiven) {
         QStringLiteral("AggiornamentoForzato::avvia"),
         QStringLiteral("AggiornamentoForzato::esci"),
         QStringLiteral("AggiornamentoForzato::traccia"),
+        QStringLiteral("Applicazione::AttesaCasella::esito"),
     };
     // Hooks whose emptiness has a meaning of its own (reviewed), each with its reason: none.
     const QHash<QString, QString> vuotiVoluti;
@@ -1092,5 +1095,24 @@ TEST(TelefonoProgramma, OnTheEmbeddedSettingsTheBroadcastsGoToTheSitesAddress) {
         const QByteArray testo = ini.readAll();
         EXPECT_FALSE(testo.contains("\nBroadcastUDP=")) << testo.toStdString();
         EXPECT_TRUE(testo.contains("connstring=")) << "the rest of the file stays";
+    }
+}
+
+// The embedded settings park where a stock PBX parks (700), so the park panel's slots (701 to
+// 708) are slots of the site's default range (701-720).
+TEST(TelefonoProgramma, OnTheEmbeddedSettingsTheParkPanelsSlotsAreThePbxsOwn) {
+    ProgrammaTelefono::Opzioni o;
+    o.softphone = false;
+    o.asteriskIni = QByteArray();
+    ProgrammaTelefono p(o);
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    EXPECT_EQ(p.stato().InternoPARK, QStringLiteral("700"));
+    for (int casella = 701; casella <= 708; ++casella) {
+        const auto c =
+            LogicaAnswer::casellaOfferta(QString::number(casella), p.stato().InternoPARK,
+                                         p.stato().sito.parkSlotFirst, p.stato().sito.parkSlotLast);
+        EXPECT_TRUE(c.valida) << casella;
+        EXPECT_GE(casella, p.stato().sito.parkSlotFirst);
+        EXPECT_LE(casella, p.stato().sito.parkSlotLast);
     }
 }
