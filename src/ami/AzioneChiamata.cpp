@@ -111,6 +111,8 @@ void AzioneChiamata::Componi(const QString& campo) {
         return;
     }
     if (!link_.FlagAutenticato) {
+        // No call starts: PQ71, which may have asked for it, hears that the line is idle.
+        emit nonPartita(linea);
         emit mess(QStringLiteral("ERRORE = Non ancora autenticato - Riprova"));
         emit etichettaLinea(linea, QStringLiteral("ERRORE \r\nNon ancora autenticato - Riprova"));
         link_.cmdConnetti_Click();

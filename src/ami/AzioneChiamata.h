@@ -57,6 +57,8 @@ public:
     static QString testoHangup(const QString& canale);
 
 signals:
+    // A dial that sent no Originate for want of a login on the manager link.
+    void nonPartita(std::int32_t linea);
     // The state label of line `linea` (lblStatoLINEA) and the status label (lblstato).
     void etichettaLinea(std::int32_t linea, const QString& testo);
     void testoStato(const QString& testo);

@@ -15,6 +15,8 @@ AssemblaggioManager::AssemblaggioManager(StatoTelefono& stato, const Collegament
     // The parser's own label refresh is the base the call-state actions append to.
     QObject::connect(&an, &AnalizzatoreAmi::etichettaLinea, &azioniLinea,
                      &AzioniLineaManager::impostaEtichettaLinea);
+    QObject::connect(&azione, &AzioneChiamata::nonPartita, &azioniLinea,
+                     &AzioniLineaManager::OriginateNonPartito);
 }
 
 void AssemblaggioManager::chiamaDaPq71(const RichiestaChiamata& richiesta,

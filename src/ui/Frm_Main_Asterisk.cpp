@@ -218,8 +218,11 @@ void Frm_Main_Asterisk::costruisci() {
     cmdConnetti = new QPushButton(QStringLiteral("conn"), c);
     nome(cmdConnetti, "cmdConnetti");
     cmdConnetti->setToolTip(QStringLiteral("Connetti ad Asterisk Monitor"));
+    cmdConnetti->setCheckable(true);
     Twips::posiziona(cmdConnetti, 5490, 30, 615, 285);
     connect(cmdConnetti, &QPushButton::clicked, this, [this] {
+        // The key's pressed look follows the link, not the click.
+        cmdConnetti->setChecked(FlagAutenticato);
         if (cmdConnetti_Click)
             cmdConnetti_Click();
     });
@@ -550,6 +553,11 @@ void Frm_Main_Asterisk::SettaToolTip() {
 
 void Frm_Main_Asterisk::trayConnesso(bool connesso, const QString& tooltip) {
     Tray->setIcon(connesso ? *iconaConnesso_ : *iconaNonConnesso_);
+    // The connect key shows the link: pressed while the manager link is logged in, and what a
+    // click on it does then.
+    cmdConnetti->setChecked(connesso);
+    cmdConnetti->setToolTip(connesso ? QStringLiteral("Collegato ad Asterisk Monitor: disconnetti")
+                                     : QStringLiteral("Connetti ad Asterisk Monitor"));
     if (!tooltip.isNull())
         Tray->setToolTip(suggerimento(tooltip));
 }

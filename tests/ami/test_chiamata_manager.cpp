@@ -156,6 +156,8 @@ TEST(ChiamataManager, NotLoggedInDialsNothingAndConnects) {
                      [&](std::int32_t, const QString& t) { etichette << t; });
     b.daPq71("DIAL:5000");
     EXPECT_EQ(etichette, QStringList{"ERRORE \r\nNon ancora autenticato - Riprova"});
+    // PQ71, which asked for the call, hears that none started: the line is idle.
+    EXPECT_EQ(b.stat(1), QStringList{"STAT:1|in attesa\r\n"});
     BancoChiamate::attendi([&] { return !b.pbx.azioni.isEmpty(); });
     ASSERT_FALSE(b.pbx.azioni.isEmpty());
     EXPECT_TRUE(b.pbx.azioni.first().toLower().startsWith("action: login"));

@@ -119,11 +119,14 @@ TEST(FinestraPrincipale, TheLineKeysShowTheirLineAndItsControls) {
         EXPECT_LE(tessera->fontMetrics().horizontalAdvance(riga), tessera->contentsRect().width())
             << riga.toStdString();
 
-    // Connected and logged in, a call rings on line 1.
-    QTest::mouseClick(controllo<QPushButton>(main, "cmdConnetti"), Qt::LeftButton);
+    // Connected and logged in, a call rings on line 1. The connect key shows the link.
+    auto* conn = controllo<QPushButton>(main, "cmdConnetti");
+    EXPECT_FALSE(conn->isChecked());
+    QTest::mouseClick(conn, Qt::LeftButton);
     ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
         return tessera->toolTip().contains(QStringLiteral("LOGGED_IN"));
     })) << tessera->toolTip().toStdString();
+    EXPECT_TRUE(ProgrammaTelefono::attendi([&] { return conn->isChecked(); }));
     EXPECT_FALSE(tessera->styleSheet().contains(QStringLiteral("color: rgb(110,110,110)")));
     using CopioniAmi::newchannel, CopioniAmi::newstate;
     pbx.invia(newchannel("SIP/201-3333", "Down", "1800000000.21") +
@@ -145,6 +148,10 @@ TEST(FinestraPrincipale, TheLineKeysShowTheirLineAndItsControls) {
     QTest::mouseClick(tasti[0], Qt::LeftButton);
     mostra(0, false);
     mostraTesto(0, statoLinea1);
+
+    // A click on the connect key now logs off: the key is released.
+    QTest::mouseClick(conn, Qt::LeftButton);
+    EXPECT_TRUE(ProgrammaTelefono::attendi([&] { return !conn->isChecked(); }));
 }
 
 // Enter in the dial field dials its number: the Originate leaves for the PBX.
