@@ -351,9 +351,16 @@ bool TelefonoSkin::tasto(QKeyEvent* e) {
             a_.GestTastoPremuto(e->text().left(1));
         w_.setFocus();
         break;
-    case Azione::Aggiungi:
-        setDispNum(dispNum() + e->text().left(1));
+    case Azione::Aggiungi: {
+        // The welcome text and "puoi chiamare" give way to the operator's typing, as they do to
+        // the keypad's keys.
+        const QString prima = dispNum();
+        const bool segnaposto =
+            prima.compare(QLatin1String("benvenuto"), Qt::CaseInsensitive) == 0 ||
+            prima == QLatin1String("puoi chiamare");
+        setDispNum((segnaposto ? QString() : prima) + e->text().left(1));
         break;
+    }
     }
     return true;
 }

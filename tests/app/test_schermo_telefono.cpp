@@ -106,6 +106,21 @@ TEST(SchermoTelefono, TheRefusedParkNoticeIsAnsweredWithItsIdentifier) {
 // The do-not-disturb key shows the phone's trace list over the phone, above the key, with the
 // lines the phone and the engine traced, the last one selected; the key or Esc hides it, and
 // the next Esc is the display's again.
+// Right after the start the display shows the welcome text: what the operator types on the
+// keyboard, letters or digits, takes its place, as the keypad's keys do.
+TEST(SchermoTelefono, TypingAfterTheWelcomeTextReplacesIt) {
+    for (const QString& battuta : {QStringLiteral("tosmo"), QStringLiteral("0612")}) {
+        ProgrammaTelefono p;
+        ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+        Frm_Solo_Telefono* tel = p.telefono();
+        ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
+            return tel->testoControllo(QStringLiteral("dispNum")) == QStringLiteral("benvenuto");
+        })) << tel->testoControllo(QStringLiteral("dispNum")).toStdString();
+        QTest::keyClicks(tel, battuta);
+        EXPECT_EQ(tel->testoControllo(QStringLiteral("dispNum")), battuta);
+    }
+}
+
 TEST(SchermoTelefono, TheDoNotDisturbKeyShowsTheTraceListAndEscHidesIt) {
     ProgrammaTelefono p;
     ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
