@@ -20,6 +20,15 @@ PresentatorePopup::PresentatorePopup(StatoTelefono& stato, Frm_Answer::Azioni az
 
 PresentatorePopup::~PresentatorePopup() {
     delete finestra_.data();
+    delete avvisoStaccato_.data();
+}
+
+void PresentatorePopup::staccaAvviso() {
+    delete avvisoStaccato_.data();
+    avvisoStaccato_ = finestra_;
+    finestra_ = nullptr;
+    linea_ = -1;
+    avviso_ = false;
 }
 
 Frm_Answer& PresentatorePopup::istanza() {
@@ -32,10 +41,12 @@ Frm_Answer& PresentatorePopup::istanza() {
             if (finestra_ == f) {
                 finestra_ = nullptr;
                 linea_ = -1;
+                avviso_ = false;
             }
         });
         finestra_ = f;
         linea_ = -1;
+        avviso_ = false;
     }
     return *finestra_;
 }
@@ -54,8 +65,20 @@ bool PresentatorePopup::entrataAperta() const {
 void PresentatorePopup::Mostra(std::int32_t linea, const QString& label0, const QString& label1,
                                const std::optional<QString>& tagImmagine,
                                const std::optional<QString>& numeroEntrante) {
+    if (linea >= 0 && finestra_ && avviso_ && finestra_->isVisible()) {
+        // A call's pop-up never takes over a notice the operator has not closed.
+        staccaAvviso();
+    } else if (linea < 0 && (!finestra_ || !finestra_->isVisible()) && avvisoStaccato_ &&
+               avvisoStaccato_->isVisible()) {
+        // A later notice with no pop-up on show: the notice left open takes it.
+        delete finestra_.data();
+        finestra_ = avvisoStaccato_;
+        avvisoStaccato_ = nullptr;
+        avviso_ = true;
+    }
     Frm_Answer& f = istanza();
     linea_ = linea;
+    avviso_ = linea < 0;
     f.Label1[0]->setText(label0);
     f.Label1[1]->setText(label1);
     if (tagImmagine)
@@ -80,6 +103,7 @@ void PresentatorePopup::ChiudiFormAnswer() {
 void PresentatorePopup::mostraUscita(const QString& numero) {
     Frm_Answer& f = istanza();
     linea_ = -1;
+    avviso_ = false;
     f.Label1[0]->setText(QStringLiteral("Chiamata in uscita a:"));
     f.Image1[0]->hide();
     f.Label1[1]->setText(numero);
@@ -91,6 +115,7 @@ void PresentatorePopup::mostraUscita(const QString& numero) {
 void PresentatorePopup::mostraEntrata(const QString& numero, const QString& nome) {
     Frm_Answer& f = istanza();
     linea_ = -1;
+    avviso_ = false;
     f.Label1[0]->setText(kEntrataDa);
     f.Image1[0]->show();
     f.tagAccetta.clear();

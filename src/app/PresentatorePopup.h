@@ -51,10 +51,17 @@ private:
     Frm_Answer& istanza();
     // Shows the instance in its place, on top.
     void mostra(Frm_Answer& f);
+    // The notice on show (missed calls, congestion, no answer) stays open as a window of its own
+    // until the operator closes it; the shared instance is free for a call.
+    void staccaAvviso();
 
     StatoTelefono& s_;
     Frm_Answer::Azioni azioni_;
     QPointer<Frm_Answer> finestra_;
     // The AMI line whose call the pop-up shows; -1 for a notice or a softphone call.
     std::int32_t linea_ = -1;
+    // The instance shows a notice of the desk phone, not a call.
+    bool avviso_ = false;
+    // A notice left open by a call's pop-up (at most one: a later notice takes its place).
+    QPointer<Frm_Answer> avvisoStaccato_;
 };

@@ -176,6 +176,37 @@ TEST_F(PopupProgramma, EveryCallOfTheDeskPhoneShowsItsPopUp) {
     EXPECT_EQ(p->stato().PostiAnswer.aperti(), 0);
 }
 
+// A missed-call notice the operator has not closed stays open while the next call rings and
+// ends: the call has a pop-up of its own, and the notice counts the second missed call.
+TEST_F(PopupProgramma, AMissedCallsNoticeStaysWhileTheNextCallHasItsOwnPopUp) {
+    squilla("1", "0612345678", "");
+    ASSERT_TRUE(attendi([&] { return mostra("Chiamata in entrata", "0612345678"); })) << visto();
+    chiudi("1");
+    ASSERT_TRUE(attendi([&] { return mostra("chiamate perse", "1 (0612345678 )"); })) << visto();
+    Frm_Answer* avviso = popup();
+    const QString ora = avviso->lblTime->text();
+
+    squilla("2", "202", "Rossi");
+    ASSERT_TRUE(attendi([&] { return mostra("Chiamata in entrata", "202 Rossi"); })) << visto();
+    EXPECT_NE(popup(), avviso);
+    ASSERT_TRUE(avviso->isVisible());
+    EXPECT_EQ(avviso->Label1[0]->text(), QStringLiteral("chiamate perse"));
+    EXPECT_EQ(avviso->Label1[1]->text(), QStringLiteral("1 (0612345678 )"));
+    EXPECT_EQ(avviso->lblTime->text(), ora);
+    EXPECT_EQ(avviso->tagAccetta, QStringLiteral("missedcall"));
+    // Both on the screen, side by side.
+    EXPECT_FALSE(avviso->geometry().intersects(popup()->geometry()));
+    EXPECT_EQ(p->stato().PostiAnswer.aperti(), 2);
+
+    // The second call is missed too: its pop-up goes, the notice counts two.
+    chiudi("2");
+    ASSERT_TRUE(attendi([&] { return mostra("chiamate perse", "2 (202 Rossi)"); })) << visto();
+    EXPECT_EQ(popup(), avviso);
+    EXPECT_EQ(p->stato().PostiAnswer.aperti(), 1);
+    QTest::keyClick(avviso, Qt::Key_Escape);
+    EXPECT_TRUE(attendi([&] { return p->stato().PostiAnswer.aperti() == 0; }));
+}
+
 // The main window's mini view: the call-state actions' trace lines are not written while it is
 // on, and are again once the operator turns it off.
 TEST_F(PopupProgramma, TheMiniViewKeepsTheCallTraceLinesOut) {

@@ -231,13 +231,18 @@ TEST_F(Popup, TheDeskPhonesPopUpFollowsItsCall) {
     giro();
     ASSERT_NE(popup.aperto(), nullptr);
     EXPECT_EQ(popup.aperto()->modo(), LogicaAnswer::Modo::ChiamatePerse);
+    // A call over the notice has a pop-up of its own; the notice stays until closed.
+    Frm_Answer* avviso = popup.aperto();
     popup.Mostra(2, "Chiamata in entrata", "204", std::nullopt, QStringLiteral("204"));
+    EXPECT_NE(popup.aperto(), avviso);
     EXPECT_EQ(popup.aperto()->modo(), LogicaAnswer::Modo::Chiamata);
+    EXPECT_EQ(avviso->modo(), LogicaAnswer::Modo::ChiamatePerse);
+    EXPECT_EQ(posti.aperti(), 2);
     azioni.clear();
     QTest::mouseClick(popup.aperto()->Image1[1], Qt::LeftButton);
     EXPECT_EQ(azioni, QStringList{"cmdHangUP_Click"});
     giro();
-    EXPECT_EQ(posti.aperti(), 0);
+    EXPECT_EQ(posti.aperti(), 1);
 }
 
 // A caller identified by a colleague completes the incoming call's pop-up whose number it is,
