@@ -55,6 +55,20 @@ void finisce(ProgrammaTelefono& p) {
 
 const QByteArray kPresenza = "MESS:vers|205|E1 Operatore|login|09:05:07|18.2|*|||\r\n";
 
+// The answers to a park notice ("ACKM:", "NACK:") broadcast since the `prima`-th datagram, once
+// the first has left.
+QStringList risposteAlCollega(ProgrammaTelefono& p, qsizetype prima) {
+    QStringList risposte;
+    ProgrammaTelefono::attendi([&] {
+        risposte.clear();
+        for (const QString& b : p.broadcast().mid(prima))
+            if (b.startsWith(QStringLiteral("ACKM:")) || b.startsWith(QStringLiteral("NACK:")))
+                risposte << b;
+        return !risposte.isEmpty();
+    });
+    return risposte;
+}
+
 } // namespace
 
 // A caller identification names a number and the case PQ71 should open for it. From a host the
@@ -275,16 +289,7 @@ TEST(AltriHost, AParkNoticeDialsOnlyAParkingSlotOfTheSite) {
                   pop->lblOfferta->heightForWidth(pop->lblOfferta->width()));
 
         QTest::mouseClick(pop->Image1[0], Qt::LeftButton);
-        ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
-            for (const QString& b : p.broadcast().mid(prima))
-                if (b.startsWith(QStringLiteral("ACKM:")) || b.startsWith(QStringLiteral("NACK:")))
-                    return true;
-            return false;
-        })) << p.broadcast().mid(prima).join(u'\n').toStdString();
-        QStringList risposte;
-        for (const QString& b : p.broadcast().mid(prima))
-            if (b.startsWith(QStringLiteral("ACKM:")) || b.startsWith(QStringLiteral("NACK:")))
-                risposte << b;
+        const QStringList risposte = risposteAlCollega(p, prima);
         EXPECT_EQ(risposte, QStringList{QString::fromLatin1(c.risposta)});
         QStringList chiamate;
         for (const QString& op : p.motore()->elenco())
@@ -401,16 +406,7 @@ TEST(AltriHost, AParkNoticeTakenAtADeskPhoneHasThePbxRingItAndAnswersWhatThePbxS
             return park != nullptr;
         })) << traccia(p).toStdString();
         QTest::mouseClick(park->Image1[0], Qt::LeftButton);
-        ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
-            for (const QString& b : p.broadcast().mid(prima))
-                if (b.startsWith(QStringLiteral("ACKM:")) || b.startsWith(QStringLiteral("NACK:")))
-                    return true;
-            return false;
-        })) << p.broadcast().mid(prima).join(u'\n').toStdString();
-        QStringList risposte;
-        for (const QString& b : p.broadcast().mid(prima))
-            if (b.startsWith(QStringLiteral("ACKM:")) || b.startsWith(QStringLiteral("NACK:")))
-                risposte << b;
+        const QStringList risposte = risposteAlCollega(p, prima);
         EXPECT_EQ(risposte, QStringList{QString::fromLatin1(c.avviso)});
         // The PBX was asked to ring the desk phone and connect it to the slot.
         QByteArray originate;
