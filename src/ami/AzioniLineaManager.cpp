@@ -76,8 +76,18 @@ void AzioniLineaManager::CambioStato(std::int32_t linea, const QString& state,
         // that far (the own channel created and hung up without ringing) is freed too, so PQ71
         // learns that the line is idle; but once the line has been announced idle, the other
         // half of a Local channel pair (both halves are own) frees nothing again.
-        if (lineaAvviata_ == linea ||
-            (lineaAvviata_ < 0 && (ultimoAvviso_ != 0 || !liberaAnnunciata_))) {
+        if (inAttesa_[static_cast<std::size_t>(linea)]) {
+            // A call that rang while the operator was on another one ends: its call-log line
+            // (a missed call when nobody took it); PQ71 hears again what the operator's own
+            // call is doing, and the next call that rings is announced.
+            inAttesa_[static_cast<std::size_t>(linea)] = false;
+            telefono_.FineChiamataInAttesa(kPrimaLineaInAttesa + linea, true);
+            ultimoAvviso_ = 0;
+            if (lineaAvviata_ >= 0 && linee_[lineaAvviata_].State.compare(QLatin1String("link"),
+                                                                          Qt::CaseInsensitive) == 0)
+                avvisa(CodiceStato::Connesso);
+        } else if (lineaAvviata_ == linea ||
+                   (lineaAvviata_ < 0 && (ultimoAvviso_ != 0 || !liberaAnnunciata_))) {
             ultimoAvviso_ = 0;
             lineaAvviata_ = -1;
             liberaAnnunciata_ = true;
@@ -87,6 +97,17 @@ void AzioniLineaManager::CambioStato(std::int32_t linea, const QString& state,
         // Any other state of an own line is call activity: its hang-up will be announced.
         liberaAnnunciata_ = false;
         if (s == QLatin1String("link")) {
+            if (lineaAvviata_ < 0 && l.Tipo == TipoLinea::Inbound) {
+                // A call that waited becomes the operator's call: it moves to softphone line 0,
+                // and PQ71 gets its caller (INBO:) before it is told the call is connected.
+                if (inAttesa_[static_cast<std::size_t>(linea)]) {
+                    inAttesa_[static_cast<std::size_t>(linea)] = false;
+                    telefono_.FineChiamataInAttesa(kPrimaLineaInAttesa + linea, false);
+                }
+                telefono_.SettaDatiCallerID(0, l.Suo_CallerID, l.Suo_CallerIDName);
+                lineaAvviata_ = linea;
+                telefono_.InizioInbound(0);
+            }
             if (l.Tipo == TipoLinea::Outbound)
                 telefono_.ConnessoOutBound(0);
             else
@@ -154,14 +175,23 @@ void AzioniLineaManager::SquilloEntrata(std::int32_t linea, const QString& calle
                                         const QString& callerIdName) {
     if (!lineaValida(linea))
         return;
-    if (popup_ && popup_->entrataAperta())
-        return;
     StatoLinea& l = linee_[linea];
-    l.Tipo = TipoLinea::Inbound;
     QString callerId = callerIdIn;
     if (!VisualizzazioneMini && l.Suo_CallerID != state_.IdTileInterno)
         callerId = l.Suo_CallerID;
-    telefono_.SettaDatiCallerID(0, callerId, callerIdName);
+    // A call ringing while softphone line 0 carries the operator's call waits: it keeps its own
+    // record for the call log (also when its ring announces nothing), and line 0 keeps the
+    // operator's caller.
+    const bool attende = lineaAvviata_ >= 0 && lineaAvviata_ != linea;
+    if (attende && !inAttesa_[static_cast<std::size_t>(linea)]) {
+        inAttesa_[static_cast<std::size_t>(linea)] = true;
+        telefono_.InizioChiamataInAttesa(kPrimaLineaInAttesa + linea, callerId, callerIdName);
+    }
+    if (popup_ && popup_->entrataAperta())
+        return;
+    l.Tipo = TipoLinea::Inbound;
+    if (!attende)
+        telefono_.SettaDatiCallerID(0, callerId, callerIdName);
     avvisa(CodiceStato::Offerta);
     if (lineaAvviata_ < 0) {
         lineaAvviata_ = linea;

@@ -104,4 +104,8 @@ private:
     // The line has been announced idle and no own line has shown a state since (a hang-up
     // then frees nothing again).
     bool liberaAnnunciata_ = true;
+    // AMI lines whose incoming call rang while softphone line 0 carried another call: each is
+    // kept on softphone line kPrimaLineaInAttesa + its AMI line for the call log.
+    std::array<bool, 3> inAttesa_{};
+    static constexpr std::int32_t kPrimaLineaInAttesa = 3;
 };

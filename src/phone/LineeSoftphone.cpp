@@ -387,6 +387,40 @@ void LineeSoftphone::ConnessoOutBound(std::int32_t& Linea) {
     broadcast(QStringLiteral("talk (out) ") + (c_.finestra ? c_.finestra->dispNum() : QString()));
 }
 
+void LineeSoftphone::InizioChiamataInAttesa(std::int32_t Linea, const QString& numero,
+                                            const QString& nome) {
+    if (!lineaValida(Linea, "InizioChiamataInAttesa"))
+        return;
+    SettaDatiCallerID(Linea, numero, nome);
+    linea(Linea).Direzione = QStringLiteral("Rx");
+    InizioDatiLog(Linea);
+}
+
+void LineeSoftphone::FineChiamataInAttesa(std::int32_t Linea, bool registra) {
+    if (!lineaValida(Linea, "FineChiamataInAttesa"))
+        return;
+    DatiLinea& L = linea(Linea);
+    if (L.Esito.isEmpty() && L.DataOraInizio.isEmpty())
+        return;
+    if (registra) {
+        L.OraFine = s_.clock->now();
+        L.FineMs = s_.clock->monotonicMs();
+        // The call log moves the current line: it stays the operator's.
+        const std::int32_t corrente = s_.LineaCorrente;
+        if (c_.servizi)
+            c_.servizi->LogChiamate(Linea, L.Motivo);
+        s_.LineaCorrente = corrente;
+    }
+    L.Esito.clear();
+    L.DataOraInizio.clear();
+    L.NomeLog.clear();
+    L.NumeroLog.clear();
+    L.Motivo.clear();
+    L.Numero.clear();
+    L.Nome.clear();
+    L.Direzione.clear();
+}
+
 void LineeSoftphone::LineaLibera(std::int32_t& Linea, const QString& motivo) {
     if (!lineaValida(Linea, "LineaLibera"))
         return;

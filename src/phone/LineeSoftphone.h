@@ -106,6 +106,12 @@ public:
         std::int32_t l = Linea;
         LineaLibera(l, motivo);
     }
+    // Manager mode: a call that rings on the desk phone while line 0 carries the operator's
+    // call is kept on line `Linea` for the call log only (no state, no notice to PQ71): started
+    // as it rings, written to the call log (a missed call when it was never answered) as it
+    // ends, or let go unwritten when it becomes the operator's call on line 0.
+    void InizioChiamataInAttesa(std::int32_t Linea, const QString& numero, const QString& nome);
+    void FineChiamataInAttesa(std::int32_t Linea, bool registra);
     // The program ends: every line still holding a call is freed as the engine's end of the
     // call would free it, so that the call is logged. For the shut-down, once the engine has
     // stopped (its last reports are never handled) and before the call-log writers are flushed.

@@ -797,12 +797,17 @@ void NucleoIax2::gestisci(const FrameIax& f) {
                     ora - s->vnakMs >= kRichiestaVnakMs) {
                     s->iseqVnak = s->iseq;
                     s->vnakMs = ora;
+                    s->vnakDovuto = false;
                     inviaImmediato(*s, Iax2::Vnak, f.timestamp);
+                } else {
+                    s->vnakDovuto = true;
+                    s->tsVnakDovuto = f.timestamp;
                 }
             }
             return;
         }
         ++s->iseq;
+        s->vnakDovuto = false;
         if (!f.isIax(Iax2::Ack))
             inviaImmediato(*s, Iax2::Ack, f.timestamp);
     }
@@ -1144,10 +1149,24 @@ void NucleoIax2::tick() {
     if (socket_ && socket_->hasPendingDatagrams())
         leggi();
     rinvii(ora);
+    vnakDovuti(ora);
     trasferimentiScaduti(ora);
     if (testi_.inAttesa && testi_.ammette(ora, TestiPerSecondo))
         emit textMessage(*std::exchange(testi_.inAttesa, std::nullopt), kTestoIax);
     audio(ora);
+}
+
+void NucleoIax2::vnakDovuti(qint64 ora) {
+    // A gap still open once its VNAK's wait is over, with frames behind it come meanwhile: it is
+    // asked for again, whether or not more frames come (a burst may have ended behind it).
+    for (auto& [n, s] : sessioni_) {
+        if (!s->vnakDovuto || ora - s->vnakMs < kRichiestaVnakMs)
+            continue;
+        s->vnakDovuto = false;
+        s->iseqVnak = s->iseq;
+        s->vnakMs = ora;
+        inviaImmediato(*s, Iax2::Vnak, s->tsVnakDovuto);
+    }
 }
 
 void NucleoIax2::rinvii(qint64 ora) {

@@ -171,9 +171,12 @@ private:
         quint16 remoto = 0;
         quint8 oseq = 0;
         quint8 iseq = 0;
-        // The last VNAK: the frame it asked for again and when (-1: none yet).
+        // The last VNAK: the frame it asked for again and when (-1: none yet); a frame behind the
+        // same gap came since, so the gap is asked for again once the VNAK's wait is over.
         quint8 iseqVnak = 0;
         qint64 vnakMs = -1;
+        bool vnakDovuto = false;
+        quint32 tsVnakDovuto = 0;
         qint64 inizio = 0;
         quint32 ultimoTs = 0;
         std::deque<InAttesa> inAttesa; // in flight, at most FinestraInvio
@@ -215,6 +218,7 @@ private:
     void gestisciVoce(Sessione& s, const FrameIax& f, quint32 ts);
     void nuovaEntrante(const FrameIax& f);
     void rinvii(qint64 ora);
+    void vnakDovuti(qint64 ora);
     void mostraTesto(const QString& testo, qint64 ora);
     void audio(qint64 ora);
     void inviaVoce(Sessione& s, const std::int16_t* pcm);

@@ -163,10 +163,11 @@ TEST_F(PopupManager, AMissedCallShowsTheMissedCallsNotice) {
     EXPECT_EQ(p->stato().ChiamatePerse, 0);
 }
 
-// During a connected call a second call rings and is abandoned; once the first call has ended,
-// a third call rings: PQ71 is told it rings, the other stations hear it, and, missed, it is in
-// the call log and on the missed calls' notice.
-TEST_F(PopupManager, ACallAbandonedDuringAnotherLeavesTheNextCallAnnounced) {
+// During a connected call a second call rings and is abandoned: it is in the call log and on
+// the missed calls' notice, and PQ71 hears the operator's call is still connected. Once the
+// first call has ended, a third call rings: PQ71 is told it rings, the other stations hear it,
+// and, missed, it is in the call log and on the notice, which counts two.
+TEST_F(PopupManager, ACallAbandonedDuringAnotherIsLoggedAndTheNextCallAnnounced) {
     chiamaIlTelefono("202", 6);
     ASSERT_TRUE(attendi([&] { return codici().contains(QStringLiteral("256")); }))
         << codici().join(u',').toStdString();
@@ -177,14 +178,23 @@ TEST_F(PopupManager, ACallAbandonedDuringAnotherLeavesTheNextCallAnnounced) {
     chiamaIlTelefono("203", 5, 1000);
     ASSERT_TRUE(attendi([&] { return popupMostra("Chiamata in entrata", "203"); })) << popupTesto();
     EXPECT_TRUE(attendi([&] { return p->presenze(QStringLiteral("ring in 203")) == 1; }));
-    // Abandoned: its pop-up goes with it, while the first call goes on.
-    EXPECT_TRUE(attendi([&] { return popup() == nullptr; })) << popupTesto();
-    EXPECT_EQ(p->stato().PostiAnswer.aperti(), 0);
+    // Abandoned: its pop-up goes, the notice counts it, the call log has it, while the first
+    // call goes on.
+    EXPECT_TRUE(attendi([&] { return popupMostra("chiamate perse", "1 (203 <unknown>)"); }))
+        << popupTesto();
+    EXPECT_TRUE(attendi([&] {
+        return chiamate().contains(QStringLiteral(",203,non risposto,Rx,"));
+    })) << chiamate().toStdString();
+    EXPECT_TRUE(attendi([&] {
+        return codici() == QStringList{"2", "256", "2", "256"};
+    })) << codici().join(u',').toStdString();
 
     // The first call ends.
     ASSERT_TRUE(attendi([&] { return codici().endsWith(QStringLiteral("1")); }, 15000))
         << codici().join(u',').toStdString();
     ASSERT_TRUE(attendi([&] { return ilTelefonoELibero(); }));
+    EXPECT_TRUE(attendi([&] { return chiamate().contains(QStringLiteral(",202,Ok,Rx,")); }))
+        << chiamate().toStdString();
     const qsizetype avvisiPrima = codici().size();
 
     chiamaIlTelefono("204", 5, 1000);
@@ -192,7 +202,7 @@ TEST_F(PopupManager, ACallAbandonedDuringAnotherLeavesTheNextCallAnnounced) {
     EXPECT_TRUE(attendi([&] { return codici().mid(avvisiPrima).contains(QStringLiteral("2")); }))
         << codici().join(u',').toStdString();
     EXPECT_TRUE(attendi([&] { return p->presenze(QStringLiteral("ring in 204")) == 1; }));
-    ASSERT_TRUE(attendi([&] { return popupMostra("chiamate perse", "1 (204 <unknown>)"); }))
+    ASSERT_TRUE(attendi([&] { return popupMostra("chiamate perse", "2 (204 <unknown>)"); }))
         << popupTesto();
     EXPECT_EQ(codici().mid(avvisiPrima), (QStringList{"2", "1"}));
     EXPECT_TRUE(attendi([&] {
