@@ -463,4 +463,48 @@ TEST(ProgrammaMessaggi, AColleaguesCallerIdentificationCompletesTheRingingCallsP
     EXPECT_TRUE(d.esci());
 }
 
+// Automatic routing, the main use of a caller identification: 203 recognises the caller and
+// tells every station before its routing sends the call to 204, where nothing rings yet. 204
+// keeps the identification for the caller's call; when the call rings there, PQ71 beside 204
+// opens the case 203 found, byte for byte.
+TEST(ProgrammaMessaggi, ARoutedCallersCaseReachesThePq71OfTheStationTheCallGoesTo) {
+    DueStazioni st;
+    ASSERT_NO_FATAL_FAILURE(st.prepara());
+    auto [ascolto, pq71c, pq71d, c, d] = st.parti();
+    c.avvia(QStringLiteral("USER:C56|Operatore Tre"), pq71c.s.localPort(),
+            QStringLiteral("offscreen"));
+    d.avvia(QStringLiteral("USER:D78|Operatore Quattro"), pq71d.s.localPort(),
+            QStringLiteral("offscreen"));
+    ASSERT_TRUE(c.p.waitForStarted(5000));
+    ASSERT_TRUE(d.p.waitForStarted(5000));
+    ASSERT_EQ(c.leggiFino(QStringLiteral("PRONTO"), 30000), QStringList());
+    ASSERT_EQ(d.leggiFino(QStringLiteral("PRONTO"), 30000), QStringList());
+    ASSERT_FALSE(ascolto.attendiCon("|C56 Operatore Tre|login|").isEmpty());
+    ASSERT_FALSE(ascolto.attendiCon("|D78 Operatore Quattro|login|").isEmpty());
+
+    // The caller rings on 203, which finds the case and tells every station.
+    EXPECT_EQ(c.ordina(QStringLiteral("squilla 0612345678")), QStringList());
+    const QByteArray clid = ascolto.attendi("CLID:");
+    EXPECT_TRUE(clid.startsWith("CLID:*|203|Operatore Tre|0612345678-[AG1] ACME S.p.A.-K=5001||"))
+        << clid.constData();
+    // 204, with no call, takes it for the caller's call.
+    const QString mostrato = QStringLiteral("ETICHETTA CLID=") + QString::fromLatin1(clid.mid(5));
+    QStringList etichetta;
+    QElapsedTimer t;
+    t.start();
+    do
+        etichetta = d.ordina(QStringLiteral("etichetta 0"));
+    while (etichetta != QStringList{mostrato} && t.elapsed() < 5000);
+    ASSERT_EQ(etichetta, QStringList{mostrato});
+    EXPECT_EQ(c.ordina(QStringLiteral("libera")), QStringList());
+
+    // The routed call rings on 204: its PQ71 opens the case, and hears no number first.
+    EXPECT_EQ(d.ordina(QStringLiteral("squilla 0612345678")), QStringList());
+    EXPECT_EQ(pq71d.attendi("INBO:"), "INBO:K=5001\r\n");
+    EXPECT_EQ(d.ordina(QStringLiteral("libera")), QStringList());
+
+    EXPECT_TRUE(c.esci());
+    EXPECT_TRUE(d.esci());
+}
+
 } // namespace
