@@ -8,10 +8,12 @@
 #include "integration/ManagerPbx.h"
 #include "integration/PbxReale.h"
 #include "phone/StatoTelefono.h"
+#include "support/Pq71Listener.h"
 #include "ui/Frm_Answer.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QHostAddress>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
@@ -208,6 +210,54 @@ TEST_F(PopupManager, ACallAbandonedDuringAnotherIsLoggedAndTheNextCallAnnounced)
     EXPECT_TRUE(attendi([&] {
         return chiamate().contains(QStringLiteral(",204,non risposto,Rx,"));
     })) << chiamate().toStdString();
+}
+
+// A colleague parked a call from 202 in slot 701 and tells this operator with a park notice,
+// from another host. At the desk phone the accept picture has the PBX ring the phone and connect
+// it to the slot: the parked call is the operator's, and the colleague hears ACKM once the PBX
+// accepted it.
+TEST_F(PopupManager, AParkNoticeAcceptedAtTheDeskPhoneTakesTheParkedCall) {
+    auto parcheggiate = [&] { return pbx->cli(QStringLiteral("show parkedcalls")); };
+    ami.scrivi("Action: Originate\r\nChannel: IAX2/202\r\nApplication: Park\r\n"
+               "CallerID: \"Centro\" <5551234>\r\nAsync: true\r\nActionID: p\r\n\r\n");
+    ASSERT_TRUE(attendi([&] { return parcheggiate().contains(QStringLiteral("701")); }))
+        << parcheggiate().toStdString();
+
+    const qsizetype prima = p->broadcast().size();
+    ASSERT_TRUE(Pq71Listener::send("MESS:201|202|Operatore Due|Chiamata in PARK su 701|701|"
+                                   "4325057|5551234|Centro",
+                                   QHostAddress(QStringLiteral("127.0.0.2")),
+                                   QHostAddress::LocalHost, p->stato().PortaComandi));
+    Frm_Answer* avviso = nullptr;
+    ASSERT_TRUE(attendi([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<Frm_Answer*>(w);
+                f && f->isVisible() && f->lblOfferta && f->lblOfferta->isVisible())
+                avviso = f;
+        return avviso != nullptr;
+    }));
+    EXPECT_EQ(avviso->lblOfferta->text(),
+              QStringLiteral("Chiamata parcheggiata per te: ✔ chiama 701"));
+    QTest::mouseClick(avviso->Image1[0], Qt::LeftButton);
+
+    // The desk phone has the parked call; the colleague is answered ACKM, once.
+    EXPECT_TRUE(attendi([&] { return !parcheggiate().contains(QStringLiteral("701")); }, 15000))
+        << parcheggiate().toStdString();
+    EXPECT_TRUE(attendi([&] {
+        const QString c = pbx->cli(QStringLiteral("core show channels"));
+        return c.contains(QStringLiteral("IAX2/201")) && c.contains(QStringLiteral("IAX2/202"));
+    })) << pbx->cli(QStringLiteral("core show channels")).toStdString();
+    QStringList risposte;
+    EXPECT_TRUE(attendi(
+        [&] {
+            risposte.clear();
+            for (const QString& b : p->broadcast().mid(prima))
+                if (b.startsWith(QStringLiteral("ACKM:")) || b.startsWith(QStringLiteral("NACK:")))
+                    risposte << b;
+            return !risposte.isEmpty();
+        },
+        15000));
+    EXPECT_EQ(risposte, QStringList{QStringLiteral("ACKM:4325057|201|Operatore Uno")});
 }
 
 } // namespace
