@@ -431,30 +431,31 @@ void RicercaChiamante::AddCacheZazevi(const QString& Numero, const QString& Nome
     // A number without value would end every later search at its slot.
     if (Conv::numericValue(Numero) == 0)
         return;
-    const qint64 scadenza = validitaMs > 0 ? s_.clock->monotonicMs() + validitaMs : 0;
-    // A number already there keeps its slot; a waiting identification of it is renewed.
+    const qint64 ora = s_.clock->monotonicMs();
+    // Slot i takes the identification; a renewal of a waiting one is not traced again.
+    auto carica = [&](int i, bool traccia) {
+        cache_[static_cast<std::size_t>(i)] = {Numero, Nome, QString::number(k),
+                                               validitaMs > 0 ? ora + validitaMs : 0};
+        if (traccia)
+            minimess(QStringLiteral("Carico in cache ") + QString::number(i) + QLatin1Char(' ') +
+                     Numero + QLatin1Char(' ') + Nome + QLatin1Char(' ') + QString::number(k));
+    };
+    // A number already there keeps its slot: a lapsed identification of it is replaced, a
+    // waiting one renewed, a kept one stays.
     const double valore = Conv::numericValue(Numero);
     for (int i = 1; i <= SlotCache; ++i) {
-        Slot& slot = cache_[static_cast<std::size_t>(i)];
+        const Slot& slot = cache_[static_cast<std::size_t>(i)];
         const double v = Conv::numericValue(slot.numero);
         if (v == 0)
             break;
-        if (v == valore) {
-            if (slot.scadenzaMs > 0 && s_.clock->monotonicMs() >= slot.scadenzaMs) {
-                slot = {Numero, Nome, QString::number(k), scadenza};
-                minimess(QStringLiteral("Carico in cache ") + QString::number(i) +
-                         QLatin1Char(' ') + Numero + QLatin1Char(' ') + Nome + QLatin1Char(' ') +
-                         QString::number(k));
-            } else if (slot.scadenzaMs > 0) {
-                slot = {Numero, Nome, QString::number(k), scadenza};
-            }
-            return;
-        }
+        if (v != valore)
+            continue;
+        if (slot.scadenzaMs > 0)
+            carica(i, ora >= slot.scadenzaMs);
+        return;
     }
     indiceCache_ = indiceCache_ >= SlotCache ? 1 : indiceCache_ + 1;
-    cache_[static_cast<std::size_t>(indiceCache_)] = {Numero, Nome, QString::number(k), scadenza};
-    minimess(QStringLiteral("Carico in cache ") + QString::number(indiceCache_) + QLatin1Char(' ') +
-             Numero + QLatin1Char(' ') + Nome + QLatin1Char(' ') + QString::number(k));
+    carica(indiceCache_, true);
 }
 
 RicercaChiamante::DatiClid RicercaChiamante::SmistaTestoClid(const QString& testo) {

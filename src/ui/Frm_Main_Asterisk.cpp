@@ -488,15 +488,11 @@ void Frm_Main_Asterisk::mostraTile() {
     if (user_Monitor->text() != testo)
         user_Monitor->setText(testo);
     const bool fuori = tileLogin_ == QLatin1String("LOGGED_OUT");
-    if (!tileStileFatto_ || tileFuori_ != fuori) {
-        tileStileFatto_ = true;
-        tileFuori_ = fuori;
-        user_Monitor->setStyleSheet(fuori
-                                        ? QStringLiteral("background: rgb(200,200,200); "
-                                                         "color: rgb(110,110,110); font-size: 9px;")
-                                        : QStringLiteral("background: rgb(200,230,200); "
-                                                         "font-size: 9px;"));
-    }
+    const QString stile = fuori ? QStringLiteral("background: rgb(200,200,200); "
+                                                 "color: rgb(110,110,110); font-size: 9px;")
+                                : QStringLiteral("background: rgb(200,230,200); font-size: 9px;");
+    if (user_Monitor->styleSheet() != stile)
+        user_Monitor->setStyleSheet(stile);
     QString suggerito = tileStato_;
     if (!tileLogin_.isEmpty())
         suggerito += (suggerito.isEmpty() ? QString() : QStringLiteral("\n")) + tileLogin_;

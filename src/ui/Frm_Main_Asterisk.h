@@ -274,9 +274,7 @@ private:
     QString tileId_;
     QString tileStato_;
     QString tileLogin_;
-    // What the tile shows last: its style, its tooltip's text.
-    bool tileStileFatto_ = false;
-    bool tileFuori_ = false;
+    // The text of the tile's tooltip as last set.
     QString tileSuggerito_;
     void mostraTile();
 };

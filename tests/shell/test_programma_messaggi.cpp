@@ -217,6 +217,16 @@ struct DueStazioni {
         ASSERT_TRUE(d.prepara(dir.path(), QStringLiteral("204"), sito, dati));
     }
     auto parti() { return std::tie(ascolto, pq71c, pq71d, c, d); }
+    // Starts 203 and 204 (204 on `piattaformaD`) and waits until both are ready.
+    void avvia(const QString& rigaC, const QString& rigaD,
+               const QString& piattaformaD = QStringLiteral("offscreen")) {
+        c.avvia(rigaC, pq71c.s.localPort(), QStringLiteral("offscreen"));
+        d.avvia(rigaD, pq71d.s.localPort(), piattaformaD);
+        ASSERT_TRUE(c.p.waitForStarted(5000));
+        ASSERT_TRUE(d.p.waitForStarted(5000));
+        ASSERT_EQ(c.leggiFino(QStringLiteral("PRONTO"), 30000), QStringList());
+        ASSERT_EQ(d.leggiFino(QStringLiteral("PRONTO"), 30000), QStringList());
+    }
 };
 
 TEST(ProgrammaMessaggi, TwoProcessesExchangeAMessageAParkNoticeAndItsAnswers) {
@@ -321,13 +331,8 @@ TEST(ProgrammaMessaggi, AStationWithoutANameSaysWhoItIsAndNamesTheCallersItIdent
     DueStazioni st;
     ASSERT_NO_FATAL_FAILURE(st.prepara());
     auto [ascolto, pq71, pq71D, c, d] = st.parti();
-    c.avvia(QStringLiteral("USER:C56|"), pq71.s.localPort(), QStringLiteral("offscreen"));
-    d.avvia(QStringLiteral("USER:D78|Operatore Quattro"), pq71D.s.localPort(),
-            QStringLiteral("offscreen"));
-    ASSERT_TRUE(c.p.waitForStarted(5000));
-    ASSERT_TRUE(d.p.waitForStarted(5000));
-    ASSERT_EQ(c.leggiFino(QStringLiteral("PRONTO"), 30000), QStringList());
-    ASSERT_EQ(d.leggiFino(QStringLiteral("PRONTO"), 30000), QStringList());
+    ASSERT_NO_FATAL_FAILURE(
+        st.avvia(QStringLiteral("USER:C56|"), QStringLiteral("USER:D78|Operatore Quattro")));
 
     const QByteArray nome = "IP=" + PresenzaOperatore::indirizzoPostazione().toLatin1() +
                             " PC=" + PresenzaOperatore::nomeHostPostazione().toLatin1();
@@ -407,14 +412,9 @@ TEST(ProgrammaMessaggi, AColleaguesCallerIdentificationCompletesTheRingingCallsP
     DueStazioni st;
     ASSERT_NO_FATAL_FAILURE(st.prepara());
     auto [ascolto, pq71c, pq71d, c, d] = st.parti();
-    c.avvia(QStringLiteral("USER:C56|Operatore Tre"), pq71c.s.localPort(),
-            QStringLiteral("offscreen"));
-    d.avvia(QStringLiteral("USER:D78|Operatore Quattro"), pq71d.s.localPort(),
-            schermo ? QStringLiteral("xcb") : QStringLiteral("offscreen"));
-    ASSERT_TRUE(c.p.waitForStarted(5000));
-    ASSERT_TRUE(d.p.waitForStarted(5000));
-    ASSERT_EQ(c.leggiFino(QStringLiteral("PRONTO"), 30000), QStringList());
-    ASSERT_EQ(d.leggiFino(QStringLiteral("PRONTO"), 30000), QStringList());
+    ASSERT_NO_FATAL_FAILURE(st.avvia(
+        QStringLiteral("USER:C56|Operatore Tre"), QStringLiteral("USER:D78|Operatore Quattro"),
+        schermo ? QStringLiteral("xcb") : QStringLiteral("offscreen")));
     // Each station knows the other from its presence line.
     ASSERT_FALSE(ascolto.attendiCon("|C56 Operatore Tre|login|").isEmpty());
     ASSERT_FALSE(ascolto.attendiCon("|D78 Operatore Quattro|login|").isEmpty());
@@ -471,14 +471,8 @@ TEST(ProgrammaMessaggi, ARoutedCallersCaseReachesThePq71OfTheStationTheCallGoesT
     DueStazioni st;
     ASSERT_NO_FATAL_FAILURE(st.prepara());
     auto [ascolto, pq71c, pq71d, c, d] = st.parti();
-    c.avvia(QStringLiteral("USER:C56|Operatore Tre"), pq71c.s.localPort(),
-            QStringLiteral("offscreen"));
-    d.avvia(QStringLiteral("USER:D78|Operatore Quattro"), pq71d.s.localPort(),
-            QStringLiteral("offscreen"));
-    ASSERT_TRUE(c.p.waitForStarted(5000));
-    ASSERT_TRUE(d.p.waitForStarted(5000));
-    ASSERT_EQ(c.leggiFino(QStringLiteral("PRONTO"), 30000), QStringList());
-    ASSERT_EQ(d.leggiFino(QStringLiteral("PRONTO"), 30000), QStringList());
+    ASSERT_NO_FATAL_FAILURE(st.avvia(QStringLiteral("USER:C56|Operatore Tre"),
+                                     QStringLiteral("USER:D78|Operatore Quattro")));
     ASSERT_FALSE(ascolto.attendiCon("|C56 Operatore Tre|login|").isEmpty());
     ASSERT_FALSE(ascolto.attendiCon("|D78 Operatore Quattro|login|").isEmpty());
 
