@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The program in softphone mode under a virtual X display, its phone window in the states of a
-# call (ringing, connected, on hold, muted, voicemail waiting, the list window under the
-# phone), one screenshot each, for reviewers. Usage: screenshot-stati-telefono.sh <build dir>
-# <output folder>
+# call (ringing, connected, on hold, muted, the transfer prompt, voicemail waiting, the list
+# window under the phone), one screenshot each, for reviewers.
+# Usage: screenshot-stati-telefono.sh <build dir> <output folder>
 set -euo pipefail
 build=${1:-build}
 out=${2:-$build/artifacts/telefono-stati}

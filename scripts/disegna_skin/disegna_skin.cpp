@@ -139,7 +139,7 @@ int main(int argc, char** argv) {
                    QStringLiteral("Brevoxtel"));
         p.setPen(QPen(corpo.darker(160), 2));
         p.setBrush(lcd);
-        p.drawRoundedRect(QRectF(12, 32, W - 24, 92), 8, 8);
+        p.drawRoundedRect(QRectF(12, 32, W - 24, 96), 8, 8);
         p.setPen(QPen(corpo.lighter(130), 1));
         p.drawLine(18, 272, W - 18, 272);
         p.drawLine(18, 440, W - 18, 440);
@@ -156,12 +156,12 @@ int main(int argc, char** argv) {
     }
 
     chiave("nomeskin", "Orvalis");
-    chiave("versione", "2");
+    chiave("versione", "3");
     chiave("background", "sfondo.png");
     chiave("doregion", "1");
     chiave("width", QString::number(W));
     chiave("height", QString::number(H));
-    chiave("LabelAggiuntive", "2");
+    chiave("LabelAggiuntive", "3");
     chiave("NumLines", "6");
     for (const char* f :
          {"TastoRedial", "TastoFlash", "TastoPopUpMenu", "TastoMinimize", "TastoNascondi",
@@ -282,12 +282,14 @@ int main(int argc, char** argv) {
         if (grassetto)
             chiave(c + ".fontbold", "1");
     };
-    etichetta("dispNum", QRect(20, 38, 220, 26), 14, true);
-    etichetta("dispMex", QRect(20, 64, 220, 16), 8, false);
-    // Labels 1 and 2 start as a column under label 0 as designed; the skin places them.
-    etichetta("LabelAggiuntiva(0)", QRect(20, 80, 220, 14), 7, false);
-    etichetta("LabelAggiuntiva(1)", QRect(20, 94, 220, 14), 7, false);
-    etichetta("LabelAggiuntiva(2)", QRect(20, 108, 220, 14), 7, false);
+    etichetta("dispNum", QRect(20, 36, 220, 26), 14, true);
+    etichetta("dispMex", QRect(20, 62, 220, 14), 8, false);
+    // Four extra labels, so that the prompts and the caller on label 1 and the call's clock on
+    // the last two each have a line of their own. The loader stacks labels 1 to 3 under label 0;
+    // the skin places each.
+    for (int n = 0; n < 4; ++n)
+        etichetta(QStringLiteral("LabelAggiuntiva(%1)").arg(n), QRect(20, 76 + n * 12, 220, 12), 7,
+                  false);
     // Input and output meters with the microphone and speaker sliders under them.
     auto barra = [&](const QString& c, QRect g) {
         posiziona(c, g.left(), g.top());

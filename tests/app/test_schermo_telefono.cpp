@@ -3,6 +3,8 @@
 #include "app/MessaggiApp.h"
 #include "app/ProgrammaTelefono.h"
 #include "phone/Saldo.h"
+#include "phone/ToniTelefono.h"
+#include "support/OrologioSpostabile.h"
 #include "support/TestDatabase.h"
 #include "ui/Frm_Answer.h"
 #include "ui/Frm_Config_IAX.h"
@@ -22,6 +24,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -30,6 +33,8 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -356,4 +361,69 @@ TEST(SchermoTelefono, TheReadyScreenCountsTheOperatorsAndShowsTheBudget) {
         return tel->testoEtichetta(2).endsWith(atteso);
     })) << tel->testoEtichetta(2).toStdString()
         << " / " << atteso.toStdString();
+}
+
+// During a call the call's clock writes the answer time and the running duration every second.
+// What the hold and transfer keys ask or tell on the line under the status stays there while
+// the clock ticks, until the next key.
+TEST(SchermoTelefono, TheKeysPromptsStayWhileTheCallClockTicks) {
+    auto orologio = std::make_shared<OrologioSpostabile>();
+    ProgrammaTelefono::Opzioni o;
+    o.orologio = orologio;
+    ProgrammaTelefono p(o);
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    // The clock ticks often; the program's time moves a second on for each tick the test
+    // waits for.
+    ToniTelefono& toni = *p.programma().telefono().toni();
+    ToniTelefono::Intervalli iv = toni.intervalli();
+    iv.durata = 20;
+    toni.setIntervalli(iv);
+    Frm_Solo_Telefono* tel = p.telefono();
+    const int n = tel->skin().NumLabelAggiuntive;
+    ASSERT_GE(n, 2);
+
+    p.daPq71("DIAL:600\r\n");
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return p.aPq71("STAT:256").size() == 1; }));
+    const QString risposta =
+        p.stato().Linee[1].OraRispostaData.toString(QStringLiteral("hh:mm:ss")) + u' ';
+    const QRegularExpression durata(
+        QStringLiteral("^(\\d\\d:\\d\\d:\\d\\d)      iax\\[\\d+\\] st\\(\\d+\\)$"));
+    const auto orologioMostrato = [&] { return durata.match(tel->testoEtichetta(n)).captured(1); };
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return !orologioMostrato().isEmpty(); }))
+        << tel->testoEtichetta(n).toStdString();
+    // Three ticks: each shows a later duration than the one read before it.
+    const auto treScatti = [&] {
+        for (int i = 0; i < 3; ++i) {
+            const QString prima = orologioMostrato();
+            orologio->avanza(1000);
+            if (!ProgrammaTelefono::attendi([&] {
+                    const QString ora = orologioMostrato();
+                    return !ora.isEmpty() && ora != prima;
+                }))
+                return false;
+        }
+        return true;
+    };
+
+    struct Caso {
+        const char* tasto;
+        const char* testo;
+    };
+    for (const Caso& c : {Caso{"tog_hold", "Linea 1 in attesa"}, Caso{"tog_hold", "In linea"},
+                          Caso{"tog_xfer", "Interno x Trasfer [XFER/INVIO]"}}) {
+        SCOPED_TRACE(c.testo);
+        TastoSkin* tasto = p.tasto(QLatin1String(c.tasto));
+        ASSERT_NE(tasto, nullptr);
+        QTest::mouseClick(tasto, Qt::LeftButton, {}, tasto->rect().center());
+        EXPECT_EQ(tel->testoEtichetta(1).toStdString(), c.testo);
+        ASSERT_TRUE(treScatti()) << tel->testoEtichetta(n).toStdString();
+        EXPECT_EQ(tel->testoEtichetta(1).toStdString(), c.testo);
+        EXPECT_EQ(tel->testoEtichetta(n - 1).toStdString(), risposta.toStdString());
+    }
+    // The transfer key again with no number: the transfer is called off, and says so there.
+    TastoSkin* xfer = p.tasto(QStringLiteral("tog_xfer"));
+    QTest::mouseClick(xfer, Qt::LeftButton, {}, xfer->rect().center());
+    EXPECT_EQ(tel->testoEtichetta(1).toStdString(), "Trasferimento annullato");
+    ASSERT_TRUE(treScatti()) << tel->testoEtichetta(n).toStdString();
+    EXPECT_EQ(tel->testoEtichetta(1).toStdString(), "Trasferimento annullato");
 }

@@ -730,6 +730,18 @@ TEST(TelefonoProgramma, ScreenshotsOfTheCallStates) {
     EXPECT_TRUE(ProgrammaTelefono::attendi([&] { return tel->microfonoMuto(); }));
     foto("muto.png");
     QTest::mouseClick(tel->tasto(muto), Qt::LeftButton, {}, QPoint(6, 6));
+    // The transfer key's prompt, with the call's clock gone on ticking beside it.
+    const int xfer = p.indice(QStringLiteral("tog_xfer"));
+    ASSERT_GT(xfer, 0);
+    QTest::mouseClick(tel->tasto(xfer), Qt::LeftButton, {}, QPoint(6, 6));
+    const int n = tel->skin().NumLabelAggiuntive;
+    for (int scatto = 0; scatto < 2; ++scatto) {
+        const QString prima = tel->testoEtichetta(n);
+        EXPECT_TRUE(ProgrammaTelefono::attendi([&] { return tel->testoEtichetta(n) != prima; }));
+    }
+    EXPECT_EQ(tel->testoEtichetta(1), QStringLiteral("Interno x Trasfer [XFER/INVIO]"));
+    foto("trasferimento.png");
+    QTest::mouseClick(tel->tasto(xfer), Qt::LeftButton, {}, QPoint(6, 6));
     p.motore()->emitCallState(0, 0);
     p.motore()->emitMessageWaiting(QStringLiteral("201@default"), 3);
     ASSERT_TRUE(ProgrammaTelefono::attendi(

@@ -175,16 +175,21 @@ protected:
         ASSERT_GE(i, 0) << tag.toStdString();
         premi(i);
     }
-    // A click on the key of this tag, and what the displays show as the click has been taken
-    // (before the call clock's next tick writes its labels again).
+    // A click on the key of this tag, and what the displays show seconds later, once the call's
+    // clock has written its lines three more times.
     QString premiELeggi(const QString& tag) {
         TastoSkin* t = p->telefono()->tasto(p->indice(tag));
         if (!t || !t->isVisible())
             return QStringLiteral("no visible key ") + tag;
         QTest::mouseClick(t, Qt::LeftButton, {}, t->rect().center());
-        const QString visto = schermo();
-        pompa(20);
-        return visto;
+        Frm_Solo_Telefono* tel = p->telefono();
+        const std::int32_t n = tel->skin().NumLabelAggiuntive;
+        for (int scatto = 0; scatto < 3; ++scatto) {
+            const QString prima = tel->testoEtichetta(n);
+            if (!attendi([&] { return tel->testoEtichetta(n) != prima; }))
+                return QStringLiteral("the call's clock stopped: ") + schermo();
+        }
+        return schermo();
     }
     // Digits on the keypad (keys 0 to 9).
     void componi(const QString& cifre) {
