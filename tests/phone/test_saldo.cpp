@@ -197,13 +197,23 @@ TEST(LimitiTelefonici, EveryAmountIsSavedInTheFormAChargeWrites) {
     EXPECT_EQ(griglia->item(0, 1)->text(), "60,5");
     EXPECT_EQ(griglia->item(2, 2)->text(), "0,25");
 
+    // B7's row emptied: the file and the grid close up, each operator beside its own amounts.
+    griglia->item(1, 0)->setText("");
+    QTest::mouseClick(controllo<QPushButton>(editor, "cmdSalva"), Qt::LeftButton);
+    const auto riga = [&](int r) {
+        return QStringList{griglia->item(r, 0)->text(), griglia->item(r, 1)->text(),
+                           griglia->item(r, 2)->text()};
+    };
+    EXPECT_EQ(riga(1), (QStringList{"C3", "50", "0,25"}));
+    EXPECT_EQ(griglia->item(2, 0), nullptr);
+
     // A charge beside them keeps the one form.
     ListaCoda coda;
     Saldo saldo(tmp.state(), coda);
     saldo.AddebitaChiamata("A12", cur("0.93"), 60, "0612345678");
     ASSERT_TRUE(QTest::qWaitFor([&] { return saldo.addebitiInSospeso() == 0; }, 2000));
-    EXPECT_EQ(LeggiIni(path, "A12", "Consumo", ""), "1");
-    EXPECT_FALSE(tmp.read(kFile).contains('.'));
+    EXPECT_EQ(tmp.read(kFile).toStdString(),
+              "[A12]\r\nLimite=60,5\r\nConsumo=1\r\n[C3]\r\nLimite=50\r\nConsumo=0,25\r\n");
 }
 
 } // namespace
