@@ -1,5 +1,6 @@
 #include "phone/LimitiTelefonici.h"
 
+#include "phone/Saldo.h"
 #include "shell/Cp1252.h"
 #include "shell/IniFile.h"
 
@@ -33,6 +34,11 @@ QList<RigaLimiti> leggi(const QByteArray& file) {
     return righe;
 }
 
+QString importo(const QString& testo) {
+    const QString t = testo.trimmed();
+    return t.isEmpty() ? t : Saldo::testoImporto(Saldo::leggiImporto(t));
+}
+
 QByteArray scrivi(const QList<RigaLimiti>& righe) {
     QByteArray out;
     for (const RigaLimiti& r : righe) {
@@ -45,8 +51,8 @@ QByteArray scrivi(const QList<RigaLimiti>& righe) {
             return Cp1252::encode(v.trimmed());
         };
         out += "[" + clean(op) + "]\r\n";
-        out += "Limite=" + clean(r.limite) + "\r\n";
-        out += "Consumo=" + clean(r.consumo) + "\r\n";
+        out += "Limite=" + clean(importo(r.limite)) + "\r\n";
+        out += "Consumo=" + clean(importo(r.consumo)) + "\r\n";
     }
     return out;
 }

@@ -18,8 +18,12 @@ namespace LimitiTelefonici {
 // without '=' are skipped.
 QList<RigaLimiti> leggi(const QByteArray& file);
 
+// An amount as the budget file holds it, whichever separator it was typed with: the form a
+// charge writes ("12,35"); an empty text stays empty (no amount, read as 0).
+QString importo(const QString& testo);
+
 // The whole budget file for the rows: "[code]", "Limite=...", "Consumo=..." per row with an
-// operator, CR LF line ends, no blank lines.
+// operator, the amounts as importo() gives them, CR LF line ends, no blank lines.
 QByteArray scrivi(const QList<RigaLimiti>& righe);
 
 // The rows to save: where the editor left an operator's consumption as it was loaded, the

@@ -7,8 +7,17 @@ CampiSequenziali::CampiSequenziali(const QByteArray& contenuto)
 
 std::optional<QString> CampiSequenziali::prossimo() {
     const qsizetype n = testo_.size();
+    riga_.reset();
     if (pos_ >= n)
         return std::nullopt;
+    const qsizetype inizio = pos_;
+    const bool aCapo = inizio == 0 || testo_[inizio - 1] == QLatin1Char('\n') ||
+                       testo_[inizio - 1] == QLatin1Char('\r');
+    // The value's own line: from its start to the line end that follows it.
+    auto tieniRiga = [&](qsizetype fine) {
+        if (aCapo && (fine >= n || testo_[fine] != QLatin1Char(',')))
+            riga_ = testo_.mid(inizio, fine - inizio);
+    };
     while (pos_ < n && (testo_[pos_] == QLatin1Char(' ') || testo_[pos_] == QLatin1Char('\t')))
         ++pos_;
     auto fineRiga = [&](qsizetype p) {
@@ -30,6 +39,7 @@ std::optional<QString> CampiSequenziali::prossimo() {
         while (p < n && testo_[p] != QLatin1Char(',') && testo_[p] != QLatin1Char('\r') &&
                testo_[p] != QLatin1Char('\n'))
             ++p;
+        tieniRiga(p);
         pos_ = fineRiga(p);
         return valore;
     }
@@ -40,6 +50,7 @@ std::optional<QString> CampiSequenziali::prossimo() {
     valore = testo_.mid(pos_, p - pos_);
     while (valore.endsWith(QLatin1Char(' ')) || valore.endsWith(QLatin1Char('\t')))
         valore.chop(1);
+    tieniRiga(p);
     pos_ = fineRiga(p);
     return valore;
 }

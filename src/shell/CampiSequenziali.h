@@ -15,6 +15,10 @@ public:
 
     // The next value; nothing at the end of the file.
     std::optional<QString> prossimo();
+    // The text of the line the last value was read from (of its lines, for a quoted value that
+    // holds a line break), without the line end, when the value had it to itself: it began
+    // the line and no comma followed it. Nothing otherwise.
+    const std::optional<QString>& rigaDelValore() const { return riga_; }
 
     // A value written so that prossimo() gives it back unchanged where the format allows: wrapped
     // in double quotes when it holds a comma or a line break, begins with a quote or has blanks
@@ -25,4 +29,5 @@ public:
 private:
     QString testo_;
     qsizetype pos_ = 0;
+    std::optional<QString> riga_;
 };

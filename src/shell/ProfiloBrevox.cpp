@@ -20,6 +20,36 @@ bool spuntaSalvoFalso(const QString& v) {
     return !(b && !*b);
 }
 
+// Whether the value read from line `i` (counted from 0) reads as `nuovo`, the value of the line
+// about to be written: the same text, and for the port and the switches the same setting.
+bool stessoValore(std::size_t i, const QString& letto, const QString& nuovo) {
+    switch (i) {
+    case 1: {
+        if (letto.isEmpty() || nuovo.isEmpty())
+            return letto.isEmpty() && nuovo.isEmpty();
+        const auto a = Conv::toLong(letto);
+        const auto b = Conv::toLong(nuovo);
+        return a && b && *a == *b && *a > 0 && *a < 65536;
+    }
+    case 8:
+    case 9: {
+        const auto a = Conv::toLong(letto);
+        const auto b = Conv::toLong(nuovo);
+        return a && b && (*a != 0) == (*b != 0);
+    }
+    case 10:
+    case 11:
+        return spuntaSalvoFalso(letto) == spuntaSalvoFalso(nuovo);
+    default:
+        return letto == nuovo;
+    }
+}
+
+// The value a line written alone reads as.
+QString rilettura(const QString& riga) {
+    return CampiSequenziali(Cp1252::encode(riga)).prossimo().value_or(QString());
+}
+
 } // namespace
 
 ProfiloBrevox::ProfiloBrevox(AppState& state, ProtezioneSegreto& protezione)
@@ -32,6 +62,9 @@ bool ProfiloBrevox::LeggiProfilo() {
     bool segretoInChiaro = false;
     PannelloManager& p = state_.pannello;
     propri_ = {};
+    esiste_ = false;
+    valoriLetti_ = {};
+    righeLette_ = {};
     QFile f(FileProfilo);
     if (!f.exists() || !f.open(QIODevice::ReadOnly)) {
         state_.MnuPrimopiano = true;
@@ -40,10 +73,23 @@ bool ProfiloBrevox::LeggiProfilo() {
         CampiSequenziali campi(f.readAll());
         f.close();
         ok = true;
+        esiste_ = true;
+        // Each value is kept with the line it came from, so that an unchanged value is written
+        // back as it stood.
+        std::size_t letti = 0;
+        auto prossimo = [&]() -> std::optional<QString> {
+            const auto v = campi.prossimo();
+            if (v && letti < kRighe) {
+                valoriLetti_[letti] = *v;
+                righeLette_[letti] = campi.rigaDelValore();
+                ++letti;
+            }
+            return v;
+        };
         // A line the panel edits: the profile's own value is kept, and a value given takes
         // effect.
         auto proprio = [&](PannelloManager::RigaProfilo r, QString& target) {
-            const auto v = campi.prossimo();
+            const auto v = prossimo();
             if (!v) {
                 ok = false;
                 return;
@@ -55,7 +101,7 @@ bool ProfiloBrevox::LeggiProfilo() {
             }
         };
         auto numero = [&](auto apply) {
-            const auto v = campi.prossimo();
+            const auto v = prossimo();
             if (!v) {
                 ok = false;
                 return;
@@ -70,7 +116,7 @@ bool ProfiloBrevox::LeggiProfilo() {
             apply(*n);
         };
         auto spunta = [&](bool& target) {
-            const auto v = campi.prossimo();
+            const auto v = prossimo();
             if (!v) {
                 ok = false;
                 return;
@@ -81,7 +127,7 @@ bool ProfiloBrevox::LeggiProfilo() {
         proprio(PannelloManager::Server, p.wsRemoteHost);
         // A port that is no port (0, written by earlier versions for a port never given) gives
         // none: the main settings then give it.
-        if (const auto v = campi.prossimo(); !v) {
+        if (const auto v = prossimo(); !v) {
             ok = false;
         } else if (!v->isEmpty()) {
             if (const auto n = Conv::toLong(*v); !n) {
@@ -94,7 +140,7 @@ bool ProfiloBrevox::LeggiProfilo() {
         }
         proprio(PannelloManager::Login, p.TxtLogin);
         segretoIlleggibile_.clear();
-        if (const auto v = campi.prossimo(); !v) {
+        if (const auto v = prossimo(); !v) {
             ok = false;
         } else if (!v->isEmpty()) {
             segretoInChiaro = !ProtezioneSegreto::protetto(*v);
@@ -108,7 +154,7 @@ bool ProfiloBrevox::LeggiProfilo() {
                 qCWarning(lcProfilo) << "the manager secret of the profile cannot be opened";
             }
         }
-        if (const auto v = campi.prossimo(); !v)
+        if (const auto v = prossimo(); !v)
             ok = false;
         else if (!v->isEmpty() && p.TxtInterno.isEmpty())
             p.TxtInterno = *v;
@@ -119,7 +165,7 @@ bool ProfiloBrevox::LeggiProfilo() {
         numero([&](std::int32_t n) { p.chkPredictive = n != 0; });
         spunta(state_.MnuPrimopiano);
         spunta(state_.mnuVisibilesuAttivita);
-        if (const auto v = campi.prossimo(); v && !v->isEmpty())
+        if (const auto v = prossimo(); v && !v->isEmpty())
             state_.TxtCoda = *v;
     }
     if (GestPrimoPiano)
@@ -180,7 +226,7 @@ bool ProfiloBrevox::SalvaProfilo() {
     auto vero = [](bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); };
     // A port is written with a blank on either side; none given leaves the line empty.
     const QString porta = v(PannelloManager::Porta);
-    const QStringList righe = {
+    QStringList righe = {
         t(v(PannelloManager::Server)),
         porta.isEmpty() ? QString() : QLatin1Char(' ') + porta + QLatin1Char(' '),
         t(v(PannelloManager::Login)),
@@ -195,6 +241,18 @@ bool ProfiloBrevox::SalvaProfilo() {
         vero(state_.mnuVisibilesuAttivita),
         t(state_.TxtCoda),
     };
+    // What the file says already stays as it is written there.
+    std::array<QString, kRighe> valori;
+    for (std::size_t i = 0; i < kRighe; ++i) {
+        const qsizetype r = static_cast<qsizetype>(i);
+        valori[i] = rilettura(righe[r]);
+        if (righeLette_[i] && valoriLetti_[i] && stessoValore(i, *valoriLetti_[i], valori[i]))
+            righe[r] = *righeLette_[i];
+    }
+    // A profile of twelve lines gets the thirteenth only for a queue number.
+    const bool senzaCoda = esiste_ && !valoriLetti_[kRighe - 1] && valori[kRighe - 1].isEmpty();
+    if (senzaCoda)
+        righe.removeLast();
     QByteArray bytes;
     for (const QString& r : righe)
         bytes += Cp1252::encode(r) + "\r\n";
@@ -202,6 +260,14 @@ bool ProfiloBrevox::SalvaProfilo() {
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit()) {
         qCWarning(lcProfilo) << "profile not saved:" << FileProfilo << f.errorString();
         return false;
+    }
+    // The file now says what was written.
+    esiste_ = true;
+    for (std::size_t i = 0; i < kRighe; ++i) {
+        if (senzaCoda && i == kRighe - 1)
+            continue;
+        valoriLetti_[i] = valori[i];
+        righeLette_[i] = righe[static_cast<qsizetype>(i)];
     }
     return true;
 }

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <functional>
+#include <optional>
 
 class ProtezioneSegreto;
 
@@ -19,6 +20,9 @@ class ProtezioneSegreto;
 // the settings panel edits (1 to 4 and 6 to 8) are written with the value in force only when
 // the profile or the operator gave it; a value in force from the main settings file, the site
 // or a design default leaves the profile's own line as it was (empty when it had none).
+// A line whose value is the one read from it is written back as it stood, byte for byte
+// (its blanks, quotes and spelling of the switches kept); a file of twelve lines stays so
+// while there is no queue number to add.
 class ProfiloBrevox {
 public:
     ProfiloBrevox(AppState& state, ProtezioneSegreto& protezione);
@@ -48,4 +52,11 @@ private:
     QString segretoIlleggibile_;
     // The profile's own values of the panel's lines, as read (the secret in clear).
     std::array<QString, PannelloManager::NumRighe> propri_;
+
+    static constexpr std::size_t kRighe = 13;
+    // Whether the file was there when read (or has been written since).
+    bool esiste_ = false;
+    // Each value as read (nothing past the file's end) and the line it had to itself.
+    std::array<std::optional<QString>, kRighe> valoriLetti_;
+    std::array<std::optional<QString>, kRighe> righeLette_;
 };

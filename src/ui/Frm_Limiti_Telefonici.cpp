@@ -33,6 +33,8 @@ Frm_Limiti_Telefonici::Frm_Limiti_Telefonici(StatoTelefono& s, QWidget* parent)
     auto* buttons = new QHBoxLayout;
     cmdSalva = new QPushButton(QStringLiteral("Salva"), this);
     cmdChiudi = new QPushButton(QStringLiteral("Chiudi"), this);
+    cmdSalva->setObjectName(QStringLiteral("cmdSalva"));
+    cmdChiudi->setObjectName(QStringLiteral("cmdChiudi"));
     buttons->addWidget(cmdSalva);
     buttons->addWidget(cmdChiudi);
     layout->addLayout(buttons);
@@ -50,7 +52,11 @@ void Frm_Limiti_Telefonici::carica() {
         content = f.readAll();
     else
         lblEsito->setText(QStringLiteral("File dei limiti non trovato: ") + f.fileName());
-    caricate_ = LimitiTelefonici::leggi(content);
+    mostra(LimitiTelefonici::leggi(content));
+}
+
+void Frm_Limiti_Telefonici::mostra(const QList<RigaLimiti>& righe) {
+    caricate_ = righe;
     F1Book1->clearContents();
     for (int row = 0; row < caricate_.size() && row < kRighe; ++row) {
         const RigaLimiti& r = caricate_[row];
@@ -96,9 +102,12 @@ void Frm_Limiti_Telefonici::tentaSalvataggio() {
     riprova_.stop();
     const bool ok = esito == IniFile::Esito::Fatto;
     if (ok) {
-        caricate_ = scritte;
-        for (int row = 0; row < scritte.size() && row < kRighe; ++row)
-            F1Book1->setItem(row, 2, new QTableWidgetItem(scritte[row].consumo));
+        // The grid shows the file as it now stands: its rows in order, the amounts as written.
+        for (RigaLimiti& r : scritte) {
+            r.limite = LimitiTelefonici::importo(r.limite);
+            r.consumo = LimitiTelefonici::importo(r.consumo);
+        }
+        mostra(scritte);
         lblEsito->setText(QStringLiteral("Salvato"));
     } else {
         lblEsito->setText(QStringLiteral("Impossibile salvare il file dei limiti"));

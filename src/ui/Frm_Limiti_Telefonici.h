@@ -37,6 +37,8 @@ private:
     QLabel* lblEsito = nullptr;
 
     void tentaSalvataggio();
+    // Puts the rows in the grid from its first row on, as the ones loaded.
+    void mostra(const QList<RigaLimiti>& righe);
 
     StatoTelefono& s_;
     QList<RigaLimiti> caricate_;

@@ -10,8 +10,10 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <QNetworkDatagram>
 #include <QTest>
@@ -22,6 +24,23 @@ namespace {
 bool scrivi(const QString& file, const QByteArray& bytes) {
     QFile f(file);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// Copies the folder `da` with everything in it into `a`.
+bool copiaCartella(const QString& da, const QString& a) {
+    const QDir sorgente(da);
+    if (!sorgente.exists() || !QDir().mkpath(a))
+        return false;
+    QDirIterator it(da, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = it.next();
+        const QString dest = a + QLatin1Char('/') + sorgente.relativeFilePath(file);
+        if (!QDir().mkpath(QFileInfo(dest).absolutePath()) || !QFile::copy(file, dest))
+            return false;
+        QFile::setPermissions(dest, QFile::permissions(dest) | QFileDevice::WriteOwner);
+    }
+    return true;
 }
 
 // The action of this caption on the popup menu on screen (submenus included), or null.
@@ -72,6 +91,19 @@ ProgrammaTelefono::ProgrammaTelefono(Opzioni o) : o_(std::move(o)) {
     qputenv("BREVOXTEL_HOME", home_.toLocal8Bit());
     qputenv("BREVOXTEL_PQ71_PORT", QByteArray::number(pq71_.port()));
     qputenv("BREVOXTEL_PORT", QByteArray::number(porta_));
+    if (!o_.cartella.isEmpty()) {
+        if (!copiaCartella(o_.cartella, home_))
+            errore = QStringLiteral("folder not copied: ") + o_.cartella;
+    } else {
+        scriviFile();
+    }
+    stato_ = o_.orologio
+                 ? std::make_unique<StatoTelefono>(PathMapper::fromEnvironment(), o_.orologio)
+                 : std::make_unique<StatoTelefono>();
+    stato_->RigaComando = o_.rigaComando;
+}
+
+void ProgrammaTelefono::scriviFile() {
     scrivi(home_ + QStringLiteral("/Brevox.ini"),
            !o_.brevox.isEmpty() ? o_.brevox : profiloManager(5038));
     if (o_.asteriskIni) {
@@ -90,10 +122,6 @@ ProgrammaTelefono::ProgrammaTelefono(Opzioni o) : o_(std::move(o)) {
         scrivi(home_ + QStringLiteral("/pref_locali.ini"), o_.prefLocali);
     if (!o_.sito.isEmpty())
         scrivi(home_ + QStringLiteral("/site.ini"), o_.sito);
-    stato_ = o_.orologio
-                 ? std::make_unique<StatoTelefono>(PathMapper::fromEnvironment(), o_.orologio)
-                 : std::make_unique<StatoTelefono>();
-    stato_->RigaComando = o_.rigaComando;
 }
 
 ProgrammaTelefono::~ProgrammaTelefono() {
@@ -113,6 +141,8 @@ ProgrammaTelefono::~ProgrammaTelefono() {
 }
 
 bool ProgrammaTelefono::avvia() {
+    if (!errore.isEmpty())
+        return false;
     if (porta_ == 0) {
         errore = QStringLiteral("no IPv6 loopback address to stand for another station");
         return false;

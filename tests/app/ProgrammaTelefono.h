@@ -58,6 +58,9 @@ public:
         QString rigaComando = QStringLiteral("USER:A12|Operatore Uno*PQ71ADO");
         // The program's clock; empty: the system's.
         std::shared_ptr<const Clock> orologio;
+        // A program folder copied whole into the test's (a site's folder, as a technician
+        // copies it) in place of every file above; empty: the files above.
+        QString cartella;
     };
 
     explicit ProgrammaTelefono(Opzioni o);
@@ -104,6 +107,9 @@ public:
     static void pompa(int ms);
 
 private:
+    // Writes the program folder's files of the options.
+    void scriviFile();
+
     Opzioni o_;
     QTemporaryDir dir_;
     QString home_;

@@ -8,6 +8,7 @@
 #include "ui/Frm_Limiti_Telefonici.h"
 
 #include <QLockFile>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -154,6 +155,65 @@ TEST(LimitiTelefonici, EditorSaveKeepsChargesMadeWhileItWasOpen) {
     EXPECT_EQ(tmp.read(kFile),
               QByteArray("[A12]\r\nLimite=60\r\nConsumo=13\r\n[B7]\r\nLimite=10\r\nConsumo=0\r\n"
                          "[C3]\r\nLimite=\r\nConsumo=0,5\r\n"));
+}
+
+// A budget file holding amounts typed with either separator (a limit "5.00" beside a charged
+// "0,07"): the editor saves every amount in the one form a charge writes, and what it saved
+// reads back as the same amounts; an amount typed in the grid is saved the same way, and the
+// grid then shows the file as written.
+TEST(LimitiTelefonici, EveryAmountIsSavedInTheFormAChargeWrites) {
+    TempProgramFolder tmp;
+    tmp.write(kFile, "[A12]\r\nLimite=5.00\r\nConsumo=0,07\r\n[B7]\r\nLimite=12.345\r\n"
+                     "Consumo=\r\n[C3]\r\nLimite=50\r\nConsumo=1.5\r\n");
+    const QString path = Saldo::percorsoFile(tmp.state());
+    auto importi = [&] {
+        QStringList out;
+        for (const char* op : {"A12", "B7", "C3"})
+            for (const char* chiave : {"Limite", "Consumo"})
+                out << Saldo::leggiImporto(LeggiIni(path, QLatin1String(op), QLatin1String(chiave),
+                                                    QStringLiteral("0")))
+                           .toText(QLatin1Char('.'));
+        return out;
+    };
+    const QStringList prima = importi();
+    Frm_Limiti_Telefonici editor(tmp.state());
+    editor.carica();
+    auto* griglia = controllo<QTableWidget>(editor, "F1Book1");
+    EXPECT_EQ(griglia->item(0, 1)->text(), "5.00") << "shown as the file has it";
+    QTest::mouseClick(controllo<QPushButton>(editor, "cmdSalva"), Qt::LeftButton);
+    EXPECT_EQ(tmp.read(kFile).toStdString(),
+              "[A12]\r\nLimite=5\r\nConsumo=0,07\r\n[B7]\r\nLimite=12,345\r\nConsumo=\r\n"
+              "[C3]\r\nLimite=50\r\nConsumo=1,5\r\n");
+    EXPECT_EQ(importi(), prima);
+    EXPECT_EQ(griglia->item(0, 1)->text(), "5");
+
+    // The administrator types amounts with a dot: saved with the comma.
+    griglia->item(0, 1)->setText("60.50");
+    griglia->item(2, 2)->setText(" 0.25 ");
+    QTest::mouseClick(controllo<QPushButton>(editor, "cmdSalva"), Qt::LeftButton);
+    EXPECT_EQ(tmp.read(kFile).toStdString(),
+              "[A12]\r\nLimite=60,5\r\nConsumo=0,07\r\n[B7]\r\nLimite=12,345\r\nConsumo=\r\n"
+              "[C3]\r\nLimite=50\r\nConsumo=0,25\r\n");
+    EXPECT_EQ(griglia->item(0, 1)->text(), "60,5");
+    EXPECT_EQ(griglia->item(2, 2)->text(), "0,25");
+
+    // B7's row emptied: the file and the grid close up, each operator beside its own amounts.
+    griglia->item(1, 0)->setText("");
+    QTest::mouseClick(controllo<QPushButton>(editor, "cmdSalva"), Qt::LeftButton);
+    const auto riga = [&](int r) {
+        return QStringList{griglia->item(r, 0)->text(), griglia->item(r, 1)->text(),
+                           griglia->item(r, 2)->text()};
+    };
+    EXPECT_EQ(riga(1), (QStringList{"C3", "50", "0,25"}));
+    EXPECT_EQ(griglia->item(2, 0), nullptr);
+
+    // A charge beside them keeps the one form.
+    ListaCoda coda;
+    Saldo saldo(tmp.state(), coda);
+    saldo.AddebitaChiamata("A12", cur("0.93"), 60, "0612345678");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return saldo.addebitiInSospeso() == 0; }, 2000));
+    EXPECT_EQ(tmp.read(kFile).toStdString(),
+              "[A12]\r\nLimite=60,5\r\nConsumo=1\r\n[C3]\r\nLimite=50\r\nConsumo=0,25\r\n");
 }
 
 } // namespace

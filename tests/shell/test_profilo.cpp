@@ -10,6 +10,8 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -120,6 +122,61 @@ TEST_F(Profilo, ValuesTheOperatorDidNotGiveAreNeverWritten) {
     EXPECT_EQ(righe[6], "\r");
     EXPECT_EQ(righe[7], "\r") << "the spool folder of the main settings stays out";
     EXPECT_EQ(p.TxtSecret, "k3y");
+}
+
+// Profiles written by hand or by another program, in forms other than the one this program
+// writes: the settings panel saved without an edit leaves the file byte for byte as it stood;
+// a box the operator changes rewrites that line alone.
+TEST_F(Profilo, APanelSavedUntouchedLeavesEveryLineAsItStood) {
+    tmp.write("Asterisk.ini", "[Asterisk]\r\nserver=10.0.0.9\r\nporta=5039\r\n"
+                              "Caller=Centralino\r\nContesto=interni\r\n");
+    const QByteArray protetto = protezione.proteggi("k3y")->toLatin1();
+    const struct {
+        const char* nome;
+        QByteArray file;
+    } casi[] = {
+        {"the program's own form, server and caller id from the main settings",
+         "\r\n\r\n\r\n\r\nIAX2/201\r\n\r\n\r\n\r\n 0 \r\n 0 \r\nTrue\r\nFalse\r\n\r\n"},
+        {"bare digits, quotes where none are needed, blanks after values, other switch words",
+         "10.0.0.5  \r\n5038\r\n\"admin\"\r\n" + protetto +
+             "\r\nSIP/201\r\n\"Asterisk x $CALLED\"\r\nfrom-internal\r\n"
+             "\\\\pbx\\spool\r\n1\r\n0\r\n#TRUE#\r\n0\r\n600\r\n"},
+        {"twelve lines, no queue number",
+         "srv\r\n 5039 \r\nmgr\r\n\r\nSIP/202\r\n202\r\ninternal\r\n\r\n 1 \r\n 0 \r\n"
+         "False\r\nTrue\r\n"},
+        {"a value read in a quoted line break",
+         "srv\r\n 5039 \r\nmgr\r\n\r\nSIP/201\r\n\"Ufficio\r\nRossi\"\r\ninternal\r\n\r\n"
+         " 0 \r\n 1 \r\nFalse\r\nTrue\r\n600\r\n"},
+    };
+    for (const auto& c : casi) {
+        SCOPED_TRACE(c.nome);
+        tmp.write("Brevox.ini", c.file);
+        s().pannello = PannelloManager{};
+        s().TxtCoda.clear();
+        // The design values the start-up puts in force before the profile.
+        s().pannello.daImpostazioni(PannelloManager::Server);
+        s().pannello.daImpostazioni(PannelloManager::Porta);
+        ASSERT_TRUE(profilo.LeggiProfilo());
+        MainSettings::ScegliPathIni(s());
+        MainSettings::ImpostazioniPrincipali(s(), true);
+        PannelloConfig pannello(s(), profilo);
+        pannello.VisualizzaConfig();
+        QTest::mouseClick(controllo<QPushButton>(pannello, "Command1_2"), Qt::LeftButton);
+        EXPECT_EQ(tmp.read("Brevox.ini").toStdString(), c.file.toStdString());
+
+        // The login typed: line 3 alone changes.
+        pannello.VisualizzaConfig();
+        auto* login = controllo<QLineEdit>(pannello, "TxtLogin");
+        login->setFocus();
+        login->selectAll();
+        QTest::keyClicks(login, QStringLiteral("nuovo"));
+        QTest::mouseClick(controllo<QPushButton>(pannello, "Command1_2"), Qt::LeftButton);
+        QList<QByteArray> attese = c.file.split('\n');
+        const QList<QByteArray> scritte = tmp.read("Brevox.ini").split('\n');
+        ASSERT_EQ(scritte.size(), attese.size());
+        attese[2] = "nuovo\r";
+        EXPECT_EQ(scritte, attese);
+    }
 }
 
 TEST_F(Profilo, ClearSecretIsReadAndProtectedAtTheNextSave) {
