@@ -460,6 +460,11 @@ void MotoreVoce::Registration(std::int32_t id, std::int32_t reply, std::int32_t 
 
     const QString operatore = QStringLiteral(" [") + s_.UtenteAttuale + QStringLiteral("] ") +
                               s_.DescrizioneUtente.left(25);
+    // The engine renews an accepted registration about once a minute: the renewal of the
+    // account already announced writes nothing on the phone's lines, where it would erase the
+    // prompt of a key pressed during a call.
+    const bool rinnovo = registerReply_ == RispostaRegistrazione::Accettata &&
+                         registerNumber_ == id && utenteAnnunciato_ == account_.userid;
     lblRegister_ = QStringLiteral("Reg_id=%1  Reg_reply=%2").arg(id).arg(reply);
     registerReply_ = reply;
     mess(lblRegister_);
@@ -470,8 +475,11 @@ void MotoreVoce::Registration(std::int32_t id, std::int32_t reply, std::int32_t 
     QString testo;
     switch (reply) {
     case RispostaRegistrazione::Accettata:
-        messPhone(QStringLiteral("Pronto ") + operatore, 0);
-        messPhone(QStringLiteral("il tuo Username è ") + account_.userid, 1);
+        if (!rinnovo) {
+            messPhone(QStringLiteral("Pronto ") + operatore, 0);
+            messPhone(QStringLiteral("il tuo Username è ") + account_.userid, 1);
+            utenteAnnunciato_ = account_.userid;
+        }
         s_.InternoLocale = account_.userid;
         if (c_.finestraIax)
             c_.finestraIax->trayConnesso(true, QStringLiteral("Server Asterisk CONNESSO"));

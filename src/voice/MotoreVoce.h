@@ -140,6 +140,8 @@ private:
     bool registrazioneAnnunciata_ = false;
     std::int32_t registerNumber_ = 0;
     std::int32_t registerReply_ = 0;
+    // The account whose accepted registration the phone last announced.
+    QString utenteAnnunciato_;
     QString lblRegister_;
     QString lblStatemsg_;
     QString lblMessages_;

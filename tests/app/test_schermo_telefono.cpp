@@ -420,6 +420,10 @@ TEST(SchermoTelefono, TheKeysPromptsStayWhileTheCallClockTicks) {
         EXPECT_EQ(tel->testoEtichetta(1).toStdString(), c.testo);
         EXPECT_EQ(tel->testoEtichetta(n - 1).toStdString(), risposta.toStdString());
     }
+    // The engine renews its registration meanwhile (about once a minute): the prompt stays.
+    p.motore()->emitRegistration(1, 18);
+    ProgrammaTelefono::pompa(50);
+    EXPECT_EQ(tel->testoEtichetta(1).toStdString(), "Interno x Trasfer [XFER/INVIO]");
     // The transfer key again with no number: the transfer is called off, and says so there.
     TastoSkin* xfer = p.tasto(QStringLiteral("tog_xfer"));
     QTest::mouseClick(xfer, Qt::LeftButton, {}, xfer->rect().center());

@@ -294,6 +294,14 @@ TEST_F(Voce, ControlRegistrationRepliesSetTextsTrayAndTooltip) {
             EXPECT_TRUE(b.finestra.messaggi.contains("1|il tuo Username è 201"));
         }
     }
+    // The engine's renewal of the registration in force: the tray and the extension as before,
+    // nothing on the phone's lines.
+    b.finestra.messaggi.clear();
+    fiax.trayTooltip.clear();
+    b.motore.emitRegistration(7, 18);
+    EXPECT_TRUE(b.finestra.messaggi.isEmpty()) << b.finestra.messaggi.join(u',').toStdString();
+    EXPECT_EQ(fiax.trayTooltip, "Server Asterisk CONNESSO");
+    EXPECT_EQ(s.InternoLocale, "201");
 }
 
 TEST_F(Voce, DllRegistrationIsAnnouncedOnceAndStays) {
