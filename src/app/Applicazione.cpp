@@ -640,6 +640,9 @@ void Applicazione::chiudi(int codice) {
     if (chiusuraInCorso_)
         return;
     chiusuraInCorso_ = true;
+    // The windows close without a question to wait for.
+    if (Frm_Chiamate_Agenda* agenda = presAgenda_->caricata())
+        agenda->chiusuraProgramma();
     presTelefono_->chiudiTelefono();
     timer1_.start();
     // The softphone's engine hangs up and stops, the call pop-up closes; a call still up is
