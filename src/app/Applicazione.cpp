@@ -15,6 +15,7 @@
 #include "shell/OperatoriCollegati.h"
 #include "shell/RigaComando.h"
 #include "shell/Spegnimento.h"
+#include "shell/VersioneProgramma.h"
 #include "tools/FonteRubricaMdb.h"
 #include "ui/Frm_Chiamate_Agenda.h"
 #include "ui/Frm_Config_IAX.h"
@@ -729,7 +730,7 @@ void Applicazione::InviaVersioneBroadcast(const QString& Azione) {
 }
 
 QString Applicazione::Versione() {
-    return PresenzaOperatore::versione();
+    return VersioneProgramma::testo();
 }
 
 void Applicazione::GestisciMessaggioIstanze(const QString& parola, const QString& argomento,
