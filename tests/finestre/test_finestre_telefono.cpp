@@ -142,7 +142,7 @@ QByteArray contenuto(const QString& percorso) {
 // "Non salvare" leaves it as it was, "Annulla" keeps the window and the changes). Enter in the
 // entry's fields moves to the next field, and Enter in the page reloads nothing; hiding the
 // agenda with the arrow key keeps the changes without asking.
-TEST(FinestreX, UnsavedPhonebookChangesAreAskedForWhenTheAgendaClosesOrRereads) {
+TEST(FinestreTelefono, UnsavedPhonebookChangesAreAskedForWhenTheAgendaClosesOrRereads) {
     ProgrammaTelefono p;
     const QString percorso = p.home() + QStringLiteral("/agenda.txt");
     const QByteArray primo =
@@ -203,15 +203,12 @@ TEST(FinestreX, UnsavedPhonebookChangesAreAskedForWhenTheAgendaClosesOrRereads) 
     ASSERT_EQ(cognomi(lista), QStringList({"Ferramenta", "Rossi"}));
 
     // Enter in the page's controls: nothing read again, nothing asked, the row stays.
-    finestra->activateWindow();
-    ASSERT_TRUE(
-        ProgrammaTelefono::attendi([&] { return QApplication::activeWindow() == finestra; }));
     for (const char* nome : {"TxtCercaInRubrica", "LvRUBRICA", "cmdRileggiRubrica_0",
                              "cmdRileggiRubrica_1", "cmdRileggiRubrica_2"}) {
         SCOPED_TRACE(nome);
         QWidget* c = controllo<QWidget>(*finestra, nome);
         c->setFocus();
-        premi(Qt::Key_Return);
+        QTest::keyClick(c, Qt::Key_Return);
         ProgrammaTelefono::pompa(20);
         EXPECT_EQ(domandaRubrica(), nullptr);
         EXPECT_EQ(cognomi(lista), QStringList({"Ferramenta", "Rossi"}));
