@@ -130,8 +130,8 @@ void AzioniLineaManager::CambioStato(std::int32_t linea, const QString& state,
             const QString id = analizzatore ? analizzatore->UltimoCallerID : QString();
             const QString nome = analizzatore ? analizzatore->UltimoCallerIDName : QString();
             popup_->Mostra(-1, QStringLiteral("chiamate perse"),
-                           QString::number(state_.ChiamatePerse) + QStringLiteral(" (") + id +
-                               u' ' + nome + u')',
+                           QString::number(state_.ChiamatePerse) + QStringLiteral(" (") +
+                               RigaChiamante::testo(id, nome) + u')',
                            QStringLiteral("missedcall"), QString());
         }
     } else if (s == QLatin1String("dialing")) {
@@ -273,7 +273,7 @@ void AzioniLineaManager::ConnessioneStabilita(std::int32_t linea) {
     const auto k = static_cast<std::size_t>(linea);
     if (popup_)
         popup_->Mostra(linea, QStringLiteral("Comunicazione in corso"),
-                       numero_[k] + u' ' + nome_[k], std::nullopt, std::nullopt);
+                       RigaChiamante::testo(numero_[k], nome_[k]), std::nullopt, std::nullopt);
     state_.ChiamatePerse = 0;
     broadcast(QStringLiteral("talk ") + nome_[k]);
 }

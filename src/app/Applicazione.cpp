@@ -15,6 +15,7 @@
 #include "shell/OperatoriCollegati.h"
 #include "shell/RigaComando.h"
 #include "shell/Spegnimento.h"
+#include "shell/VersioneProgramma.h"
 #include "tools/FonteRubricaMdb.h"
 #include "ui/Frm_Chiamate_Agenda.h"
 #include "ui/Frm_Config_IAX.h"
@@ -640,6 +641,9 @@ void Applicazione::chiudi(int codice) {
     if (chiusuraInCorso_)
         return;
     chiusuraInCorso_ = true;
+    // The windows close without a question to wait for.
+    if (Frm_Chiamate_Agenda* agenda = presAgenda_->caricata())
+        agenda->chiusuraProgramma();
     presTelefono_->chiudiTelefono();
     timer1_.start();
     // The softphone's engine hangs up and stops, the call pop-up closes; a call still up is
@@ -726,7 +730,7 @@ void Applicazione::InviaVersioneBroadcast(const QString& Azione) {
 }
 
 QString Applicazione::Versione() {
-    return PresenzaOperatore::versione();
+    return VersioneProgramma::testo();
 }
 
 void Applicazione::GestisciMessaggioIstanze(const QString& parola, const QString& argomento,

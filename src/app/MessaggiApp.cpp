@@ -1,8 +1,8 @@
 #include "app/MessaggiApp.h"
 
 #include "crmlink/CollegamentoComandi.h"
-#include "crmlink/PresenzaOperatore.h"
 #include "phone/StatoTelefono.h"
+#include "shell/VersioneProgramma.h"
 #include "ui/Frm_Versioni.h"
 
 #include <QComboBox>
@@ -186,7 +186,7 @@ void MessaggiApp::mostraVersioni() {
         const auto orologio = s_.clock;
         versioni_ = new Frm_Versioni(
             [this](const QString& parola) {
-                return core.InviaComandoRemoto(parola, PresenzaOperatore::versione());
+                return core.InviaComandoRemoto(parola, VersioneProgramma::testo());
             },
             s_.sito.messagingAllowRemoteCommands,
             [orologio] { return orologio->now().time().toString(QStringLiteral("hh:mm:ss")); });

@@ -90,9 +90,9 @@ Frm_Chiamate_Agenda& PresentatoreAgenda::agenda() {
                                        .focusTelefono = focusTelefono},
                                       &p_.main);
     agenda_->setWindowFlag(Qt::Window);
-    // Closing the agenda unloads it: the next opening builds it anew and reads agenda.txt
-    // again, so edits never saved are gone. Hiding it (the arrow key, the phone's hide key)
-    // keeps it loaded.
+    // Closing the agenda unloads it (once the operator has saved or given up the phonebook's
+    // unsaved changes): the next opening builds it anew and reads agenda.txt again. Hiding it
+    // (the arrow key, the phone's hide key) keeps it loaded.
     agenda_->setAttribute(Qt::WA_DeleteOnClose);
     p_.main.finestraAgenda = agenda_;
     agenda_->chiusa = [this] { p_.main.AgendaVisibile = false; };

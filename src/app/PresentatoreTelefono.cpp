@@ -3,7 +3,6 @@
 #include "app/MessaggiApp.h"
 #include "app/MonitorApp.h"
 #include "crmlink/CollegamentoComandi.h"
-#include "crmlink/PresenzaOperatore.h"
 #include "phone/LineeSoftphone.h"
 #include "phone/MotoreIax.h"
 #include "phone/RotteAutomatiche.h"
@@ -19,6 +18,7 @@
 #include "shell/IniFile.h"
 #include "shell/MainSettings.h"
 #include "shell/Suoni.h"
+#include "shell/VersioneProgramma.h"
 #include "tools/BrowserRegistrazioni.h"
 #include "tools/ImpostazioniRegistrazioni.h"
 #include "tools/ListaCoda.h"
@@ -435,15 +435,16 @@ void PresentatoreTelefono::apriTelefono() {
     a.ChiSono = az_.chiSono;
     // "versione": this version published to every station through the main settings file.
     a.PubblicaVersione = [this] {
-        const QStringList v = PresenzaOperatore::versione().split(QLatin1Char('.'));
-        p_.dlg.avviso(QStringLiteral("Vers.") + PresenzaOperatore::versione());
-        if (s_.PathIni.isEmpty() || v.size() < 2)
+        const QString versione = QString::number(VersioneProgramma::minore());
+        const QString revisione = QString::number(VersioneProgramma::revisione());
+        p_.dlg.avviso(QStringLiteral("Vers.") + versione + QLatin1Char('.') + revisione);
+        if (s_.PathIni.isEmpty())
             return;
         QFile ini(s_.PathIni);
         const QFileDevice::Permissions prima = ini.permissions();
         ini.setPermissions(prima | QFileDevice::WriteOwner);
-        ScriviIni(s_.PathIni, QStringLiteral("Asterisk"), QStringLiteral("Versione"), v[0]);
-        ScriviIni(s_.PathIni, QStringLiteral("Asterisk"), QStringLiteral("Revisione"), v[1]);
+        ScriviIni(s_.PathIni, QStringLiteral("Asterisk"), QStringLiteral("Versione"), versione);
+        ScriviIni(s_.PathIni, QStringLiteral("Asterisk"), QStringLiteral("Revisione"), revisione);
         // Back as it was (read-only where the site keeps it so).
         ini.setPermissions(prima);
     };
@@ -545,9 +546,8 @@ void PresentatoreTelefono::caricaTelefono() {
 
     // A newer published version: the operator is asked without the start-up waiting; "Si"
     // runs the forced update.
-    const QStringList v = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
-    const std::int32_t versione = v.size() > 1 ? v[1].toInt() : 0;
-    const std::int32_t revisione = v.size() > 2 ? v[2].toInt() : 0;
+    const std::int32_t versione = VersioneProgramma::minore();
+    const std::int32_t revisione = VersioneProgramma::revisione();
     if (avvio.aggiornamentoDisponibile(versione, revisione)) {
         auto* box = new QMessageBox(
             QMessageBox::Critical, AvvioSoftphone::titoloAggiornamento(),
@@ -575,8 +575,7 @@ void PresentatoreTelefono::caricaTelefono() {
     }
     if (n > 0) {
         telefonoSkin_->MessPhone(QApplication::applicationName() + QStringLiteral(" Vers.") +
-                                     QString::number(versione) + QLatin1Char('.') +
-                                     QString::number(revisione) + QStringLiteral(" uc=") +
+                                     VersioneProgramma::testo() + QStringLiteral(" uc=") +
                                      QString::number(s_.NumOperatoriCollegati),
                                  n - 1);
         telefonoSkin_->MessPhone(QStringLiteral("Brevoxtel - telefono IAX2"), n);
@@ -711,9 +710,9 @@ void PresentatoreTelefono::menuTelefono() {
     });
     mostraSceltaMotore(s_.UsaActiveX, s_.UsaDLL);
     menu->addAction(QStringLiteral("About"), this, [this] {
-        const QString v = PresenzaOperatore::versione();
         telefonoSkin_->MessPhone(QStringLiteral("Brevoxtel - telefono IAX2"), 0);
-        telefonoSkin_->MessPhone(QStringLiteral("Vers.") + v + QStringLiteral(" UC=") +
+        telefonoSkin_->MessPhone(QStringLiteral("Vers.") + VersioneProgramma::testo() +
+                                     QStringLiteral(" UC=") +
                                      QString::number(s_.NumOperatoriCollegati),
                                  2);
     });

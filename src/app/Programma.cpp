@@ -4,6 +4,7 @@
 #include "phonewindow/SkinPredefinita.h"
 #include "shell/DataFolder.h"
 #include "shell/SiteSettings.h"
+#include "shell/VersioneProgramma.h"
 
 #include <QApplication>
 #include <QLoggingCategory>
@@ -23,7 +24,7 @@ int eseguiProgramma(int argc, char** argv, FabbricaMotoreIax fabbricaMotore,
     fissaFusoOrario();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("brevoxtel"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0.0"));
+    QApplication::setApplicationVersion(VersioneProgramma::testo());
     // The main window lives hidden in the tray: closing the last window does not end the program.
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -4,11 +4,10 @@
 #include "crmlink/ComandoUdp.h"
 #include "shell/AppState.h"
 #include "shell/Cp1252.h"
+#include "shell/VersioneProgramma.h"
 
-#include <QCoreApplication>
 #include <QHostInfo>
 #include <QNetworkInterface>
-#include <QStringList>
 #include <QTime>
 
 namespace {
@@ -34,7 +33,7 @@ void PresenzaOperatore::invia(const QString& azione) {
     const QString interno = s_.internoProprio();
     const QString msg = ComandoUdp::MsgVersione(
         interno, identita, azione, s_.clock->now().time().toString(QStringLiteral("hh:mm:ss")),
-        versione());
+        VersioneProgramma::testo());
     link_.AvvisaBroadCast(msg);
     link_.minimess(QStringLiteral("--> ") + msg.chopped(2));
 }
@@ -53,9 +52,4 @@ QString PresenzaOperatore::indirizzoPostazione() {
 
 QString PresenzaOperatore::nomeHostPostazione() {
     return QHostInfo::localHostName();
-}
-
-QString PresenzaOperatore::versione() {
-    const QStringList p = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
-    return p.size() >= 3 ? p[1] + QLatin1Char('.') + p[2] : QStringLiteral("0.0");
 }

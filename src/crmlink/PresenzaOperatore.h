@@ -33,9 +33,6 @@ public:
     static QString indirizzoPostazione();
     static QString nomeHostPostazione();
 
-    // The program's version as the presence line and the splash screen show it: minor.patch.
-    static QString versione();
-
 private:
     AppState& s_;
     CollegamentoComandi& link_;

@@ -5,13 +5,12 @@
 #include "shell/AppState.h"
 #include "shell/Conv.h"
 #include "shell/IniFile.h"
+#include "shell/VersioneProgramma.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
-#include <QVersionNumber>
 
 #include <array>
 #include <cmath>
@@ -107,10 +106,8 @@ struct CaricatoreSkin::Lettura {
 CaricatoreSkin::CaricatoreSkin(AppState& stato, FinestraSkin& finestra, AvvisiSkin avvisi,
                                const QString& versione)
     : s_(stato), f_(finestra), avvisi_(std::move(avvisi)) {
-    const QVersionNumber v = QVersionNumber::fromString(
-        versione.isEmpty() ? QCoreApplication::applicationVersion() : versione);
-    tagVersione_ = QStringLiteral(" [") + QString::number(v.minorVersion()) + QLatin1Char('.') +
-                   QString::number(v.microVersion()) + QLatin1Char(']');
+    tagVersione_ = QStringLiteral(" [") +
+                   (versione.isEmpty() ? VersioneProgramma::testo() : versione) + QLatin1Char(']');
 }
 
 QString CaricatoreSkin::locale(const QString& percorso) const {

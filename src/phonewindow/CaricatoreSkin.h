@@ -37,8 +37,8 @@ public:
     static constexpr std::int32_t kMaxLabelAggiuntive = 24;
     static constexpr qint64 kMaxSkinIni = 1024 * 1024;
 
-    // `versione`: the program's version ("1.0.0"); its minor number and revision make the
-    // progress texts' tag.
+    // `versione`: the program's version ("1.0.0"; empty: this program's), the progress texts'
+    // tag.
     CaricatoreSkin(AppState& stato, FinestraSkin& finestra, AvvisiSkin avvisi = {},
                    const QString& versione = QString());
 

@@ -11,8 +11,8 @@
 #include "shell/PasswordSalata.h"
 #include "shell/RigheProfilo.h"
 #include "shell/Utilita.h"
+#include "shell/VersioneProgramma.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QLoggingCategory>
 #include <QSqlError>
@@ -22,13 +22,6 @@ Q_LOGGING_CATEGORY(lcLogin, "brevoxtel.login")
 
 namespace {
 const QString kDatiServer = QStringLiteral("datiserver");
-
-QString versione() {
-    const QStringList p = QCoreApplication::applicationVersion().split(QLatin1Char('.'));
-    if (p.size() >= 3)
-        return p[1] + QLatin1Char('.') + p[2];
-    return QStringLiteral("0.0");
-}
 } // namespace
 
 LoginPq71::LoginPq71(AppState& state, DialoghiUtente& dialoghi)
@@ -41,7 +34,7 @@ LoginPq71::LoginPq71(AppState& state, DialoghiUtente& dialoghi)
 }
 
 void LoginPq71::Form_Load() {
-    lblVers = versione();
+    lblVers = VersioneProgramma::testo();
     LeggiInterno();
     if (FlagSoloPerPassword)
         lblcaption = QStringLiteral("Password x Chiamata Manuale");

@@ -16,6 +16,16 @@ namespace {
 // Bytes of agenda.txt read at most: far beyond any phonebook kept by hand.
 constexpr qint64 kByteMassimi = 16 * 1024 * 1024;
 
+// The contacts as comparable texts, whatever their order.
+QStringList impronta(const QList<VoceRubrica>& voci) {
+    QStringList out;
+    out.reserve(voci.size());
+    for (const VoceRubrica& v : voci)
+        out << v.id + QChar(0x1f) + v.campi.join(QChar(0x1f));
+    out.sort();
+    return out;
+}
+
 } // namespace
 
 const QStringList& Rubrica::Titoli() {
@@ -104,6 +114,11 @@ void Rubrica::carica(QList<VoceRubrica> voci) {
             usati.insert(v.id);
         voci_ << v;
     }
+    salvate_ = impronta(voci_);
+}
+
+bool Rubrica::modificata() const {
+    return impronta(voci_) != salvate_;
 }
 
 qsizetype Rubrica::aggiungi(const VoceRubrica& voce) {
@@ -191,7 +206,7 @@ QStringList Rubrica::numeriTelefono(qsizetype riga) const {
     return numeri;
 }
 
-bool Rubrica::salva(const QString& percorso, QString* errore) const {
+bool Rubrica::salva(const QString& percorso, QString* errore) {
     QSaveFile file(percorso);
     if (!file.open(QIODevice::WriteOnly)) {
         if (errore)
@@ -205,6 +220,7 @@ bool Rubrica::salva(const QString& percorso, QString* errore) const {
         file.cancelWriting();
         return false;
     }
+    salvate_ = impronta(voci_);
     return true;
 }
 

@@ -99,11 +99,17 @@ public:
 
     // Writes agenda.txt whole through a temporary file; false (and the file unchanged) when it
     // cannot be written.
-    bool salva(const QString& percorso, QString* errore = nullptr) const;
+    bool salva(const QString& percorso, QString* errore = nullptr);
+
+    // The contacts differ from those last loaded or saved: added, changed or removed (an order
+    // of their own alone is no change).
+    bool modificata() const;
 
 private:
     QString idLibero(const QString& proposto, qsizetype posizione) const;
     QList<VoceRubrica> voci_;
+    // The contacts as last loaded or saved, one text each, sorted.
+    QStringList salvate_;
 };
 
 // agenda.txt as a phonebook source.

@@ -114,6 +114,11 @@ void Frm_Chiamate_Agenda::chiudiEditor() {
         editor_->close();
 }
 
+void Frm_Chiamate_Agenda::chiusuraProgramma() {
+    chiusuraProgramma_ = true;
+    delete domanda_.data();
+}
+
 // --- shell ----------------------------------------------------------------------------------
 
 void Frm_Chiamate_Agenda::selezionaPagina(int pagina) {
@@ -238,6 +243,19 @@ void Frm_Chiamate_Agenda::keyPressEvent(QKeyEvent* e) {
 }
 
 void Frm_Chiamate_Agenda::closeEvent(QCloseEvent* e) {
+    if (!chiudiSenzaChiedere_ && !chiusuraProgramma_ && rubricaDaSalvare()) {
+        // The operator answers first; the window stays until then.
+        e->ignore();
+        chiediSeSalvare([this] {
+            chiudiSenzaChiedere_ = true;
+            close();
+        });
+        return;
+    }
+    chiudiSenzaChiedere_ = false;
+    if (chiusuraProgramma_ && rubricaDaSalvare())
+        qWarning("Agenda: phonebook changes not saved to %s at the program's end",
+                 qPrintable(PathAgenda));
     if (paginaCorrente() == PaginaAppunti)
         salvaNote();
     AgendaVisibile = false;
@@ -498,7 +516,7 @@ void Frm_Chiamate_Agenda::costruisciRubrica(QWidget* p) {
         cmdRileggiRubrica[static_cast<std::size_t>(i)] = b;
         fondo->addWidget(b);
     }
-    connect(cmdRileggiRubrica[0], &QPushButton::clicked, this, [this] { LeggiRubrica(); });
+    connect(cmdRileggiRubrica[0], &QPushButton::clicked, this, [this] { rileggiRubrica(); });
     connect(cmdRileggiRubrica[1], &QPushButton::clicked, this, [this] { salvaRubrica(); });
     connect(cmdRileggiRubrica[2], &QPushButton::clicked, this,
             [this] { editor().aggRubrica_Click(); });
@@ -520,6 +538,53 @@ void Frm_Chiamate_Agenda::LeggiRubrica() {
                                 QString::number(rubrica_.conta()));
     if (rubrica_.conta() > 0)
         selezionaRiga(0);
+}
+
+bool Frm_Chiamate_Agenda::rubricaDaSalvare() const {
+    return !rubricaDaDatabase_ &&
+           !PathAgenda.contains(QLatin1String(".mdb"), Qt::CaseInsensitive) &&
+           rubrica_.modificata();
+}
+
+void Frm_Chiamate_Agenda::rileggiRubrica() {
+    if (rubricaDaSalvare())
+        chiediSeSalvare([this] { LeggiRubrica(); });
+    else
+        LeggiRubrica();
+}
+
+void Frm_Chiamate_Agenda::chiediSeSalvare(std::function<void()> poi) {
+    if (domanda_) {
+        domanda_->raise();
+        domanda_->activateWindow();
+        return;
+    }
+    auto* box =
+        new QMessageBox(QMessageBox::Question, windowTitle(),
+                        QStringLiteral("La rubrica ha modifiche non salvate.\n"
+                                       "Salvarle in ") +
+                            PathAgenda + QStringLiteral("?"),
+                        QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, this);
+    box->setObjectName(QStringLiteral("domandaRubrica"));
+    box->button(QMessageBox::Save)->setText(QStringLiteral("Salva"));
+    box->button(QMessageBox::Discard)->setText(QStringLiteral("Non salvare"));
+    box->button(QMessageBox::Cancel)->setText(QStringLiteral("Annulla"));
+    box->setDefaultButton(QMessageBox::Save);
+    box->setEscapeButton(QMessageBox::Cancel);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    domanda_ = box;
+    connect(box, &QMessageBox::finished, this, [this, box, poi = std::move(poi)] {
+        // Answered: the next change asks anew, though this box is deleted only later.
+        domanda_ = nullptr;
+        const QMessageBox::StandardButton scelta = box->standardButton(box->clickedButton());
+        if (scelta == QMessageBox::Save) {
+            if (salvaRubrica())
+                poi();
+        } else if (scelta == QMessageBox::Discard) {
+            poi();
+        }
+    });
+    box->open();
 }
 
 void Frm_Chiamate_Agenda::mostraRubrica() {

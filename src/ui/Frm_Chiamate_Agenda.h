@@ -5,6 +5,7 @@
 
 #include <QDate>
 #include <QList>
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
@@ -15,6 +16,7 @@ class AppState;
 class Frm_Tasti_Rapidi;
 class QLabel;
 class QLineEdit;
+class QMessageBox;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
@@ -115,6 +117,8 @@ public:
     Frm_Tasti_Rapidi& editor();
     // Closes the speed-key editor, when it is open (what it holds unsaved is dropped).
     void chiudiEditor();
+    // The program is ending: closing no longer asks about unsaved phonebook changes.
+    void chiusuraProgramma();
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;
@@ -130,6 +134,14 @@ private:
     void costruisciAppunti(QWidget* pagina);
     void costruisciTasti(QWidget* pagina);
     void SSTab1_Click(int lasciata);
+    // The phonebook list holds changes agenda.txt has not (and could be saved as text).
+    bool rubricaDaSalvare() const;
+    // Asks whether to save the unsaved phonebook changes, without waiting for the answer:
+    // "Salva" saves them and, once saved, runs `poi`; "Non salvare" runs `poi`; "Annulla"
+    // does nothing.
+    void chiediSeSalvare(std::function<void()> poi);
+    // "leggi": the phonebook read again, once the unsaved changes are saved or given up.
+    void rileggiRubrica();
     QString datoSelezionato(int lista, int colonna) const;
     // The mouse and a dragged call on a speed key, its name or its number; true when taken.
     bool eventoTasto(QObject* o, QEvent* e);
@@ -143,6 +155,10 @@ private:
     bool inizializzato_ = false;
     int paginaPrecedente_ = -1;
     Frm_Tasti_Rapidi* editor_ = nullptr;
+    QPointer<QMessageBox> domanda_;
+    // The next close goes ahead without asking (the operator has answered, or the program ends).
+    bool chiudiSenzaChiedere_ = false;
+    bool chiusuraProgramma_ = false;
 
 public:
     // Controls (tests find them by object name).

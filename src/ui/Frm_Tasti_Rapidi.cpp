@@ -149,6 +149,9 @@ void Frm_Tasti_Rapidi::VisualizzaMascheraRubrica() {
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
     show();
     raise();
+    // Typing goes to the entry's first field, not to the agenda control that opened it.
+    activateWindow();
+    TxtRubrica[Rubrica::Cognome]->setFocus();
 }
 
 void Frm_Tasti_Rapidi::Combo1_Click(int scelta) {

@@ -42,6 +42,7 @@ frm_Login::frm_Login(LoginPq71& logica, QWidget* parent) : QDialog(parent), logi
     cmdConf = new QPushButton(QStringLiteral("CONF"), this);
     cmdConf->setObjectName(QStringLiteral("Command1_3"));
     lblVers = new QLabel(QStringLiteral("Vers"), this);
+    lblVers->setObjectName(QStringLiteral("lblVers"));
     g->addWidget(cmdOK, 4, 0);
     g->addWidget(cmdCancel, 4, 1);
     g->addWidget(cmdConf, 4, 2);

@@ -125,7 +125,7 @@ TEST_F(PopupProgramma, EveryCallOfTheDeskPhoneShowsItsPopUp) {
     ASSERT_TRUE(attendi([&] { return mostra("Chiamata in entrata", "0612345678"); })) << visto();
     EXPECT_EQ(popup()->NumeroEntrante, QStringLiteral("0612345678"));
     chiudi("2");
-    ASSERT_TRUE(attendi([&] { return mostra("chiamate perse", "1 (0612345678 )"); })) << visto();
+    ASSERT_TRUE(attendi([&] { return mostra("chiamate perse", "1 (0612345678)"); })) << visto();
     EXPECT_EQ(popup()->tagAccetta, QStringLiteral("missedcall"));
     foto("chiamate-perse.png");
     QTest::mouseClick(popup()->Image1[1], Qt::LeftButton);
@@ -176,13 +176,29 @@ TEST_F(PopupProgramma, EveryCallOfTheDeskPhoneShowsItsPopUp) {
     EXPECT_EQ(p->stato().PostiAnswer.aperti(), 0);
 }
 
+// A caller whose name is the PBX's "unknown" mark (either case) reads as the number alone on
+// every pop-up of the call: ringing, connected, and the missed calls' notice.
+TEST_F(PopupProgramma, ACallerNamedUnknownReadsAsTheNumberAlone) {
+    squilla("1", "203", "<Unknown>");
+    ASSERT_TRUE(attendi([&] { return mostra("Chiamata in entrata", "203"); })) << visto();
+    collega("1");
+    ASSERT_TRUE(attendi([&] { return mostra("Comunicazione in corso", "203"); })) << visto();
+    chiudi("1");
+    ASSERT_TRUE(attendi([&] { return popup() == nullptr; })) << visto();
+
+    squilla("2", "204", "<unknown>");
+    ASSERT_TRUE(attendi([&] { return mostra("Chiamata in entrata", "204"); })) << visto();
+    chiudi("2");
+    ASSERT_TRUE(attendi([&] { return mostra("chiamate perse", "1 (204)"); })) << visto();
+}
+
 // A missed-call notice the operator has not closed stays open while the next call rings and
 // ends: the call has a pop-up of its own, and the notice counts the second missed call.
 TEST_F(PopupProgramma, AMissedCallsNoticeStaysWhileTheNextCallHasItsOwnPopUp) {
     squilla("1", "0612345678", "");
     ASSERT_TRUE(attendi([&] { return mostra("Chiamata in entrata", "0612345678"); })) << visto();
     chiudi("1");
-    ASSERT_TRUE(attendi([&] { return mostra("chiamate perse", "1 (0612345678 )"); })) << visto();
+    ASSERT_TRUE(attendi([&] { return mostra("chiamate perse", "1 (0612345678)"); })) << visto();
     Frm_Answer* avviso = popup();
     const QString ora = avviso->lblTime->text();
 
@@ -191,7 +207,7 @@ TEST_F(PopupProgramma, AMissedCallsNoticeStaysWhileTheNextCallHasItsOwnPopUp) {
     EXPECT_NE(popup(), avviso);
     ASSERT_TRUE(avviso->isVisible());
     EXPECT_EQ(avviso->Label1[0]->text(), QStringLiteral("chiamate perse"));
-    EXPECT_EQ(avviso->Label1[1]->text(), QStringLiteral("1 (0612345678 )"));
+    EXPECT_EQ(avviso->Label1[1]->text(), QStringLiteral("1 (0612345678)"));
     EXPECT_EQ(avviso->lblTime->text(), ora);
     EXPECT_EQ(avviso->tagAccetta, QStringLiteral("missedcall"));
     // Both on the screen, side by side.

@@ -431,3 +431,40 @@ TEST(SchermoTelefono, TheKeysPromptsStayWhileTheCallClockTicks) {
     ASSERT_TRUE(treScatti()) << tel->testoEtichetta(n).toStdString();
     EXPECT_EQ(tel->testoEtichetta(1).toStdString(), "Trasferimento annullato");
 }
+
+// The program names its own version where it is read: the phone's "About" and, from the
+// presence line the program broadcasts, its row in a versions list of the site.
+TEST(SchermoTelefono, TheProgramsOwnVersionOnThePhoneAndInTheVersionsList) {
+    ProgrammaTelefono p;
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    const QString versione = QStringLiteral(BREVOXTEL_VERSIONE_PROGETTO);
+    Frm_Solo_Telefono* tel = p.telefono();
+    ASSERT_TRUE(p.scegliDalMenu(QStringLiteral("About")));
+    EXPECT_TRUE(tel->testoEtichetta(2).startsWith(QStringLiteral("Vers.") + versione +
+                                                  QStringLiteral(" UC=")))
+        << tel->testoEtichetta(2).toStdString();
+
+    // The start's presence line, as the site's stations receive it.
+    QString presenza;
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
+        for (const QString& r : p.broadcast())
+            if (r.startsWith(QStringLiteral("MESS:vers|")) && r.contains(QStringLiteral("|login|")))
+                presenza = r;
+        return !presenza.isEmpty();
+    }));
+    // The versions list, opened by its word typed into the phone, lists it.
+    QTest::keyClick(tel, Qt::Key_Escape);
+    QTest::keyClicks(tel, p.programma().finestra().parole.versioni);
+    QListWidget* lista = nullptr;
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String("Frm_Versioni") && w->isVisible())
+                lista = w->findChild<QListWidget*>(QStringLiteral("List1"));
+        return lista != nullptr;
+    }));
+    p.daPq71(presenza.toLatin1());
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return lista->count() == 3; })) << lista->count();
+    EXPECT_TRUE(
+        lista->item(2)->text().contains(QStringLiteral(" | ") + versione + QStringLiteral(" | ")))
+        << lista->item(2)->text().toStdString();
+}

@@ -1,6 +1,7 @@
 #include "AzioniFinte.h"
 #include "crmlink/CollegamentoComandi.h"
 #include "crmlink/PresenzaOperatore.h"
+#include "shell/VersioneProgramma.h"
 #include "support/TempProgramFolder.h"
 
 #include <QElapsedTimer>
@@ -55,7 +56,7 @@ struct Postazione {
 // The presence line as it leaves, byte for byte, with what it tells PQ71 first and what it
 // keeps for the rest of the run.
 TEST(PresenzaOperatore, LineIdentityAndExtensionAsTheyLeave) {
-    const QByteArray v = PresenzaOperatore::versione().toLatin1();
+    const QByteArray v = VersioneProgramma::testo().toLatin1();
     struct Caso {
         const char* nome;
         QString utente, descrizione, interno, utenteIax, tile, azione;

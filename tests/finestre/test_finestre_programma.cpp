@@ -511,7 +511,8 @@ TEST(Finestre, TheOwnChannelShowsWholeAndTypedIsKept) {
 
 // The login at start-up, typed as an operator types it: the code, Enter, the password, Enter,
 // each key to the widget that has the focus. Enter in the code moves to the password; the check
-// runs once, with the password, and no notice comes up on the way.
+// runs once, with the password, and no notice comes up on the way. The window shows the
+// program's own version.
 TEST(Finestre, TheLoginTakesTheCodeEnterThePasswordEnter) {
     QTemporaryDir dir;
     TestDatabase db(dir.path());
@@ -535,6 +536,7 @@ TEST(Finestre, TheLoginTakesTheCodeEnterThePasswordEnter) {
     tasti.append({Qt::Key_Return, QChar()});
     QStringList avvisi;
     QString campoPassword;
+    QString versione;
     QTimer operatore;
     QObject::connect(&operatore, &QTimer::timeout, [&] {
         if (QMessageBox* m = avvisoVisibile()) {
@@ -544,6 +546,8 @@ TEST(Finestre, TheLoginTakesTheCodeEnterThePasswordEnter) {
             tasti.clear();
         }
         QWidget* login = finestraVisibile("frm_Login");
+        if (login)
+            versione = controllo<QLabel>(*login, "lblVers")->text();
         if (login && !avvisi.isEmpty()) {
             QTest::mouseClick(controllo<QPushButton>(*login, "cmdCancel"), Qt::LeftButton);
             return;
@@ -568,6 +572,8 @@ TEST(Finestre, TheLoginTakesTheCodeEnterThePasswordEnter) {
     operatore.stop();
     EXPECT_TRUE(avvisi.isEmpty()) << avvisi.join('|').toStdString();
     EXPECT_EQ(campoPassword, QStringLiteral("segreta"));
+    // The window names the program's own version.
+    EXPECT_EQ(versione, QStringLiteral(BREVOXTEL_VERSIONE_PROGETTO));
     EXPECT_EQ(p.stato().UtenteAttuale, QStringLiteral("A12"));
     EXPECT_EQ(p.stato().DescrizioneUtente, QStringLiteral("Operatore Uno"));
     // The first status notice of a login run.

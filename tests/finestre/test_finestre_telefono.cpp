@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QPushButton>
@@ -95,15 +96,63 @@ TEST(FinestreTelefono, TheQueueKeyTogglesTheQueueViewAsTheMenuDoes) {
         ProgrammaTelefono::attendi([&] { return finestraVisibile("Frm_Coda") == nullptr; }));
 }
 
-// Closing the agenda unloads it: a phonebook edit never saved is gone when it opens again, which
-// reads agenda.txt anew. Hiding it with the arrow key keeps the edit.
-TEST(FinestreTelefono, ClosingTheAgendaDropsUnsavedPhonebookEdits) {
+namespace {
+
+// The agenda's question about phonebook changes not saved, while it is on the screen.
+QMessageBox* domandaRubrica() {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* m = qobject_cast<QMessageBox*>(w); m && m->isVisible())
+            return m;
+    return nullptr;
+}
+
+// The question's button of this caption, clicked; the question then goes.
+::testing::AssertionResult rispondi(const QString& testo) {
+    QMessageBox* m = nullptr;
+    if (!ProgrammaTelefono::attendi([&] { return (m = domandaRubrica()); }))
+        return ::testing::AssertionFailure() << "no question";
+    QAbstractButton* scelto = nullptr;
+    for (QAbstractButton* b : m->buttons())
+        if (b->text() == testo)
+            scelto = b;
+    if (!scelto)
+        return ::testing::AssertionFailure() << "no button " << testo.toStdString();
+    QTest::mouseClick(scelto, Qt::LeftButton, {}, scelto->rect().center());
+    if (!ProgrammaTelefono::attendi([] { return domandaRubrica() == nullptr; }))
+        return ::testing::AssertionFailure() << "the question stays";
+    return ::testing::AssertionSuccess();
+}
+
+// A key pressed where the keyboard's focus is.
+void premi(Qt::Key tasto) {
+    QWidget* w = QApplication::focusWidget();
+    ASSERT_NE(w, nullptr);
+    QTest::keyClick(w, tasto);
+}
+
+QByteArray contenuto(const QString& percorso) {
+    QFile f(percorso);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+} // namespace
+
+// Phonebook changes not yet in agenda.txt are never dropped without a word: closing the agenda
+// or "leggi" asks whether to save them ("Salva" writes agenda.txt in its own layout,
+// "Non salvare" leaves it as it was, "Annulla" keeps the window and the changes). Enter in the
+// entry's fields moves to the next field, and Enter in the page reloads nothing; hiding the
+// agenda with the arrow key keeps the changes without asking.
+TEST(FinestreTelefono, UnsavedPhonebookChangesAreAskedForWhenTheAgendaClosesOrRereads) {
     ProgrammaTelefono p;
-    QFile agenda(p.home() + QStringLiteral("/agenda.txt"));
-    ASSERT_TRUE(agenda.open(QIODevice::WriteOnly));
-    agenda.write("ID;Cognome;Nome;Indirizzo;Cap;Citta;Recapito;Tel.Ufficio;Cellulare;Tel.Casa;"
-                 "Note1;Note2;\r\n7;Ferramenta;Luigi;Via Roma 1;00100;Roma;;06 5551234;;;;;\r\n");
-    agenda.close();
+    const QString percorso = p.home() + QStringLiteral("/agenda.txt");
+    const QByteArray primo =
+        "ID;Cognome;Nome;Indirizzo;Cap;Citta;Recapito;Tel.Ufficio;Cellulare;Tel.Casa;"
+        "Note1;Note2;\r\n7;Ferramenta;Luigi;Via Roma 1;00100;Roma;;06 5551234;;;;;\r\n";
+    {
+        QFile agenda(percorso);
+        ASSERT_TRUE(agenda.open(QIODevice::WriteOnly));
+        agenda.write(primo);
+    }
     ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
     TastoSkin* freccia = p.tasto(QStringLiteral("freccia_a_dx"));
     ASSERT_NE(freccia, nullptr);
@@ -126,33 +175,128 @@ TEST(FinestreTelefono, ClosingTheAgendaDropsUnsavedPhonebookEdits) {
             c << l->topLevelItem(i)->text(0);
         return c;
     };
+    // A new contact typed into the entry editor, Enter after each field, then "Applica".
+    auto nuovo = [&](QWidget* agenda, const QStringList& campi) {
+        clic(controllo<QPushButton>(*agenda, "cmdRileggiRubrica_2")); // "nuovo"
+        QWidget* editor = nullptr;
+        ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
+            return (editor = finestraVisibile("Frm_Tasti_Rapidi")) &&
+                   QApplication::focusWidget() == controllo<QLineEdit>(*editor, "TxtRubrica_0");
+        }));
+        for (int i = 0; i < 11; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_EQ(
+                QApplication::focusWidget(),
+                controllo<QLineEdit>(*editor, qPrintable(QStringLiteral("TxtRubrica_%1").arg(i))));
+            QTest::keyClicks(QApplication::focusWidget(), campi.value(i));
+            premi(Qt::Key_Return);
+        }
+        clic(controllo<QPushButton>(*editor, "Command1_3")); // "&Applica"
+        ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return !editor->isVisible(); }));
+    };
+
     QTreeWidget* lista = apri();
     ASSERT_NE(lista, nullptr);
-    EXPECT_EQ(cognomi(lista), QStringList{QStringLiteral("Ferramenta")});
     QWidget* finestra = lista->window();
-    clic(controllo<QPushButton>(*finestra, "cmdRileggiRubrica_2")); // "nuovo"
-    ASSERT_EQ(lista->topLevelItemCount(), 2);
-    if (QWidget* editor = finestraVisibile("Frm_Tasti_Rapidi"))
-        editor->close();
+    ASSERT_EQ(cognomi(lista), QStringList{QStringLiteral("Ferramenta")});
+    nuovo(finestra, {QStringLiteral("Rossi"), QStringLiteral("Mario")});
+    ASSERT_EQ(cognomi(lista), QStringList({"Ferramenta", "Rossi"}));
 
-    // Hidden by the arrow key and shown again: the edit is still there.
+    // Enter in the page's controls: nothing read again, nothing asked, the row stays.
+    for (const char* nome : {"TxtCercaInRubrica", "LvRUBRICA", "cmdRileggiRubrica_0",
+                             "cmdRileggiRubrica_1", "cmdRileggiRubrica_2"}) {
+        SCOPED_TRACE(nome);
+        QWidget* c = controllo<QWidget>(*finestra, nome);
+        c->setFocus();
+        QTest::keyClick(c, Qt::Key_Return);
+        ProgrammaTelefono::pompa(20);
+        EXPECT_EQ(domandaRubrica(), nullptr);
+        EXPECT_EQ(cognomi(lista), QStringList({"Ferramenta", "Rossi"}));
+    }
+    EXPECT_EQ(contenuto(percorso), primo);
+
+    // Hidden by the arrow key and shown again: kept, nothing asked.
     clic(freccia);
     ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return !finestra->isVisible(); }));
-    lista = apri();
-    ASSERT_NE(lista, nullptr);
-    EXPECT_EQ(lista->topLevelItemCount(), 2);
+    EXPECT_EQ(domandaRubrica(), nullptr);
+    ASSERT_EQ(apri(), lista);
+    EXPECT_EQ(cognomi(lista), QStringList({"Ferramenta", "Rossi"}));
 
-    // Closed: the window goes, and the next opening reads the file.
-    finestra = lista->window();
+    // "leggi", then "Annulla": nothing read again.
+    clic(controllo<QPushButton>(*finestra, "cmdRileggiRubrica_0"));
+    ASSERT_TRUE(rispondi(QStringLiteral("Annulla")));
+    EXPECT_EQ(cognomi(lista), QStringList({"Ferramenta", "Rossi"}));
+
+    // Closed, then "Annulla": the window and the row stay.
     QPointer<QWidget> chiusa(finestra);
     finestra->close();
+    ASSERT_TRUE(rispondi(QStringLiteral("Annulla")));
+    ASSERT_FALSE(chiusa.isNull());
+    EXPECT_TRUE(finestra->isVisible());
+    EXPECT_EQ(cognomi(lista), QStringList({"Ferramenta", "Rossi"}));
+
+    // Closed, then "Salva": agenda.txt holds the row in the phonebook's layout (the new
+    // contact without an ID yet), the window goes, and the next opening shows the row.
+    finestra->close();
+    ASSERT_TRUE(rispondi(QStringLiteral("Salva")));
     ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return chiusa.isNull(); }));
+    const QByteArray salvato =
+        "ID;Cognome;Nome;Indirizzo;Cap;Citt\xe0;Recapito;Tel.Ufficio;Cellulare;Tel.Casa;"
+        "Note1;Note2;\r\n7;Ferramenta;Luigi;Via Roma 1;00100;Roma;;06 5551234;;;;;\r\n"
+        ";Rossi;Mario;;;;;;;;;;\r\n";
+    EXPECT_EQ(contenuto(percorso), salvato);
     lista = apri();
     ASSERT_NE(lista, nullptr);
-    EXPECT_EQ(cognomi(lista), QStringList{QStringLiteral("Ferramenta")});
-    QFile letto(p.home() + QStringLiteral("/agenda.txt"));
-    ASSERT_TRUE(letto.open(QIODevice::ReadOnly));
-    EXPECT_FALSE(letto.readAll().contains("nuovo"));
+    finestra = lista->window();
+    EXPECT_EQ(cognomi(lista), QStringList({"Ferramenta", "Rossi"}));
+
+    // Another contact, closed with "Non salvare": the file stays as it was, and the next
+    // opening no longer shows the contact.
+    nuovo(finestra, {QStringLiteral("Verdi")});
+    ASSERT_EQ(cognomi(lista), QStringList({"Ferramenta", "Rossi", "Verdi"}));
+    chiusa = finestra;
+    finestra->close();
+    ASSERT_TRUE(rispondi(QStringLiteral("Non salvare")));
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return chiusa.isNull(); }));
+    EXPECT_EQ(contenuto(percorso), salvato);
+    lista = apri();
+    ASSERT_NE(lista, nullptr);
+    finestra = lista->window();
+    EXPECT_EQ(cognomi(lista), QStringList({"Ferramenta", "Rossi"}));
+
+    // "leggi" with "Non salvare" reads the file again; with "Salva" it writes it first.
+    nuovo(finestra, {QStringLiteral("Neri")});
+    clic(controllo<QPushButton>(*finestra, "cmdRileggiRubrica_0"));
+    ASSERT_TRUE(rispondi(QStringLiteral("Non salvare")));
+    EXPECT_EQ(cognomi(lista), QStringList({"Ferramenta", "Rossi"}));
+    EXPECT_EQ(contenuto(percorso), salvato);
+    nuovo(finestra, {QStringLiteral("Neri")});
+    clic(controllo<QPushButton>(*finestra, "cmdRileggiRubrica_0"));
+    ASSERT_TRUE(rispondi(QStringLiteral("Salva")));
+    EXPECT_EQ(cognomi(lista), QStringList({"Ferramenta", "Neri", "Rossi"}));
+    // (Rossi, read from the file since, has its line's position as ID.)
+    EXPECT_EQ(contenuto(percorso),
+              "ID;Cognome;Nome;Indirizzo;Cap;Citt\xe0;Recapito;Tel.Ufficio;Cellulare;Tel.Casa;"
+              "Note1;Note2;\r\n7;Ferramenta;Luigi;Via Roma 1;00100;Roma;;06 5551234;;;;;\r\n"
+              "2;Rossi;Mario;;;;;;;;;;\r\n;Neri;;;;;;;;;;;\r\n");
+
+    // Nothing left unsaved: closing asks nothing.
+    chiusa = finestra;
+    finestra->close();
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return chiusa.isNull(); }));
+    EXPECT_EQ(domandaRubrica(), nullptr);
+
+    // The program's end waits for no answer: the agenda closes, agenda.txt stays as it was.
+    lista = apri();
+    ASSERT_NE(lista, nullptr);
+    finestra = lista->window();
+    nuovo(finestra, {QStringLiteral("Bianchi")});
+    const QByteArray ultimo = contenuto(percorso);
+    p.programma().chiudi(0);
+    ProgrammaTelefono::pompa(50);
+    EXPECT_EQ(domandaRubrica(), nullptr);
+    EXPECT_EQ(finestraVisibile("Frm_Chiamate_Agenda"), nullptr);
+    EXPECT_EQ(contenuto(percorso), ultimo);
 }
 
 // The versions window lists each station under its whole extension: 12345 and 1234 are two

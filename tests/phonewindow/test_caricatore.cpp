@@ -413,7 +413,7 @@ TEST(CaricaSkin, DefaultSkinFallbackAndNoSkin) {
     EXPECT_EQ(p.f.tasti[17].geometria.left(), p.f.dimensione.width() - 3 * w);
     EXPECT_EQ(p.f.tasti[18].geometria.top(), 0);
     EXPECT_FALSE(p.f.regione.has_value());
-    EXPECT_TRUE(p.progressi.last().startsWith("Caricamento completo [18.2]"));
+    EXPECT_TRUE(p.progressi.last().startsWith("Caricamento completo [0.18.2]"));
 }
 
 // The layout saved from the window is the layout the next load gives, written into the

@@ -166,8 +166,8 @@ struct Ascolto {
     }
 };
 
-// A presence line with its time and version, once checked for their form, written as
-// "hh:mm:ss" and "v".
+// A presence line with its time and version (major.minor.revision), once checked for their form,
+// written as "hh:mm:ss" and "v".
 QByteArray oraEVersioneControllate(const QByteArray& riga) {
     QList<QByteArray> campi = riga.split('|');
     if (campi.size() != 10)
@@ -176,7 +176,7 @@ QByteArray oraEVersioneControllate(const QByteArray& riga) {
             .match(QString::fromLatin1(campi[4]))
             .hasMatch())
         campi[4] = "hh:mm:ss";
-    if (QRegularExpression(QStringLiteral("^\\d+\\.\\d+$"))
+    if (QRegularExpression(QStringLiteral("^\\d+\\.\\d+\\.\\d+$"))
             .match(QString::fromLatin1(campi[5]))
             .hasMatch())
         campi[5] = "v";

@@ -173,6 +173,38 @@ TEST(AgendaRubrica, SaveAndReadGiveTheSameContacts) {
     EXPECT_EQ(leggiFile(p2), Rubrica::inTesto(riletta.voci()));
 }
 
+// What counts as a change not yet saved: contacts added, changed or removed; not an order of
+// their own, nor a contact changed back; a save or a load starts afresh.
+TEST(AgendaRubrica, ChangesNotYetSaved) {
+    QTemporaryDir dir;
+    const QString p = dir.filePath(QStringLiteral("agenda.txt"));
+    Rubrica r;
+    r.carica(*FonteRubricaTesto(fixture("agenda.txt")).leggi());
+    EXPECT_FALSE(r.modificata());
+    r.ordina(Rubrica::Cognome);
+    r.ordina(Rubrica::Citta);
+    EXPECT_FALSE(r.modificata()) << "sorting";
+    const QStringList prima = r.voci().at(0).campi;
+    QStringList cambiati = prima;
+    cambiati[Rubrica::Nome] = QStringLiteral("Altro");
+    r.sostituisci(0, cambiati);
+    EXPECT_TRUE(r.modificata()) << "a value changed";
+    r.sostituisci(0, prima);
+    EXPECT_FALSE(r.modificata()) << "changed back";
+    r.rimuovi(1);
+    EXPECT_TRUE(r.modificata()) << "a contact removed";
+    ASSERT_TRUE(r.salva(p));
+    EXPECT_FALSE(r.modificata()) << "saved";
+    r.aggiungi(VoceRubrica{{}, {QStringLiteral("nuovo")}});
+    EXPECT_TRUE(r.modificata()) << "a contact added";
+    // A failed save keeps the change unsaved.
+    scriviFile(dir.filePath(QStringLiteral("file")), "x");
+    EXPECT_FALSE(r.salva(dir.filePath(QStringLiteral("file/agenda.txt"))));
+    EXPECT_TRUE(r.modificata()) << "not saved";
+    r.carica(*FonteRubricaTesto(p).leggi());
+    EXPECT_FALSE(r.modificata()) << "read again";
+}
+
 TEST(AgendaRubrica, AFailedSaveLeavesTheFile) {
     QTemporaryDir dir;
     Rubrica r;
