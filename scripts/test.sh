@@ -131,6 +131,9 @@ bash scripts/screenshot-messaggi.sh "$BUILD_DIR" "$BUILD_DIR/artifacts/messaggi.
 # The agenda's four pages.
 bash scripts/screenshot-agenda.sh "$BUILD_DIR" "$BUILD_DIR/artifacts" \
   || echo "screenshot: agenda not taken" >&2
+# The windows beside the phone in the top right corner, on each screen size.
+bash scripts/screenshot-finestre.sh "$BUILD_DIR" "$BUILD_DIR/artifacts/finestre" \
+  || echo "screenshot: windows beside the phone not taken" >&2
 if [ "$status" -ne 0 ]; then
   echo "test: some stage failed (see the FAILED lines above)" >&2
 fi

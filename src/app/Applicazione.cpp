@@ -159,10 +159,19 @@ void Applicazione::creaTelefono() {
     AzioniProgramma a;
     a.traccia = [this](const QString& t) { traccia(t); };
     a.mess = [this](const QString& t) { Mess(t); };
-    // The phone's right-arrow and missed-call keys dock the agenda beside the phone window; the
-    // phone's hide key takes the agenda and the monitor with it.
-    a.agganciaAgenda = [this] { presAgenda_->AgganciaAgenda(); };
-    a.mostraAgenda = [this] { presAgenda_->MostraAgenda(); };
+    // The phone's right-arrow and missed-call keys dock the agenda beside the phone window (the
+    // other windows beside the phone make room); the phone's hide key takes the agenda and the
+    // monitor with it.
+    a.agganciaAgenda = [this] {
+        presAgenda_->AgganciaAgenda();
+        if (presTelefono_)
+            presTelefono_->disponiCompagni();
+    };
+    a.mostraAgenda = [this] {
+        presAgenda_->MostraAgenda();
+        if (presTelefono_)
+            presTelefono_->disponiCompagni();
+    };
     a.nascondiCompagni = [this] {
         if (Frm_Monitor_Asterisk* m = monitor_->finestraCaricata(); m && man_->peer.chkMonitor)
             m->hide();
@@ -228,7 +237,12 @@ Frm_Answer::Azioni Applicazione::azioniPopup() {
         .Rispondi = [this](std::int32_t k) { man_->telefono.Rispondi(k); },
         .Hangup = [this] { man_->telefono.Hangup(); },
         .cmdHangUP_Click = [this] { cmdHangUP_Click(); },
-        .MostraAgenda = [this] { presAgenda_->MostraAgenda(); },
+        .MostraAgenda =
+            [this] {
+                presAgenda_->MostraAgenda();
+                if (presTelefono_)
+                    presTelefono_->disponiCompagni();
+            },
         .prendiCasella =
             [this](const QString& casella, std::function<void(bool, const QString&)> esito) {
                 if (!s_.UsaTelefonoInterno) {

@@ -2,12 +2,15 @@
 
 #include "crmlink/CollegamentoComandi.h"
 #include "phone/StatoTelefono.h"
+#include "shell/PostoAccanto.h"
 #include "shell/VersioneProgramma.h"
 #include "ui/Frm_Versioni.h"
+#include "ui/TwipsFinestra.h"
 
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QTime>
 
 #include <algorithm>
@@ -161,12 +164,24 @@ void MessaggiApp::mostraPannello(Pannello layout) {
         break;
     }
     p.resize(std::max(217, p.sizeHint().width()), std::max(110, p.sizeHint().height()));
-    QWidget* telefono = tel_.finestraTelefono ? tel_.finestraTelefono() : nullptr;
-    if (telefono && telefono->isVisible())
-        p.move(telefono->mapToGlobal(QPoint(37, 48)));
+    collocaPannello();
     p.show();
     p.raise();
     p.activateWindow();
+}
+
+void MessaggiApp::collocaPannello() {
+    QWidget* telefono = tel_.finestraTelefono ? tel_.finestraTelefono() : nullptr;
+    if (!pannello_ || !telefono || !telefono->isVisible())
+        return;
+    // At its place over the phone, moved in as far as the screen's edge asks: every control
+    // of the panel on the screen, wherever the phone stands.
+    const QPoint posto = telefono->mapToGlobal(QPoint(37, 48));
+    const QRect area = telefono->screen() ? telefono->screen()->availableGeometry()
+                                          : Twips::areaDisponibile(posto);
+    const QRect r = PostoAccanto::dentro(QRect(posto, pannello_->size()), area);
+    if (pannello_->pos() != r.topLeft())
+        pannello_->move(r.topLeft());
 }
 
 void MessaggiApp::impostaTipoPark(int indice) {

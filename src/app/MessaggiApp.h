@@ -62,6 +62,8 @@ public:
     // choice of a park slot.
     void mostraPannello(Pannello layout = Pannello::Messaggio);
     PicAvvisaInternoPerPark* pannello() const { return pannello_; }
+    // The panel at its place over the phone, whole on the screen (it follows the phone).
+    void collocaPannello();
     // The park notice's kind, selected on the panel now or when it is made; the operator's
     // choice goes to `salvaTipoPark`.
     void impostaTipoPark(int indice);

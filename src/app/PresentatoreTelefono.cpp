@@ -1,5 +1,6 @@
 #include "app/PresentatoreTelefono.h"
 
+#include "app/AccostamentoTelefono.h"
 #include "app/MessaggiApp.h"
 #include "app/MonitorApp.h"
 #include "crmlink/CollegamentoComandi.h"
@@ -465,16 +466,25 @@ void PresentatoreTelefono::apriTelefono() {
     p_.finestraTel.DisabilitaIconaHangup();
     p_.finestraTel.setDispNum(QStringLiteral("benvenuto"));
     p_.main.finestraTelefono = telefono_.get();
-    // The list window (queue, recordings, budget) opens under the phone, which moves up when
-    // the screen's bottom is too near.
+    // The windows that go with the phone follow it. The list window (queue, recordings,
+    // budget) opens under the phone, which moves up when the screen's bottom is too near, or
+    // beside it where the screen is too low for both.
+    accosto_ =
+        std::make_unique<AccostamentoTelefono>(s_, p_.main, p_.monitor, p_.messaggi, p_.frmCoda);
+    accosto_->segui(telefono_.get());
     connect(&p_.listaCoda, &ListaCoda::visibilitaCambiata, this, [this](bool visibile) {
         if (visibile && telefono_ && telefonoAperto_ && s_.UsaTelefonoInterno)
-            p_.frmCoda.SettaPosizioneForm(telefono_.get());
+            accosto_->disponi();
     });
     posizioneSalvata();
     telefono_->show();
     caricaTelefono();
     monitorAccantoAlTelefono();
+}
+
+void PresentatoreTelefono::disponiCompagni() {
+    if (accosto_ && telefonoAperto_)
+        accosto_->disponi();
 }
 
 void PresentatoreTelefono::posizioneSalvata() {
@@ -739,16 +749,21 @@ void PresentatoreTelefono::apriMonitorTelefono() {
         }
         if (p_.monitor.impostaToggle)
             p_.monitor.impostaToggle(true);
+        accosto_->monitorInScorrimento = true;
         if (!m.MonitorVisibile || !m.isVisible())
             p_.monitor.chkMonitor_Click(true);
         m.MonitorVisibile = true;
-        // It overlaps the phone's left edge by 100 twips.
-        m.colloca(QPoint(telefono_->x() - m.width() + 100 / 15, 0));
+        // Its dock: at the phone's left, overlapping its edge by 100 twips, or the next free
+        // side of the phone; it slides down to it from the screen's top.
+        const AccostamentoTelefono::Aggancio g = accosto_->agganciaMonitor();
+        spintaTelefono_ = g.leftTelefono;
+        m.colloca(QPoint(g.monitor.left(), 0));
         const ScorrimentoMonitor::Apertura a =
             ScorrimentoMonitor::apertura(topTelefono, s_.QuantiInterni);
-        posizioniMonitor_ = ScorrimentoMonitor::posizioni(0, a.topFinale, a.passo);
+        posizioniMonitor_ = ScorrimentoMonitor::posizioni(0, g.monitor.top() * 15, a.passo);
         aperturaMonitor_ = true;
     }
+    accosto_->monitorInScorrimento = true;
     // A request during a slide starts the new one from where the monitor is.
     if (!scorrimentoMonitor_.isActive()) {
         scorrimentoMonitor_.setInterval(10);
@@ -762,28 +777,26 @@ void PresentatoreTelefono::passoMonitor() {
     Frm_Monitor_Asterisk* m = p_.monitor.finestraCaricata();
     if (!m || posizioniMonitor_.isEmpty()) {
         scorrimentoMonitor_.stop();
+        accosto_->monitorInScorrimento = false;
         return;
     }
     m->colloca(QPoint(m->x(), posizioniMonitor_.takeFirst() / 15));
     if (!posizioniMonitor_.isEmpty())
         return;
     scorrimentoMonitor_.stop();
+    accosto_->monitorInScorrimento = false;
     if (!aperturaMonitor_) {
         // Slid up out of sight: hidden, as window managers keep windows off the space above
         // the screen. The next request shows it again.
         m->hide();
         return;
     }
-    if (m->x() < 0) {
-        // Near the screen's left edge the phone moves right of the monitor (as far as the
-        // screen lets it stay whole).
-        m->colloca(QPoint(0, m->y()));
-        int left = m->frameGeometry().width();
-        if (const QScreen* schermo = telefono_->screen())
-            left = std::min(left, schermo->availableGeometry().right() + 1 -
-                                      telefono_->frameGeometry().width());
-        telefono_->move(std::max(0, left), telefono_->y());
-    }
+    // Near the screen's left edge the phone moves right of the monitor; the windows beside the
+    // phone follow it (the monitor too, when the phone moved while it slid).
+    if (spintaTelefono_ && telefono_->x() != *spintaTelefono_)
+        telefono_->move(*spintaTelefono_, telefono_->y());
+    spintaTelefono_.reset();
+    accosto_->disponi();
     m->prontoPerRicerca();
 }
 

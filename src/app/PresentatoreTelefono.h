@@ -11,7 +11,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 
+class AccostamentoTelefono;
 class BrowserRegistrazioni;
 class CollegamentoComandi;
 class DialoghiQt;
@@ -131,6 +133,9 @@ public:
     // loaded.
     void TogRecord();
 
+    // The windows that go with the phone placed beside it anew (one was docked or shown).
+    void disponiCompagni();
+
     MotoreVoce* voce() { return voce_.get(); }
     Frm_Solo_Telefono* telefono() { return telefono_.get(); }
     TelefonoSkin* telefonoSkin() { return telefonoSkin_.get(); }
@@ -215,4 +220,8 @@ private:
     QTimer scorrimentoMonitor_;
     QList<std::int32_t> posizioniMonitor_;
     bool aperturaMonitor_ = false;
+    // The phone's new left once the opening monitor has slid to the screen's left edge.
+    std::optional<int> spintaTelefono_;
+    // Keeps the windows that go with the phone beside it.
+    std::unique_ptr<AccostamentoTelefono> accosto_;
 };

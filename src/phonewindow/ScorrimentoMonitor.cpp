@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 
 namespace ScorrimentoMonitor {
 
@@ -11,24 +13,32 @@ std::int32_t passoBase(std::int32_t topTelefono) {
 }
 } // namespace
 
+namespace {
+constexpr std::pair<std::int32_t, std::int32_t> kSoglie[] = {{30, 1000}, {45, 750}, {60, 500}};
+} // namespace
+
+std::int32_t distanza(std::int32_t QuantiInterni) {
+    std::int32_t d = 1250;
+    for (const auto& [soglia, vicino] : kSoglie)
+        if (QuantiInterni > soglia)
+            d = vicino;
+    return d;
+}
+
 Apertura apertura(std::int32_t topTelefono, std::int32_t QuantiInterni) {
     Apertura a;
     a.passo = passoBase(topTelefono);
-    std::int32_t distanza = 1250;
-    for (const auto& [soglia, d] : {std::pair{30, 1000}, {45, 750}, {60, 500}}) {
-        if (QuantiInterni > soglia) {
-            distanza = d;
+    for (const auto& [soglia, vicino] : kSoglie)
+        if (QuantiInterni > soglia)
             a.passo += 25;
-        }
-    }
     a.passo = std::max(a.passo, kPassoMinimo);
-    a.topFinale = std::max(topTelefono + distanza, 0);
+    a.topFinale = std::max(topTelefono + distanza(QuantiInterni), 0);
     return a;
 }
 
 QList<std::int32_t> posizioni(std::int32_t da, std::int32_t a, std::int32_t passo) {
     QList<std::int32_t> p;
-    passo = std::max(passo, kPassoMinimo);
+    passo = std::max({passo, kPassoMinimo, std::abs(a - da) / kPassiMassimi});
     if (da <= a) {
         for (std::int32_t v = da; v < a; v += passo)
             p << v;

@@ -1,25 +1,45 @@
 #include "tools/ListaCoda.h"
 
+#include "shell/PostoAccanto.h"
+
 #include <algorithm>
 
 ListaCoda::Posizione ListaCoda::SettaPosizioneForm(const QRect& telefono, const QSize& coda,
-                                                   const QRect& schermo) {
+                                                   const QRect& schermo, const QList<QRect>& altri,
+                                                   bool spostaTelefono) {
     Posizione p;
-    p.coda = QPoint(telefono.left() + (telefono.width() - coda.width()) / 2,
-                    telefono.top() + telefono.height());
+    const int left = telefono.left() + (telefono.width() - coda.width()) / 2;
+    QRect sotto = PostoAccanto::sotto(telefono, coda, left, schermo);
     const int fondoSchermo = schermo.top() + schermo.height();
-    if (p.coda.y() + coda.height() > fondoSchermo) {
-        p.coda.setY(fondoSchermo - coda.height());
-        // The phone stands on the window, but never above the screen's top: on a screen lower
-        // than both the window covers the phone's bottom.
-        p.topTelefono = std::max(schermo.top(), p.coda.y() - telefono.height());
-        if (*p.topTelefono == telefono.top())
-            p.topTelefono.reset();
+    if (sotto.bottom() + 1 > fondoSchermo && spostaTelefono) {
+        // The phone stands on the window at the screen's bottom, when the screen is high
+        // enough for both.
+        sotto.moveTop(fondoSchermo - coda.height());
+        const int top = sotto.top() - telefono.height();
+        if (top >= schermo.top() && top != telefono.top())
+            p.topTelefono = top;
     }
-    // Whole on the screen from side to side too.
-    p.coda.setX(
-        std::clamp(p.coda.x(), schermo.left(),
-                   std::max(schermo.left(), schermo.left() + schermo.width() - coda.width())));
+    const QRect dopo =
+        telefono.translated(0, p.topTelefono.value_or(telefono.top()) - telefono.top());
+    if (schermo.contains(sotto) && !sotto.intersects(dopo)) {
+        p.coda = sotto.topLeft();
+        return p;
+    }
+    // Not under it: beside it, the phone where it is (moved up as far as it stands whole on
+    // the screen, when it may move).
+    p.topTelefono.reset();
+    QRect t = telefono;
+    if (spostaTelefono && t.bottom() + 1 > fondoSchermo) {
+        t.moveTop(std::max(schermo.top(), fondoSchermo - t.height()));
+        if (t.top() != telefono.top())
+            p.topTelefono = t.top();
+    }
+    const int top = t.bottom() + 1 - coda.height();
+    p.coda = PostoAccanto::scegli({PostoAccanto::aDestra(t, coda, top, 0, schermo),
+                                   PostoAccanto::aSinistra(t, coda, top, 0, schermo),
+                                   PostoAccanto::sotto(t, coda, left, schermo)},
+                                  t, altri, schermo)
+                 .topLeft();
     return p;
 }
 

@@ -26,9 +26,14 @@ public:
         std::optional<int> topTelefono;
     };
     // `telefono` is the phone window's frame, `coda` the size of this window's frame, and
-    // `schermo` the screen's area: both windows stay on it.
+    // `schermo` the screen's area: both windows stay whole on it. Near the screen's bottom the
+    // phone moves up to stand on the window, when `spostaTelefono` lets it; where the two do not
+    // fit one above the other the window goes beside the phone, its bottom level with the
+    // phone's, at the right or at the left, clear of the windows `altri` where it can be (and
+    // the phone, when it may move, moves up as far as it stands whole on the screen).
     static Posizione SettaPosizioneForm(const QRect& telefono, const QSize& coda,
-                                        const QRect& schermo);
+                                        const QRect& schermo, const QList<QRect>& altri = {},
+                                        bool spostaTelefono = true);
 
     using QObject::QObject;
 

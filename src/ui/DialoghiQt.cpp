@@ -19,6 +19,9 @@ void DialoghiQt::msgBox(const QString& testo, const QString& t) {
     // Messages may carry numbers and names typed or received: shown as they are.
     QMessageBox box(QMessageBox::Information, titolo(t), testo, QMessageBox::Ok, parent_);
     box.setTextFormat(Qt::PlainText);
+    // The program waits on the box: it opens above every window that stays on top, those of
+    // another process too (a second start's notice above the running instance's phone).
+    box.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     box.exec();
 }
 

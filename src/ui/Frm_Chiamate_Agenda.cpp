@@ -183,10 +183,11 @@ void Frm_Chiamate_Agenda::AgganciaAgenda(QWidget* w) {
     showNormal();
     if (w) {
         const QScreen* schermo = w->screen() ? w->screen() : QApplication::primaryScreen();
-        const int destra = schermo ? schermo->geometry().right() + 1 : 1 << 20;
-        const auto p = AggancioAgenda::calcola(w->frameGeometry(), frameGeometry().width(), destra,
-                                               Twips::inPixel(200, Twips::perPixel(w)));
-        move(p.agenda);
+        const int destra = schermo ? schermo->availableGeometry().right() + 1 : 1 << 20;
+        // The frame's width also before the window system has framed the agenda.
+        const auto p = AggancioAgenda::calcola(w->frameGeometry(), Twips::riquadro(this).width(),
+                                               destra, Twips::inPixel(200, Twips::perPixel(w)));
+        Twips::spostaRiquadro(this, p.agenda);
         if (p.finestra != w->frameGeometry().topLeft())
             w->move(p.finestra);
     }

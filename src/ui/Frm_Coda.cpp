@@ -4,6 +4,7 @@
 #include "tools/ListaCoda.h"
 #include "ui/AggiornamentoDifferito.h"
 #include "ui/Frm_Nomefile.h"
+#include "ui/TwipsFinestra.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -123,21 +124,22 @@ void Frm_Coda::adattaLarghezza() {
                       4 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 8;
     const QScreen* schermo = screen();
     const QRect area = schermo ? schermo->availableGeometry() : QRect();
-    const int cornice = frameGeometry().width() - width();
+    const QRect prima = Twips::riquadro(this);
+    const int cornice = prima.width() - width();
     const QMargins m = layout() ? layout()->contentsMargins() : QMargins();
     int massimo = serve;
     if (!area.isEmpty())
         massimo = area.width() - cornice - m.left() - m.right();
-    const int centro = frameGeometry().center().x();
+    const int centro = prima.left() + prima.width() / 2;
     LstCoda->setMinimumWidth(std::max(0, std::min(serve, massimo)));
     resize(std::max(sizeHint().width(), minimumSizeHint().width()), height());
     if (!isVisible() || area.isEmpty())
         return;
-    QRect f = frameGeometry();
+    QRect f = Twips::riquadro(this);
     f.moveLeft(centro - f.width() / 2);
     f.moveLeft(
         std::clamp(f.left(), area.left(), std::max(area.left(), area.right() + 1 - f.width())));
-    move(f.topLeft());
+    Twips::spostaRiquadro(this, f.topLeft());
 }
 
 void Frm_Coda::aggiornaTasti() {
@@ -172,15 +174,18 @@ void Frm_Coda::Command1_Click(int index) {
         reg_->LstCoda_DblClick(nome);
 }
 
-void Frm_Coda::SettaPosizioneForm(QWidget* telefono) {
+void Frm_Coda::SettaPosizioneForm(QWidget* telefono, const QList<QRect>& altri,
+                                  bool spostaTelefono) {
     if (!telefono)
         return;
     const QScreen* schermo = telefono->screen();
     if (!schermo)
         return;
+    // The frame's size, title bar included, also before the window system has framed it.
+    const QSize esterno = size().grownBy(Twips::cornice(this));
     const ListaCoda::Posizione p = ListaCoda::SettaPosizioneForm(
-        telefono->frameGeometry(), frameGeometry().size(), schermo->availableGeometry());
-    move(p.coda);
+        telefono->frameGeometry(), esterno, schermo->availableGeometry(), altri, spostaTelefono);
+    Twips::spostaRiquadro(this, p.coda);
     if (p.topTelefono)
         telefono->move(telefono->frameGeometry().left(), *p.topTelefono);
 }

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QList>
 #include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QWidget>
 
 #include <array>
@@ -29,8 +31,11 @@ public:
     // Buttons: 0 "riproduci", 1 "rinomina", 2 "chiudi".
     void Command1_Click(int index);
     // Places the window just under the phone window and keeps it on top; the phone window
-    // moves up when the two would not fit on the screen.
-    void SettaPosizioneForm(QWidget* telefono);
+    // moves up when the two would not fit on the screen and `spostaTelefono` lets it. Where
+    // they cannot stand one above the other the window goes beside the phone, clear of the
+    // windows `altri` (frames on the screen) where it can.
+    void SettaPosizioneForm(QWidget* telefono, const QList<QRect>& altri = {},
+                            bool spostaTelefono = true);
     // Closes the file-name dialog of a renaming, when one is open (the renaming is cancelled).
     void chiudiNomefile();
 

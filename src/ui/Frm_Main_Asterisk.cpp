@@ -895,7 +895,9 @@ void Frm_Main_Asterisk::mnuRiposiziona_Click(int index) {
     const double tpp = Twips::perPixel(tel);
     const QScreen* s = tel->screen();
     if (s) {
-        const QRect g = s->geometry();
+        // The corners of the screen's free area (off the task bar and docks); the windows that
+        // go with the phone follow it there.
+        const QRect g = s->availableGeometry();
         const auto p =
             Twips::angolo(index, Twips::daPixel(g.width(), tpp), Twips::daPixel(g.height(), tpp),
                           Twips::daPixel(tel->frameGeometry().width(), tpp),

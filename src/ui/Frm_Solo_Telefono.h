@@ -74,6 +74,8 @@ public:
     // True while the window handles the operator's own input: a key pressed on the keyboard or
     // a key of the phone clicked.
     bool inputOperatore() const { return inputOperatore_ > 0; }
+    // The operator is dragging the window by its surface.
+    bool trascinato() const { return trascinando_; }
 
     // The hang-up key enabled (a call to hang up) or disabled; disabled until a call starts.
     void mostraHangup(bool attivo);

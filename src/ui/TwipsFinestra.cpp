@@ -28,7 +28,8 @@ QRect areaDisponibile(QPoint dove) {
 QMargins cornice(const QWidget* w) {
     const QRect g = w->geometry();
     const QRect f = w->frameGeometry();
-    if (w->isVisible() && f != g)
+    // (While the window is being mapped the frame reported may be a stray one.)
+    if (w->isVisible() && f != g && f.contains(g))
         return {g.left() - f.left(), g.top() - f.top(), f.right() - g.right(),
                 f.bottom() - g.bottom()};
     const Qt::WindowFlags flag = w->windowFlags();
@@ -43,9 +44,32 @@ QMargins cornice(const QWidget* w) {
 
 namespace {
 
-bool corniceNota(const QWidget* w) {
-    return w->isVisible() && w->frameGeometry() != w->geometry();
+// The window system reports the frame of the window on the screen.
+bool corniceRiferita(const QWidget* w) {
+    const QRect f = w->frameGeometry();
+    return w->isVisible() && f != w->geometry() && f.contains(w->geometry());
 }
+
+} // namespace
+
+bool corniceNota(const QWidget* w) {
+    return corniceRiferita(w) || cornice(w).isNull();
+}
+
+QRect riquadro(const QWidget* w) {
+    if (corniceRiferita(w))
+        return w->frameGeometry();
+    return w->geometry().marginsAdded(cornice(w));
+}
+
+void spostaRiquadro(QWidget* w, QPoint angolo) {
+    const QMargins m = corniceNota(w) ? QMargins() : cornice(w);
+    const QPoint p = angolo + QPoint(m.left(), m.top());
+    if (w->pos() != p)
+        w->move(p);
+}
+
+namespace {
 
 void dentroArea(QWidget* w, QPoint angolo, const QRect& area) {
     if (!w || area.isEmpty())
@@ -53,7 +77,7 @@ void dentroArea(QWidget* w, QPoint angolo, const QRect& area) {
     const QMargins m = cornice(w);
     // While the window system has not said how it frames the window, the position may be taken
     // for the frame's or for the inside's: room is kept for the title bar either way.
-    const QMargins riserva = corniceNota(w) ? QMargins() : QMargins(m.left(), m.top(), 0, 0);
+    const QMargins riserva = corniceRiferita(w) ? QMargins() : QMargins(m.left(), m.top(), 0, 0);
     const QRect dentro = area.marginsRemoved(riserva);
     const int larghezzaMassima = dentro.width() - m.left() - m.right();
     const int altezzaMassima = dentro.height() - m.top() - m.bottom();

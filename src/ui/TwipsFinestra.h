@@ -23,6 +23,15 @@ QRect areaDisponibile(QPoint dove);
 // for a decorated window whose frame is not known yet, a title bar of the style's height
 // above it and a thin border.
 QMargins cornice(const QWidget* w);
+// The window system has said how it frames the window `w` (or the window has no frame).
+bool corniceNota(const QWidget* w);
+// The frame of the window `w` at its present place, title bar included: as the window system
+// reports it, or as it will be once the window system has framed the window.
+QRect riquadro(const QWidget* w);
+// Moves the window `w` so that its frame's top-left corner is at the global point `angolo`. A
+// window the window system has not framed yet is placed by its inside, with room for the frame
+// above and left of it.
+void spostaRiquadro(QWidget* w, QPoint angolo);
 // Puts the frame of the window `w` (title bar included) at the global point `angolo`, or as
 // near to it as keeps the whole frame inside the available area of the screen around that
 // point; a window larger than that area is first made as large as the area.

@@ -537,13 +537,18 @@ TEST(TelefonoProgramma, RecordingsFolderAndParkKindAreLoadedAndKept) {
     }));
     const QRect t = tel->frameGeometry();
     const QRect c = coda->frameGeometry();
-    // Under the phone; on a screen lower than both, at the screen's bottom over the phone's.
+    // Under the phone, centred on it; on a screen lower than both, beside the phone, its
+    // bottom level with the phone's; never over the phone, both whole on the screen.
     const QRect schermo = tel->screen()->availableGeometry();
-    EXPECT_EQ(c.top(), std::min(t.bottom() + 1, schermo.bottom() + 1 - c.height()))
-        << c.top() << " " << t.bottom();
     EXPECT_TRUE(schermo.contains(t));
     EXPECT_TRUE(schermo.contains(c));
-    EXPECT_NEAR(c.center().x(), t.center().x(), 1);
+    EXPECT_FALSE(c.intersects(t));
+    if (schermo.height() >= t.height() + c.height()) {
+        EXPECT_EQ(c.top(), t.bottom() + 1);
+        EXPECT_NEAR(c.center().x(), t.center().x(), 1);
+    } else {
+        EXPECT_EQ(c.bottom(), t.bottom());
+    }
 
     // The park notice's kind chosen last time is selected; the operator's choice is kept.
     p.programma().messaggi().mostraPannello(MessaggiApp::Pannello::AvvisoPark);

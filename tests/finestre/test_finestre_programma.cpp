@@ -9,6 +9,8 @@
 #include "ui/Frm_Solo_Telefono.h"
 #include "ui/TwipsFinestra.h"
 
+#include "SchermoFinestre.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -35,6 +37,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace schermo;
+
 namespace {
 
 // An operator profile as earlier versions wrote it for a new operator: no server, port 0.
@@ -58,10 +62,6 @@ QList<QByteArray> righe(const QString& file) {
     return leggi(file).split('\n');
 }
 
-QRect area() {
-    return QGuiApplication::primaryScreen()->availableGeometry();
-}
-
 // The window's frame, title bar included, lies whole on the screen.
 ::testing::AssertionResult sulloSchermo(const QWidget* w) {
     if (!w)
@@ -72,13 +72,6 @@ QRect area() {
     return ::testing::AssertionFailure()
            << w->objectName().toStdString() << " at " << f.x() << "," << f.y() << " " << f.width()
            << "x" << f.height() << " on a screen of " << area().width() << "x" << area().height();
-}
-
-QWidget* finestraVisibile(const char* nome) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String(nome) && w->isVisible())
-            return w;
-    return nullptr;
 }
 
 QMessageBox* avvisoVisibile() {
@@ -315,54 +308,6 @@ TEST(Finestre, WindowsAndNoticesOpenWholeOnTheScreen) {
     EXPECT_EQ(finestraVisibile("Frm_Coda"), nullptr) << "no empty list of recordings";
     box->close();
 }
-
-namespace {
-
-// On the X display of a run under a window manager (scripts/finestre-x.sh): what the X
-// server and the window manager hold of a window of the program.
-bool suX() {
-    return QGuiApplication::platformName() == QLatin1String("xcb");
-}
-
-QString xprop(const QStringList& argomenti) {
-    QProcess p;
-    p.start(QStringLiteral("xprop"), argomenti);
-    p.waitForFinished(5000);
-    return QString::fromLatin1(p.readAllStandardOutput());
-}
-
-// The windows the window manager manages, from the bottom of the stack to its top.
-QList<WId> pilaX() {
-    QList<WId> pila;
-    const QString r = xprop({QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST_STACKING")});
-    static const QRegularExpression id(QStringLiteral("0x[0-9a-fA-F]+"));
-    for (auto m = id.globalMatch(r); m.hasNext();)
-        pila << static_cast<WId>(m.next().captured(0).toULongLong(nullptr, 16));
-    return pila;
-}
-
-// The window's X id as the X server knows it now (the native window is made anew when its
-// stay-on-top setting changes before it is shown).
-WId idX(const QWidget* w) {
-    return w->windowHandle() ? w->windowHandle()->winId() : w->winId();
-}
-
-QString statoX(const QWidget* w) {
-    return xprop({QStringLiteral("-id"), QString::number(idX(w)), QStringLiteral("_NET_WM_STATE")});
-}
-
-// The window is on the screen for the operator: managed, mapped, not iconified.
-bool vistaSuX(const QWidget* w) {
-    if (!pilaX().contains(idX(w)))
-        return false;
-    QProcess p;
-    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(idX(w))});
-    p.waitForFinished(5000);
-    return p.readAllStandardOutput().contains("Map State: IsViewable") &&
-           !statoX(w).contains(QStringLiteral("_NET_WM_STATE_HIDDEN"));
-}
-
-} // namespace
 
 // No tray on this screen: the main window of manager mode is on the screen once the start-up is
 // over, with a task bar entry; its minimise bar puts it in the task bar, and PQ71's "SHOW:" (a

@@ -9,6 +9,8 @@
 #include "ui/Frm_Solo_Telefono.h"
 #include "ui/TastoSkin.h"
 
+#include "SchermoFinestre.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
@@ -31,18 +33,9 @@
 
 #include <cstdlib>
 
+using namespace schermo;
+
 namespace {
-
-QRect area() {
-    return QGuiApplication::primaryScreen()->availableGeometry();
-}
-
-QWidget* finestraVisibile(const char* nome) {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (w->objectName() == QLatin1String(nome) && w->isVisible())
-            return w;
-    return nullptr;
-}
 
 // The operator profile of a station that follows queue 600, its call files on the PBX's share.
 QByteArray profiloConCoda() {

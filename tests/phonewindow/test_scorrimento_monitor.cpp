@@ -45,6 +45,10 @@ TEST(ScorrimentoMonitor, SlidesEndExactlyAtTheirTarget) {
 
     EXPECT_EQ(posizioni(500, 500, 60), QList<std::int32_t>{500});
     EXPECT_EQ(posizioni(0, 30, 0).last(), 30); // a zero step still ends
+    // A dock far below a phone at the screen's top: the slide still ends in a hundred moves.
+    const QList<std::int32_t> lontano = posizioni(0, 8100, 0);
+    EXPECT_LE(lontano.size(), kPassiMassimi + 1);
+    EXPECT_EQ(lontano.last(), 8100);
 }
 
 } // namespace

@@ -250,10 +250,13 @@ TEST(ListaCoda, WindowStandsUnderThePhoneOrLiftsItOffTheScreenBottom) {
         {{100, 700, 300, 400}, {200, 150}, schermo, {150, 930}, 530},
         // A window wider than the phone overhangs on both sides.
         {{100, 50, 200, 400}, {300, 100}, schermo, {50, 450}, std::nullopt},
-        // A screen lower than phone and window: the phone stays at the screen's top and the
-        // window covers its bottom.
-        {{600, 0, 260, 540}, {282, 266}, QRect(0, 0, 1024, 768), {589, 502}, std::nullopt},
-        {{600, 100, 260, 540}, {282, 266}, QRect(0, 0, 1024, 768), {589, 502}, 0},
+        // A screen lower than phone and window: the window beside the phone, its bottom level
+        // with the phone's, where it fits (the left here); the phone does not move.
+        {{600, 0, 260, 540}, {282, 266}, QRect(0, 0, 1024, 768), {318, 274}, std::nullopt},
+        {{600, 100, 260, 540}, {282, 266}, QRect(0, 0, 1024, 768), {318, 374}, std::nullopt},
+        {{100, 100, 260, 540}, {282, 266}, QRect(0, 0, 1024, 768), {360, 374}, std::nullopt},
+        // The phone partly below the screen's bottom moves up as far as it stands whole on it.
+        {{600, 400, 260, 540}, {282, 266}, QRect(0, 0, 1024, 768), {318, 502}, 228},
         // Near a side of the screen the window stays whole on it.
         {{0, 50, 260, 400}, {282, 100}, QRect(0, 0, 1024, 768), {0, 450}, std::nullopt},
         {{764, 50, 260, 400}, {282, 100}, QRect(0, 0, 1024, 768), {742, 450}, std::nullopt},
@@ -263,6 +266,35 @@ TEST(ListaCoda, WindowStandsUnderThePhoneOrLiftsItOffTheScreenBottom) {
         EXPECT_EQ(p.coda, c.attesa) << c.telefono.x() << "," << c.telefono.y();
         EXPECT_EQ(p.topTelefono, c.topTelefono) << c.telefono.x() << "," << c.telefono.y();
     }
+}
+
+// Beside the phone the window keeps clear of the windows already there (the agenda docked at the
+// phone's right); the phone that may not move (the operator drags it) keeps its place and the
+// window goes beside it.
+TEST(ListaCoda, BesideThePhoneTheWindowKeepsClearOfTheOthers) {
+    const QRect schermo(0, 0, 1024, 768);
+    const QRect telefono(300, 0, 260, 540);
+    const QRect agenda(547, 0, 477, 472);
+    const ListaCoda::Posizione p =
+        ListaCoda::SettaPosizioneForm(telefono, {282, 266}, schermo, {agenda});
+    EXPECT_EQ(p.coda, QPoint(18, 274));
+    EXPECT_FALSE(p.topTelefono);
+    // Every place taken: still whole on the screen, and off the phone.
+    const ListaCoda::Posizione q = ListaCoda::SettaPosizioneForm(telefono, {282, 266}, schermo,
+                                                                 {agenda, QRect(0, 0, 300, 768)});
+    EXPECT_TRUE(schermo.contains(QRect(q.coda, QSize(282, 266))));
+    EXPECT_FALSE(QRect(q.coda, QSize(282, 266)).intersects(telefono));
+
+    // Near the bottom of a high screen: the phone stands on the window, unless it may not move.
+    const QRect alto(0, 0, 1600, 1000);
+    const QRect basso(600, 400, 260, 540);
+    const ListaCoda::Posizione r = ListaCoda::SettaPosizioneForm(basso, {282, 266}, alto);
+    EXPECT_EQ(r.coda, QPoint(589, 734));
+    EXPECT_EQ(r.topTelefono, 194);
+    const ListaCoda::Posizione fermo =
+        ListaCoda::SettaPosizioneForm(basso, {282, 266}, alto, {}, false);
+    EXPECT_EQ(fermo.coda, QPoint(860, 674));
+    EXPECT_FALSE(fermo.topTelefono);
 }
 
 TEST(ListaCoda, ClearingOrClosingLeavesTheRecordingsMode) {
