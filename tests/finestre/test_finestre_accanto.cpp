@@ -46,14 +46,15 @@ QRect nucleo(const QWidget* tel) {
     return tel->frameGeometry().adjusted(14, 0, -14, 0);
 }
 
-// The window stands beside the phone: whole on the screen, touching the phone's frame, not
-// over the phone (beyond a docked edge's overlap).
+// The window stands beside the phone: whole on the screen, touching the phone's frame (a window
+// placed before the window manager has told its frame's width may stand a pixel or two off),
+// not over the phone (beyond a docked edge's overlap).
 ::testing::AssertionResult accanto(const QWidget* w, const QWidget* tel) {
     if (!w || !tel)
         return ::testing::AssertionFailure() << "no window";
     const QRect f = w->frameGeometry();
     const QRect t = tel->frameGeometry();
-    if (area().contains(f) && f.intersects(t.adjusted(-1, -1, 1, 1)) && !f.intersects(nucleo(tel)))
+    if (area().contains(f) && f.intersects(t.adjusted(-3, -3, 3, 3)) && !f.intersects(nucleo(tel)))
         return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
            << w->objectName().toStdString() << " at " << f.x() << "," << f.y() << " " << f.width()
