@@ -449,6 +449,40 @@ TEST(FinestreX, ANoticeOpensAboveTheHelpWindowThatStaysOnTop) {
     EXPECT_TRUE(ProgrammaTelefono::attendi([&] { return !finestraVisibile("Frm_Help"); }));
 }
 
+// The help window opens with the keyboard, from the main window's menu and from the phone's F1:
+// Esc, typed as it opens, closes it at once. On X, where the window manager gives the focus,
+// the help window has it and the key goes where the keyboard's keys go.
+TEST(FinestreX, TheHelpTakesTheKeyboardAndItsEscClosesIt) {
+    auto escLaChiude = [](QWidget* help) -> ::testing::AssertionResult {
+        QWidget* destinatario = help;
+        if (suX()) {
+            if (!ProgrammaTelefono::attendi([&] { return QApplication::activeWindow() == help; }))
+                return ::testing::AssertionFailure() << "the help window has not the focus";
+            destinatario = QApplication::focusWidget() ? QApplication::focusWidget() : help;
+        }
+        QTest::keyClick(destinatario, Qt::Key_Escape);
+        if (!ProgrammaTelefono::attendi([] { return !finestraVisibile("Frm_Help"); }))
+            return ::testing::AssertionFailure() << "Esc left the help window open";
+        return ::testing::AssertionSuccess();
+    };
+    {
+        Banco b;
+        ASSERT_TRUE(b.avvia()) << b.p->errore.toStdString();
+        ASSERT_TRUE(b.scegli(QStringLiteral("Help")));
+        QWidget* help = nullptr;
+        ASSERT_TRUE(
+            ProgrammaTelefono::attendi([&] { return (help = finestraVisibile("Frm_Help")); }));
+        EXPECT_TRUE(escLaChiude(help));
+    }
+    ProgrammaTelefono p;
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    ASSERT_NE(p.telefono(), nullptr);
+    QTest::keyClick(p.telefono(), Qt::Key_F1);
+    QWidget* help = nullptr;
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return (help = finestraVisibile("Frm_Help")); }));
+    EXPECT_TRUE(escLaChiude(help));
+}
+
 // A profile without the own channel: the start-up asks for the extension while its splash
 // stays on top of every window; the prompt opens above the splash, and the extension typed there
 // is the station's. On X, the window manager stacks it above.
