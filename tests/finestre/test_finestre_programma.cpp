@@ -407,7 +407,9 @@ TEST(FinestreX, ANoticeOpensAboveTheHelpWindowThatStaysOnTop) {
     ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return (help = finestraVisibile("Frm_Help")); }));
     ASSERT_TRUE(help->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     if (suX()) {
-        ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return vistaSuX(help); }));
+        // Shown, and with the focus it takes as it opens.
+        ASSERT_TRUE(ProgrammaTelefono::attendi(
+            [&] { return vistaSuX(help) && QApplication::activeWindow() == help; }));
     }
 
     // The operator looks while the notice holds the program.
