@@ -312,7 +312,7 @@ void AnalizzatoreAmi::GestisciEvento(const MessaggioAmi& m) {
             if (mnuDebug)
                 emit dumpLinea(dumpPrima);
         }
-        if (peer_.chkMonitor) {
+        if (peer_.segue()) {
             State = QStringLiteral("DIAL");
             aggiornaTabella();
         }
@@ -413,6 +413,6 @@ void AnalizzatoreAmi::GestisciEvento(const MessaggioAmi& m) {
     } else if (evento == QByteArrayView("Hangup")) {
         State = QStringLiteral("Hangup");
     }
-    if (peer_.chkMonitor)
+    if (peer_.segue())
         aggiornaTabella();
 }

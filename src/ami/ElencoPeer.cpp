@@ -114,12 +114,16 @@ std::int32_t cercaInterno(const StatoTelefono& state, MonitorInterni* monitor, V
                 return k;
         }
     }
-    if (monitor && !t.isEmpty() && monitor->visibile())
+    if (monitor && !t.isEmpty() && (monitor->visibile() || monitor->perTastiRapidi()))
         return monitor->indiceTessera(t.toString());
     return -1;
 }
 
 } // namespace
+
+bool ElencoPeer::segue() const {
+    return chkMonitor || (monitor_ && monitor_->perTastiRapidi());
+}
 
 std::int32_t ElencoPeer::TrovaInternoDaChannel(QString& channel) {
     // The bare name is a view into the channel; a string is made only for a match.
@@ -185,7 +189,7 @@ void ElencoPeer::RegistraPeerEntry(const QString& messaggio) {
 
 void ElencoPeer::registra(const QString& nome, const QString& indirizzo, bool nonMonitorato,
                           const QString& riga) {
-    if (!chkMonitor)
+    if (!segue())
         return;
     if (monitor_ && !monitor_->visibile())
         monitor_->CaricaGraficaInterni();
@@ -242,6 +246,6 @@ void ElencoPeer::AggiornaTabellaInterni(const CampiEvento& v) {
         aggiornaVoce(k, bare, canale, stato, callerId, callerIdName);
         cambiato = true;
     }
-    if (chkMonitor && cambiato)
+    if (cambiato && segue())
         rinfresco_.richiedi();
 }

@@ -21,8 +21,12 @@ public:
 
     void setMonitor(MonitorInterni* monitor) { monitor_ = monitor; }
 
-    // The main window's monitor check box: peers fill the table only while it is checked.
+    // The main window's monitor check box: peers fill the table only while it is checked (or
+    // while the monitor follows the PBX for the speed keys).
     bool chkMonitor = false;
+    // The extension states are followed: the monitor is switched on, or the speed keys want
+    // them with the monitor off.
+    bool segue() const;
     // A peers table was received and its closing "peers" line not seen yet.
     bool ListaPeerInCorso = false;
 

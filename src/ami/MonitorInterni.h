@@ -10,6 +10,10 @@ public:
 
     // Whether the monitor window is shown (asking may load it, and loading shows it).
     virtual bool visibile() = 0;
+    // Whether its tiles follow the PBX with the monitor switched off, for the agenda's speed
+    // keys: the peers and call events then keep filling the extension table, and its grid is
+    // built and refreshed without showing a window.
+    virtual bool perTastiRapidi() { return false; }
     // The extensions of its tiles, first to last.
     virtual QStringList idTessere() = 0;
     // Index of the first tile whose extension is exactly `id`, -1 when none.

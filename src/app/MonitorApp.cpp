@@ -7,6 +7,7 @@
 
 #include <QEvent>
 #include <QLineEdit>
+#include <QLocale>
 
 MonitorApp::MonitorApp(StatoTelefono& state, Frm_Main_Asterisk& main) : state_(state), main_(main) {
     lettore_ = std::make_unique<LettoreCtMonitor>(
@@ -59,11 +60,7 @@ Frm_Monitor_Asterisk& MonitorApp::finestra() {
             if (impostaToggle)
                 impostaToggle(false);
         };
-        f->griglia().statoInterno = [this](std::int64_t x, int k, const QString& nome,
-                                           const QString& tip) {
-            if (statoInterno)
-                statoInterno(x, k, nome, tip);
-        };
+        diStato(f->griglia());
         connect(f, &QObject::destroyed, this, [this] { main_.finestraMonitor = nullptr; });
         finestra_ = f;
         main_.finestraMonitor = f;
@@ -73,26 +70,66 @@ Frm_Monitor_Asterisk& MonitorApp::finestra() {
     return *finestra_;
 }
 
+void MonitorApp::diStato(GrigliaInterni& g) {
+    g.statoInterno = [this](std::int64_t x, int k, const QString& nome, const QString& tip) {
+        if (statoInterno)
+            statoInterno(x, k, nome, tip);
+    };
+}
+
 bool MonitorApp::visibile() {
     return finestra_ && finestra_->isVisible();
 }
 
+GrigliaInterni* MonitorApp::grigliaSeguita() {
+    if (perTastiRapidi()) {
+        if (!grigliaTasti_) {
+            grigliaTasti_ = std::make_unique<GrigliaInterni>(state_);
+            grigliaTasti_->impostazioni = ImpostazioniMonitor::carica(state_);
+            grigliaTasti_->CaricaGraficaInterni(GrigliaInterni::leggiVortiq(state_), 0);
+            diStato(*grigliaTasti_);
+        }
+        return grigliaTasti_.get();
+    }
+    return finestra_ ? &finestra_->griglia() : nullptr;
+}
+
 QStringList MonitorApp::idTessere() {
-    return finestra_ ? finestra_->griglia().idTessere() : QStringList();
+    const GrigliaInterni* g = grigliaSeguita();
+    return g ? g->idTessere() : QStringList();
 }
 
 int MonitorApp::indiceTessera(const QString& id) {
-    return finestra_ ? finestra_->griglia().RicavaPuntaControlloDaControlli(id) : -1;
+    const GrigliaInterni* g = grigliaSeguita();
+    return g ? g->RicavaPuntaControlloDaControlli(id) : -1;
 }
 
 void MonitorApp::CaricaGraficaInterni() {
-    finestra().CaricaGraficaInterni();
+    // The speed keys' grid is built as it is made.
+    if (!perTastiRapidi())
+        finestra().CaricaGraficaInterni();
 }
 
 void MonitorApp::DumpMonitor() {
     // A refresh asked for before the operator closed the monitor does not bring it back.
-    if (acceso_)
+    if (acceso_) {
         finestra().DumpMonitor();
+        return;
+    }
+    if (perTastiRapidi())
+        grigliaSeguita()->DumpMonitor(
+            QLocale::system().toString(state_.clock->now(), QLocale::ShortFormat));
+}
+
+void MonitorApp::seguiPerTastiRapidi() {
+    const bool prima = perTasti_;
+    perTasti_ = true;
+    if (acceso_)
+        return;
+    DumpMonitor();
+    // The peers fill the extension table; the monitor switched on has asked for them already.
+    if (!prima && InviaRichiestaListaPeers)
+        InviaRichiestaListaPeers();
 }
 
 void MonitorApp::impostaIntervalloAggiornamento(int ms) {

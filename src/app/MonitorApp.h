@@ -25,6 +25,7 @@ public:
 
     // MonitorInterni. Asking whether the window is shown does not load it.
     bool visibile() override;
+    bool perTastiRapidi() override { return perTasti_ && !acceso_; }
     QStringList idTessere() override;
     int indiceTessera(const QString& id) override;
     void CaricaGraficaInterni() override;
@@ -36,6 +37,11 @@ public:
     void chkMonitor_Click(bool acceso);
     // F7 on the main window.
     void tastoF7();
+    // The agenda's speed keys show the extensions' states from the PBX: with the monitor
+    // switched off its tiles go on following the PBX without a window (a grid of their own,
+    // built from the same settings, so the extension table's entries stay where they are), and
+    // their states as they stand now are told at once.
+    void seguiPerTastiRapidi();
 
     // The window, loaded when needed.
     Frm_Monitor_Asterisk& finestra();
@@ -62,8 +68,16 @@ protected:
 private:
     StatoTelefono& state_;
     Frm_Main_Asterisk& main_;
+    // The grid the PBX feed writes: the window's, or the speed keys' own while the monitor is
+    // switched off; null when there is none.
+    GrigliaInterni* grigliaSeguita();
+    void diStato(GrigliaInterni& g);
+
     std::unique_ptr<LettoreCtMonitor> lettore_;
     QPointer<Frm_Monitor_Asterisk> finestra_;
     // The main window's monitor toggle is ticked.
     bool acceso_ = false;
+    // The speed keys follow the PBX; their grid, made when first needed.
+    bool perTasti_ = false;
+    std::unique_ptr<GrigliaInterni> grigliaTasti_;
 };

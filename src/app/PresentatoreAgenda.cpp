@@ -5,10 +5,8 @@
 #include "phone/LineeSoftphone.h"
 #include "phone/RegistroChiamate.h"
 #include "phone/StatoTelefono.h"
-#include "shell/Conv.h"
 #include "shell/DatabasePq71.h"
 #include "tools/FonteRubricaMdb.h"
-#include "tools/GrigliaInterni.h"
 #include "ui/Frm_Chiamate_Agenda.h"
 #include "ui/Frm_Main_Asterisk.h"
 #include "ui/Frm_Monitor_Asterisk.h"
@@ -131,25 +129,17 @@ void PresentatoreAgenda::rinfrescaLedAgenda() {
             s_.ConnPq71->LeggiPq71Connstring();
         return s_.ConnPq71->aperta();
     };
+    // The PBX feeds the extension states: with the monitor switched off (now or later) it goes
+    // on feeding them for the speed keys, which get them as they stand now and at every change.
+    if (s_.ConnettiMonitorAsterisk)
+        p_.monitor.seguiPerTastiRapidi();
     if (p_.monitorAcceso && p_.monitorAcceso()) {
         if (dbAperto())
             p_.monitor.finestra().DumpDaDb();
         return;
     }
-    if (s_.ConnettiMonitorAsterisk) {
-        // The PBX feeds the monitor's tiles: their states as they stand now.
-        const Frm_Monitor_Asterisk* m = p_.monitor.finestraCaricata();
-        if (!m)
-            return;
-        const GrigliaInterni& g = m->griglia();
-        for (int i = 0; i < g.conta(); ++i) {
-            const TesseraInterno& t = g.tessera(i);
-            if (const auto x = Conv::toLong(t.id))
-                agenda_->SettaColoreLedSpeed(*x, GrigliaInterni::RicavaColore(t.Stato_Interno),
-                                             t.Operatore, t.ToolTipText);
-        }
+    if (s_.ConnettiMonitorAsterisk)
         return;
-    }
     // No PBX feed: the monitor is switched on so that its database timer keeps the lights
     // current, and it is kept out of sight.
     if (dbAperto()) {

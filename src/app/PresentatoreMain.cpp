@@ -90,6 +90,8 @@ void PresentatoreMain::mostraAiuto(bool sopra) {
     help_->setWindowFlag(Qt::WindowStaysOnTopHint, sopra);
     help_->show();
     help_->raise();
+    // It takes the keyboard: its own Esc closes it at once.
+    help_->activateWindow();
 }
 
 void PresentatoreMain::mostraLimiti() {

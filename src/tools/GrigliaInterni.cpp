@@ -5,6 +5,8 @@
 #include "shell/IniFile.h"
 #include "shell/Utilita.h"
 
+#include <QFile>
+
 #include <cmath>
 
 namespace {
@@ -38,6 +40,14 @@ GrigliaInterni::GrigliaInterni(StatoTelefono& state) : state_(state) {
 
 QString GrigliaInterni::percorsoVortiq(const AppState& state) {
     return state.percorso(QStringLiteral("Z:\\work\\pq71\\dati\\client_vortiq.ini"));
+}
+
+// A file of this kind is small: a larger one is not read whole.
+QByteArray GrigliaInterni::leggiVortiq(const AppState& state) {
+    QFile f(percorsoVortiq(state));
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return f.read(1 << 20);
 }
 
 bool GrigliaInterni::CaricaGraficaInterni(const QByteArray& vortiq, int larghezzaMain) {

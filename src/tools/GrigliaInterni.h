@@ -36,8 +36,10 @@ public:
 
     explicit GrigliaInterni(StatoTelefono& state);
 
-    // The CTI client's list of monitored extensions (client_vortiq.ini) on this machine.
+    // The CTI client's list of monitored extensions (client_vortiq.ini) on this machine, and its
+    // bytes (empty when missing).
     static QString percorsoVortiq(const AppState& state);
+    static QByteArray leggiVortiq(const AppState& state);
 
     // Builds the grid from `vortiq` (the bytes of client_vortiq.ini, empty when missing) once:
     // false, and nothing built, when it already holds two or more tiles. `larghezzaMain` is the

@@ -90,8 +90,7 @@ Frm_Chiamate_Agenda::Frm_Chiamate_Agenda(AppState& stato, Azioni azioni, QWidget
     costruisciRubrica(SSTab1->widget(PaginaRubrica));
     costruisciAppunti(SSTab1->widget(PaginaAppunti));
     costruisciTasti(SSTab1->widget(PaginaTasti));
-    resize(Twips::inPixel(8190, Twips::perPixel(this)),
-           Twips::inPixel(6705, Twips::perPixel(this)));
+    dimensioneFissa();
     connect(SSTab1, &QTabWidget::currentChanged, this, [this](int) {
         const int lasciata = paginaPrecedente_;
         paginaPrecedente_ = SSTab1->currentIndex();
@@ -263,6 +262,20 @@ void Frm_Chiamate_Agenda::closeEvent(QCloseEvent* e) {
     if (chiusa)
         chiusa();
     QWidget::closeEvent(e);
+}
+
+void Frm_Chiamate_Agenda::dimensioneFissa() {
+    const double tpp = Twips::perPixel(this);
+    setFixedSize(
+        QSize(Twips::inPixel(8190, tpp), Twips::inPixel(6705, tpp)).expandedTo(minimumSizeHint()));
+}
+
+bool Frm_Chiamate_Agenda::event(QEvent* e) {
+    const bool fatto = QWidget::event(e);
+    // (The pages' layouts have been laid out anew: the speed keys' rows may ask for more.)
+    if (e->type() == QEvent::LayoutRequest)
+        dimensioneFissa();
+    return fatto;
 }
 
 void Frm_Chiamate_Agenda::changeEvent(QEvent* e) {

@@ -121,6 +121,7 @@ public:
     void chiusuraProgramma();
 
 protected:
+    bool event(QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     bool eventFilter(QObject* o, QEvent* e) override;
     // Closing the window hides it; the notes being edited are saved.
@@ -129,6 +130,9 @@ protected:
     void changeEvent(QEvent* e) override;
 
 private:
+    // The designed size, or what the pages ask when they need more (the speed keys' rows); never
+    // resized by the operator, so the window manager puts no resize border under it.
+    void dimensioneFissa();
     void costruisciChiamate(QWidget* pagina);
     void costruisciRubrica(QWidget* pagina);
     void costruisciAppunti(QWidget* pagina);

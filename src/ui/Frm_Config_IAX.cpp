@@ -72,6 +72,9 @@ Frm_Config_IAX::Frm_Config_IAX(StatoTelefono& stato, ProfiloIax& profilo, Motore
     }
     cmdSalvaProfilo[5]->setVisible(!serverSito.isEmpty());
     auto* v = new QVBoxLayout(this);
+    // As large as its controls ask, and no larger or smaller: the window manager puts no resize
+    // border under it.
+    v->setSizeConstraint(QLayout::SetFixedSize);
     v->addWidget(cornice);
     v->addLayout(tasti);
 

@@ -24,7 +24,8 @@ Frm_Help::Frm_Help(AppState& state, DialoghiUtente& dialoghi, QWidget* parent)
     setAutoFillBackground(true);
     setStyleSheet(QStringLiteral("QDialog { background: white; }"));
     const double tpp = Twips::perPixel(this);
-    resize(Twips::inPixel(5415, tpp), Twips::inPixel(4125, tpp));
+    // A window of fixed size: the window manager puts no resize border under it.
+    setFixedSize(Twips::inPixel(5415, tpp), Twips::inPixel(4125, tpp));
     static const char* const tasti[][2] = {
         {"F2", "Invio messaggio"},    {"F4", "Trasferisci"}, {"F7", "Monitor Operatori"},
         {"F8", "Casella Vocale WEB"}, {"F9", "Parcheggia"},  {"Esc", "Chiudi questa finestra"}};
@@ -52,6 +53,8 @@ Frm_Help::Frm_Help(AppState& state, DialoghiUtente& dialoghi, QWidget* parent)
     WebBrowser1->setOpenLinks(false);
     WebBrowser1->setOpenExternalLinks(false);
     Twips::posiziona(WebBrowser1, 120, 4320, 5295, 7455);
+    // It lies below the window's bottom until the feature page fills the window with it.
+    WebBrowser1->hide();
 }
 
 bool Frm_Help::cmdFeatures_Click() {
@@ -69,10 +72,14 @@ bool Frm_Help::cmdFeatures_Click() {
     const QString pagina = QString::fromLatin1(f.readAll());
     const double tpp = Twips::perPixel(this);
     // The screen's top left corner, as large as designed or as the screen allows, title bar
-    // included.
+    // included; fixed at that size.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     resize(Twips::inPixel(12000, tpp), Twips::inPixel(12240, tpp));
     Twips::dentroSchermo(this, Twips::areaDisponibile(frameGeometry().center()).topLeft());
+    setFixedSize(size());
     WebBrowser1->setGeometry(0, 0, width(), height());
+    WebBrowser1->show();
     const QString copia = s_.percorsi.programFile(QStringLiteral("features.html"));
     QSaveFile out(copia);
     if (!out.open(QIODevice::WriteOnly) ||

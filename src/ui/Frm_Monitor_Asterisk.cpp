@@ -9,7 +9,6 @@
 #include <QFontMetrics>
 
 #include <QCheckBox>
-#include <QFile>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QLabel>
@@ -27,14 +26,6 @@ namespace {
 
 // The row of the window's controls, in twips.
 constexpr int kLarghezzaControlli = 6700;
-
-// The client_vortiq.ini bytes; a file of this kind is small, a larger one is not read whole.
-QByteArray leggiVortiq(const QString& percorso) {
-    QFile f(percorso);
-    if (!f.open(QIODevice::ReadOnly))
-        return {};
-    return f.read(1 << 20);
-}
 
 } // namespace
 
@@ -150,8 +141,8 @@ void Frm_Monitor_Asterisk::CaricaGraficaInterni() {
     if (QWidget* m =
             finestraPrincipale && !state_.UsaTelefonoInterno ? finestraPrincipale() : nullptr)
         larghezzaMain = Twips::daPixel(m->width(), tpp);
-    const bool costruita = griglia_.CaricaGraficaInterni(
-        leggiVortiq(GrigliaInterni::percorsoVortiq(state_)), larghezzaMain);
+    const bool costruita =
+        griglia_.CaricaGraficaInterni(GrigliaInterni::leggiVortiq(state_), larghezzaMain);
     abilitaOper(false);
     AllineaMonitor();
     if (!costruita)

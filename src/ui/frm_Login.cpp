@@ -15,6 +15,9 @@ frm_Login::frm_Login(LoginPq71& logica, QWidget* parent) : QDialog(parent), logi
     QFont f(QStringLiteral("Verdana"));
     setFont(f);
     auto* g = new QGridLayout(this);
+    // As large as its texts ask, and no larger or smaller: the window manager puts no resize
+    // border under it.
+    g->setSizeConstraint(QLayout::SetFixedSize);
     lblcaption = new QLabel(logica_.lblcaption, this);
     lblcaption->setObjectName(QStringLiteral("lblcaption"));
     g->addWidget(lblcaption, 0, 0, 1, 3);

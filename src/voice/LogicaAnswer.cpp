@@ -30,12 +30,13 @@ CasellaOfferta casellaOfferta(const QString& tag, const QString& InternoPARK,
     const bool diPbx = intero && v >= primaCasella && v <= ultimaCasella;
     const bool diPannello =
         intero && parcheggio > 0 && v > parcheggio && v <= parcheggio + kCasellePannello;
-    const QString titolo = QStringLiteral("Chiamata parcheggiata per te: ");
+    // What the accept picture does stands on a line of its own, never broken.
+    const QString titolo = QStringLiteral("Chiamata parcheggiata per te:");
     CasellaOfferta c;
     c.valida = diPbx || diPannello;
     if (c.valida) {
         c.numero = QString::number(static_cast<qint64>(v));
-        c.testo = titolo + QStringLiteral("✔ chiama ") + c.numero;
+        c.testo = titolo + QStringLiteral("\n✔ chiama ") + c.numero;
         return c;
     }
     auto intervallo = [](double da, double a) {
@@ -47,8 +48,8 @@ CasellaOfferta casellaOfferta(const QString& tag, const QString& InternoPARK,
         (parcheggio + 1 < primaCasella || parcheggio + kCasellePannello > ultimaCasella))
         caselle += QStringLiteral(", ") + intervallo(parcheggio + 1, parcheggio + kCasellePannello);
     c.numero = tag.left(32);
-    c.testo = titolo + c.numero + QStringLiteral(" non è una casella di parcheggio (") + caselle +
-              QStringLiteral("): ✔ non chiama");
+    c.testo = titolo + u' ' + c.numero + QStringLiteral(" non è una casella di parcheggio (") +
+              caselle + QStringLiteral("):\n✔ non chiama");
     return c;
 }
 

@@ -29,7 +29,8 @@ struct CasellaOfferta {
     bool valida = false;
     // The number the accept picture dials (valid), or the offered text as received.
     QString numero;
-    // The pop-up's line about it.
+    // The pop-up's text about it: what the number is, then on a line of its own what the accept
+    // picture does.
     QString testo;
 };
 CasellaOfferta casellaOfferta(const QString& tag, const QString& InternoPARK,

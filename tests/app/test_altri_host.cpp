@@ -16,10 +16,29 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
 namespace {
+
+// The lines a word-wrapped label shows its text in, at its width and in its font.
+QStringList righeMostrate(const QLabel* l) {
+    QString testo = l->text();
+    testo.replace(u'\n', QChar::LineSeparator);
+    QTextLayout layout(testo, l->font());
+    QTextOption o;
+    o.setWrapMode(QTextOption::WordWrap);
+    layout.setTextOption(o);
+    QStringList righe;
+    layout.beginLayout();
+    for (QTextLine riga = layout.createLine(); riga.isValid(); riga = layout.createLine()) {
+        riga.setLineWidth(l->contentsRect().width() - 2 * l->margin());
+        righe << testo.mid(riga.textStart(), riga.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return righe;
+}
 
 const QHostAddress kAltroHost(QStringLiteral("127.0.0.2"));
 
@@ -257,15 +276,16 @@ TEST(AltriHost, AParkNoticeDialsOnlyAParkingSlotOfTheSite) {
 
     struct Caso {
         const char* casella;
-        const char* testo;    // the pop-up's line about the number
+        const char* testo;    // the pop-up's text about the number
+        const char* ultima;   // its last line as shown
         const char* chiamata; // the engine's call, or null
         const char* risposta;
     } casi[] = {
         {"0699887766",
-         "Chiamata parcheggiata per te: 0699887766 non è una casella di parcheggio (701-720): ✔ "
+         "Chiamata parcheggiata per te: 0699887766 non è una casella di parcheggio (701-720):\n✔ "
          "non chiama",
-         nullptr, "NACK:4325057|201|Operatore Uno"},
-        {"712", "Chiamata parcheggiata per te: ✔ chiama 712", "call 712",
+         "✔ non chiama", nullptr, "NACK:4325057|201|Operatore Uno"},
+        {"712", "Chiamata parcheggiata per te:\n✔ chiama 712", "✔ chiama 712", "call 712",
          "ACKM:4325057|201|Operatore Uno"},
     };
     for (const Caso& c : casi) {
@@ -284,9 +304,12 @@ TEST(AltriHost, AParkNoticeDialsOnlyAParkingSlotOfTheSite) {
         EXPECT_EQ(pop->Label1[0]->text(), QStringLiteral("Msg da 205 Anna"));
         ASSERT_TRUE(pop->lblOfferta->isVisible());
         EXPECT_EQ(pop->lblOfferta->text(), QString::fromUtf8(c.testo));
-        // The whole line shows.
+        // The whole text shows, what the accept picture does on a line of its own.
         EXPECT_GE(pop->lblOfferta->height(),
                   pop->lblOfferta->heightForWidth(pop->lblOfferta->width()));
+        const QStringList righe = righeMostrate(pop->lblOfferta);
+        EXPECT_EQ(righe.value(righe.size() - 1).toStdString(), c.ultima)
+            << righe.join(u'|').toStdString();
 
         QTest::mouseClick(pop->Image1[0], Qt::LeftButton);
         const QStringList risposte = risposteAlCollega(p, prima);

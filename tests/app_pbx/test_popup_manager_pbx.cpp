@@ -237,7 +237,7 @@ TEST_F(PopupManager, AParkNoticeAcceptedAtTheDeskPhoneTakesTheParkedCall) {
         return avviso != nullptr;
     }));
     EXPECT_EQ(avviso->lblOfferta->text(),
-              QStringLiteral("Chiamata parcheggiata per te: ✔ chiama 701"));
+              QStringLiteral("Chiamata parcheggiata per te:\n✔ chiama 701"));
     QTest::mouseClick(avviso->Image1[0], Qt::LeftButton);
 
     // The desk phone has the parked call; the colleague is answered ACKM, once.

@@ -796,7 +796,7 @@ TEST_P(Parcheggio, AColleaguesParkNoticePicksTheParkedCallUp) {
     EXPECT_EQ(pop->Label1[0]->text(), QStringLiteral("Msg da 202 Operatore Due"));
     EXPECT_EQ(pop->Label1[1]->text(), QStringLiteral("Chiamata in PARK su 701"));
     EXPECT_EQ(pop->lblOfferta->text(),
-              QStringLiteral("Chiamata parcheggiata per te: ✔ chiama 701"));
+              QStringLiteral("Chiamata parcheggiata per te:\n✔ chiama 701"));
     QTest::mouseClick(pop->Image1[0], Qt::LeftButton);
 
     ASSERT_TRUE(attendi([&] { return flagsLinea1() & StatoChiamataIax::Completa; }, 10000))

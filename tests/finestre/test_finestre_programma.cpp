@@ -5,6 +5,7 @@
 #include "shell/AppState.h"
 #include "support/Controllo.h"
 #include "support/TestDatabase.h"
+#include "ui/Frm_Chiamate_Agenda.h"
 #include "ui/Frm_Main_Asterisk.h"
 #include "ui/Frm_Solo_Telefono.h"
 #include "ui/TwipsFinestra.h"
@@ -30,6 +31,8 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QSystemTrayIcon>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -352,7 +355,9 @@ TEST(FinestreX, ANoticeOpensAboveTheHelpWindowThatStaysOnTop) {
     ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return (help = finestraVisibile("Frm_Help")); }));
     ASSERT_TRUE(help->windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     if (suX()) {
-        ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return vistaSuX(help); }));
+        // Shown, and with the focus it takes as it opens.
+        ASSERT_TRUE(ProgrammaTelefono::attendi(
+            [&] { return vistaSuX(help) && QApplication::activeWindow() == help; }));
     }
 
     // The operator looks while the notice holds the program.
@@ -392,6 +397,146 @@ TEST(FinestreX, ANoticeOpensAboveTheHelpWindowThatStaysOnTop) {
     help->activateWindow();
     QTest::keyClick(help, Qt::Key_Escape);
     EXPECT_TRUE(ProgrammaTelefono::attendi([&] { return !finestraVisibile("Frm_Help"); }));
+}
+
+// The help window opens with the keyboard, from the main window's menu and from the phone's F1:
+// Esc, typed as it opens, closes it at once. On X, where the window manager gives the focus,
+// the help window has it and the key goes where the keyboard's keys go.
+TEST(FinestreX, TheHelpTakesTheKeyboardAndItsEscClosesIt) {
+    auto escLaChiude = [](QWidget* help) -> ::testing::AssertionResult {
+        QWidget* destinatario = help;
+        if (suX()) {
+            if (!ProgrammaTelefono::attendi([&] { return QApplication::activeWindow() == help; }))
+                return ::testing::AssertionFailure() << "the help window has not the focus";
+            destinatario = QApplication::focusWidget() ? QApplication::focusWidget() : help;
+        }
+        QTest::keyClick(destinatario, Qt::Key_Escape);
+        if (!ProgrammaTelefono::attendi([] { return !finestraVisibile("Frm_Help"); }))
+            return ::testing::AssertionFailure() << "Esc left the help window open";
+        return ::testing::AssertionSuccess();
+    };
+    {
+        Banco b;
+        ASSERT_TRUE(b.avvia()) << b.p->errore.toStdString();
+        ASSERT_TRUE(b.scegli(QStringLiteral("Help")));
+        QWidget* help = nullptr;
+        ASSERT_TRUE(
+            ProgrammaTelefono::attendi([&] { return (help = finestraVisibile("Frm_Help")); }));
+        EXPECT_TRUE(escLaChiude(help));
+    }
+    ProgrammaTelefono p;
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    ASSERT_NE(p.telefono(), nullptr);
+    QTest::keyClick(p.telefono(), Qt::Key_F1);
+    QWidget* help = nullptr;
+    ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return (help = finestraVisibile("Frm_Help")); }));
+    EXPECT_TRUE(escLaChiude(help));
+}
+
+namespace {
+
+// The window shows whole at its size: every control it shows lies inside it. On X, the window
+// manager frames it with no strip under it (the resize border it puts under a window the
+// operator may resize).
+::testing::AssertionResult intera(const QWidget* w) {
+    if (!w)
+        return ::testing::AssertionFailure() << "no window";
+    for (const QWidget* c : w->findChildren<QWidget*>()) {
+        if (c->isWindow() || !c->isVisibleTo(w))
+            continue;
+        const QRect r(c->mapTo(w, QPoint(0, 0)), c->size());
+        if (!w->rect().contains(r))
+            return ::testing::AssertionFailure()
+                   << w->objectName().toStdString() << " " << w->width() << "x" << w->height()
+                   << ": " << c->metaObject()->className() << " " << c->objectName().toStdString()
+                   << " at " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
+    }
+    if (suX()) {
+        // left, right, top, bottom
+        static const QRegularExpression numeri(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)"));
+        // (As the window manager has it once it has taken the window's last size hints.)
+        QRegularExpressionMatch m;
+        ProgrammaTelefono::attendi([&] {
+            m = numeri.match(xprop({QStringLiteral("-id"), QString::number(idX(w)),
+                                    QStringLiteral("_NET_FRAME_EXTENTS")}));
+            return m.hasMatch() && m.captured(4) == m.captured(1);
+        });
+        if (!m.hasMatch())
+            return ::testing::AssertionFailure() << w->objectName().toStdString() << " not framed";
+        if (m.captured(4).toInt() != m.captured(1).toInt())
+            return ::testing::AssertionFailure()
+                   << w->objectName().toStdString() << ": a strip of " << m.captured(4).toInt()
+                   << " under a border of " << m.captured(1).toInt();
+    }
+    return ::testing::AssertionSuccess();
+}
+
+} // namespace
+
+// The login, help, agenda, command-link trace and IAX set-up windows open whole at their size,
+// with nothing of theirs cut at their bottom edge; so does the help window grown to the feature
+// page, and the agenda on each of its pages, its speed keys in more rows than its designed
+// size holds.
+TEST(FinestreX, TheWindowsShowWholeWithNothingCutAtTheirBottom) {
+    {
+        Banco b(profilo(), "[SpeedButtons]\r\nNumeroSpeedButtons=42\r\n");
+        ASSERT_TRUE(b.avvia()) << b.p->errore.toStdString();
+        auto apri = [&](const QString& voce, const char* nome) -> QWidget* {
+            if (!b.scegli(voce))
+                return nullptr;
+            QWidget* w = nullptr;
+            ProgrammaTelefono::attendi([&] { return (w = finestraVisibile(nome)); });
+            ProgrammaTelefono::pompa(50);
+            return w;
+        };
+        QWidget* login = apri(QStringLiteral("Password per Chiamata Manuale"), "frm_Login");
+        EXPECT_TRUE(intera(login));
+        if (login)
+            login->close();
+
+        QWidget* help = apri(QStringLiteral("Help"), "Frm_Help");
+        EXPECT_TRUE(intera(help));
+        if (help) {
+            ASSERT_TRUE(
+                scrivi(b.p->stato().percorso(QStringLiteral("Z:\\work\\pq71\\dati\\features.html")),
+                       "<BODY onload=body_loaded();>Funzioni</BODY>"));
+            QTest::mouseClick(controllo<QPushButton>(*help, "cmdFeatures"), Qt::LeftButton);
+            ProgrammaTelefono::pompa(50);
+            EXPECT_TRUE(intera(help));
+            help->close();
+        }
+
+        QWidget* traccia = apri(QStringLiteral("FrmVortiq"), "Frm_Vortiq");
+        EXPECT_TRUE(intera(traccia));
+        if (traccia)
+            traccia->close();
+
+        QTest::mouseClick(controllo<QPushButton>(b.main(), "cmdLanciaAgenda"), Qt::LeftButton);
+        auto* agenda = qobject_cast<Frm_Chiamate_Agenda*>(finestraVisibile("Frm_Chiamate_Agenda"));
+        ASSERT_TRUE(ProgrammaTelefono::attendi([&] {
+            return (agenda = qobject_cast<Frm_Chiamate_Agenda*>(
+                        finestraVisibile("Frm_Chiamate_Agenda")));
+        }));
+        QTabBar* schede = agenda->SSTab1->tabBar();
+        for (int pagina = 0; pagina < schede->count(); ++pagina) {
+            QTest::mouseClick(schede, Qt::LeftButton, {}, schede->tabRect(pagina).center());
+            ProgrammaTelefono::pompa(50);
+            EXPECT_EQ(agenda->paginaCorrente(), pagina);
+            EXPECT_TRUE(intera(agenda)) << schede->tabText(pagina).toStdString();
+        }
+        EXPECT_EQ(agenda->quantiTasti(), 42);
+        EXPECT_TRUE(sulloSchermo(agenda));
+        agenda->close();
+    }
+    ProgrammaTelefono p;
+    ASSERT_TRUE(p.avvia()) << p.errore.toStdString();
+    ASSERT_TRUE(p.scegliDalMenu(QStringLiteral("IAX Setup")));
+    QWidget* iax = nullptr;
+    ASSERT_TRUE(
+        ProgrammaTelefono::attendi([&] { return (iax = finestraVisibile("Frm_Config_IAX")); }));
+    ProgrammaTelefono::pompa(50);
+    EXPECT_TRUE(intera(iax));
+    iax->close();
 }
 
 // A profile without the own channel: the start-up asks for the extension while its splash

@@ -35,23 +35,23 @@ TEST(LogicaAnswer, AnOfferedNumberIsDialledOnlyWhenItIsAParkingSlot) {
         bool valida;
         const char* testo;
     } casi[] = {
-        {"701", "700", true, "Chiamata parcheggiata per te: ✔ chiama 701"},
-        {"0720", "700", true, "Chiamata parcheggiata per te: ✔ chiama 720"},
-        {"78", "70", true, "Chiamata parcheggiata per te: ✔ chiama 78"},
+        {"701", "700", true, "Chiamata parcheggiata per te:\n✔ chiama 701"},
+        {"0720", "700", true, "Chiamata parcheggiata per te:\n✔ chiama 720"},
+        {"78", "70", true, "Chiamata parcheggiata per te:\n✔ chiama 78"},
         {"721", "700", false,
-         "Chiamata parcheggiata per te: 721 non è una casella di parcheggio (701-720): ✔ non "
+         "Chiamata parcheggiata per te: 721 non è una casella di parcheggio (701-720):\n✔ non "
          "chiama"},
         {"79", "70", false,
-         "Chiamata parcheggiata per te: 79 non è una casella di parcheggio (701-720, 71-78): ✔ "
+         "Chiamata parcheggiata per te: 79 non è una casella di parcheggio (701-720, 71-78):\n✔ "
          "non chiama"},
         {"0699887766", "700", false,
-         "Chiamata parcheggiata per te: 0699887766 non è una casella di parcheggio (701-720): ✔ "
+         "Chiamata parcheggiata per te: 0699887766 non è una casella di parcheggio (701-720):\n✔ "
          "non chiama"},
         {"701.5", "700", false,
-         "Chiamata parcheggiata per te: 701.5 non è una casella di parcheggio (701-720): ✔ non "
+         "Chiamata parcheggiata per te: 701.5 non è una casella di parcheggio (701-720):\n✔ non "
          "chiama"},
         {"1e300", "700", false,
-         "Chiamata parcheggiata per te: 1e300 non è una casella di parcheggio (701-720): ✔ non "
+         "Chiamata parcheggiata per te: 1e300 non è una casella di parcheggio (701-720):\n✔ non "
          "chiama"},
     };
     for (const Caso& c : casi) {
