@@ -65,8 +65,7 @@ Frm_Vortiq::Frm_Vortiq(AppState& state, CollegamentoComandi& link, QWidget* pare
     connect(&link_, &CollegamentoComandi::tracciaSvuotata, this, &Frm_Vortiq::svuotata);
 
     setWindowTitle(QStringLiteral("FrmVortiq - Asterisk - debug"));
-    // A window of fixed size: the window manager puts no resize border under it.
-    setFixedSize(QSize(520, 360).expandedTo(minimumSizeHint()));
+    resize(520, 360);
     // The trace may hold entries already: the first showing lays them out.
     aggiornamento_ = new AggiornamentoDifferito(this, [this] { applica(); });
     aggiornamento_->richiedi();

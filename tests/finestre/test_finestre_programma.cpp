@@ -435,10 +435,10 @@ TEST(FinestreX, TheHelpTakesTheKeyboardAndItsEscClosesIt) {
 
 namespace {
 
-// The window shows whole at its size: every control it shows lies inside it. On X, the window
-// manager frames it with no strip under it (the resize border it puts under a window the
-// operator may resize).
-::testing::AssertionResult intera(const QWidget* w) {
+// The window shows whole at its size: every control it shows lies inside it. On X, a window of
+// fixed size is framed with no strip under it (the resize border the window manager puts under
+// a window the operator may resize).
+::testing::AssertionResult intera(const QWidget* w, bool ridimensionabile = false) {
     if (!w)
         return ::testing::AssertionFailure() << "no window";
     for (const QWidget* c : w->findChildren<QWidget*>()) {
@@ -451,7 +451,7 @@ namespace {
                    << ": " << c->metaObject()->className() << " " << c->objectName().toStdString()
                    << " at " << r.x() << "," << r.y() << " " << r.width() << "x" << r.height();
     }
-    if (suX()) {
+    if (suX() && !ridimensionabile) {
         // left, right, top, bottom
         static const QRegularExpression numeri(QStringLiteral("= (\\d+), (\\d+), (\\d+), (\\d+)"));
         // (As the window manager has it once it has taken the window's last size hints.)
@@ -473,7 +473,8 @@ namespace {
 
 } // namespace
 
-// The login, help, agenda, command-link trace and IAX set-up windows open whole at their size,
+// The login, help, agenda, command-link trace and IAX set-up windows open whole at their size
+// (the trace window at any size the operator gives it),
 // with nothing of theirs cut at their bottom edge; so does the help window grown to the feature
 // page, and the agenda on each of its pages, its speed keys in more rows than its designed
 // size holds.
@@ -506,10 +507,19 @@ TEST(FinestreX, TheWindowsShowWholeWithNothingCutAtTheirBottom) {
             help->close();
         }
 
+        // The trace window lays its text out on every resize: the operator may resize it, and
+        // it shows whole at any size.
         QWidget* traccia = apri(QStringLiteral("FrmVortiq"), "Frm_Vortiq");
-        EXPECT_TRUE(intera(traccia));
-        if (traccia)
+        EXPECT_TRUE(intera(traccia, true));
+        if (traccia) {
+            traccia->resize(700, 500);
+            ProgrammaTelefono::pompa(50);
+            EXPECT_TRUE(intera(traccia, true));
+            traccia->resize(300, 200);
+            ProgrammaTelefono::pompa(50);
+            EXPECT_TRUE(intera(traccia, true));
             traccia->close();
+        }
 
         QTest::mouseClick(controllo<QPushButton>(b.main(), "cmdLanciaAgenda"), Qt::LeftButton);
         auto* agenda = qobject_cast<Frm_Chiamate_Agenda*>(finestraVisibile("Frm_Chiamate_Agenda"));
