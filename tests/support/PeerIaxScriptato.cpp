@@ -126,6 +126,32 @@ void PeerIaxScriptato::inviaPoke() {
     scriviGrezzo(componiFrame(f));
 }
 
+void PeerIaxScriptato::ritrasmettiOgni(int ms) {
+    ritrasmissione_.disconnect(this);
+    connect(&ritrasmissione_, &QTimer::timeout, this, [this] {
+        if (!chiamata_ || !chiamata_->attesoDalMotore)
+            return;
+        const Chiamata& c = *chiamata_;
+        for (int i = 0; i < c.inviati.size(); ++i)
+            if (static_cast<quint8>(c.seqInviati[i] - *c.attesoDalMotore) < 128)
+                scriviGrezzo(c.inviati[i]);
+    });
+    ritrasmissione_.start(ms);
+}
+
+int PeerIaxScriptato::nonConfermati() const {
+    if (!chiamata_)
+        return 0;
+    const Chiamata& c = *chiamata_;
+    if (!c.attesoDalMotore)
+        return static_cast<int>(c.seqInviati.size());
+    int n = 0;
+    for (const quint8 seq : c.seqInviati)
+        if (static_cast<quint8>(seq - *c.attesoDalMotore) < 128)
+            ++n;
+    return n;
+}
+
 void PeerIaxScriptato::inviaVnak() {
     if (chiamata_)
         manda(*chiamata_, Iax2::TipoIax, Iax2::Vnak, {}, {}, false);
@@ -237,6 +263,7 @@ void PeerIaxScriptato::gestisci(const FrameIax& f) {
         if (c->suo == 0)
             c->suo = f.sorgente;
     }
+    c->attesoDalMotore = f.iseq;
     const bool senzaSeq =
         f.tipo == Iax2::TipoIax &&
         (f.sottoclasse == Iax2::Ack || f.sottoclasse == Iax2::Vnak || f.sottoclasse == Iax2::Inval);

@@ -7,6 +7,7 @@
 #include <QMap>
 #include <QObject>
 #include <QStringList>
+#include <QTimer>
 #include <QUdpSocket>
 #include <QVector>
 
@@ -73,6 +74,12 @@ public:
     void inviaPoke();
     // Asks for everything from the next frame it expects on the current call again.
     void inviaVnak();
+    // Sends the current call's frames that the engine has not acknowledged again every `ms`
+    // milliseconds, as a real server's retransmission timer does (a lost last frame has no
+    // later one to show the engine the gap). Off until called.
+    void ritrasmettiOgni(int ms);
+    // Frames of the current call sent and not yet acknowledged by the engine.
+    int nonConfermati() const;
     // An unsolicited voicemail notice.
     void inviaMwi(quint16 conteggio);
     bool chiamataAttiva() const { return chiamata_ != nullptr; }
@@ -91,6 +98,8 @@ private:
         bool rilascio = false;
         QVector<QByteArray> inviati; // the last ones, for VNAK
         QVector<quint8> seqInviati;
+        // The next frame the engine expects, from the last frame it sent.
+        std::optional<quint8> attesoDalMotore;
         qint64 inizio = 0;
     };
 
@@ -112,4 +121,5 @@ private:
     quint16 prossimo_ = 100;
     QByteArray trattenuto_;
     QElapsedTimer orologio_;
+    QTimer ritrasmissione_;
 };

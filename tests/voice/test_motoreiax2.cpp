@@ -449,15 +449,23 @@ TEST_F(MotoreContro, DatagramsFromAnyOtherAddressAreIgnored) {
 // included, instead of piling up between the engine's thread and the window's; the call goes
 // on.
 TEST_F(MotoreContro, AFloodOfTextsShowsTheLastWithoutPilingUp) {
+    // A busy machine's socket may drop the last texts of the flood: the server sends what the
+    // engine has not acknowledged again, as a real one does.
+    peer.ritrasmettiOgni(500);
     chiamaERisposta();
     QElapsedTimer tempo;
     tempo.start();
     constexpr int kTesti = 3000;
     for (int i = 0; i < kTesti; ++i) {
         peer.invia(Iax2::TipoTesto, 0, {}, "testo " + QByteArray::number(i));
-        // Room for the engine's acknowledgements in the server's socket.
-        if (i % 50 == 49)
+        // Room for the engine's acknowledgements in the server's socket; and, as a server keeps
+        // what it sent until it is acknowledged, no more than half the sequence space
+        // outstanding (a busy engine acknowledges late).
+        if (i % 50 == 49) {
             QTest::qWait(2);
+            ASSERT_TRUE(attendi([&] { return peer.nonConfermati() < 64; }, 60000))
+                << peer.nonConfermati();
+        }
     }
     const QString ultimo = QStringLiteral("testo %1").arg(kTesti - 1);
     ASSERT_TRUE(attendi([&] { return !ev.testi.isEmpty() && ev.testi.last() == ultimo; }, 60000))
