@@ -281,3 +281,15 @@ QByteArray ProgrammaTelefono::profiloManager(quint16 porta) {
            " \r\nbrevox\r\n\r\nSIP/201\r\n201\r\nfrom-internal\r\n\r\n 0 \r\n 0 "
            "\r\nFalse\r\nFalse\r\n\r\n";
 }
+
+QByteArray ProgrammaTelefono::leggiFile(const QString& file) {
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QByteArray ProgrammaTelefono::eventoAmi(std::initializer_list<QByteArray> righe) {
+    QByteArray m;
+    for (const QByteArray& r : righe)
+        m += r + "\r\n";
+    return m + "\r\n";
+}

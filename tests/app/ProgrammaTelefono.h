@@ -6,12 +6,14 @@
 #include "support/Pq71Listener.h"
 #include "support/ScriptedVoiceEngine.h"
 
+#include <QApplication>
 #include <QByteArray>
 #include <QList>
 #include <QTemporaryDir>
 #include <QUdpSocket>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 
@@ -105,6 +107,17 @@ public:
     static QByteArray profiloManager(quint16 porta);
     static bool attendi(const std::function<bool()>& fatto, int ms = 5000);
     static void pompa(int ms);
+    // A file's bytes, empty when it cannot be read.
+    static QByteArray leggiFile(const QString& file);
+    // A manager-interface message of these lines.
+    static QByteArray eventoAmi(std::initializer_list<QByteArray> righe);
+    // The visible top-level window of this class, or null.
+    template <class T> static T* visibile() {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* f = qobject_cast<T*>(w); f && f->isVisible())
+                return f;
+        return nullptr;
+    }
 
 private:
     // Writes the program folder's files of the options.

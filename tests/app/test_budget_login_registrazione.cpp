@@ -50,15 +50,11 @@ bool scrivi(const QString& file, const QByteArray& bytes) {
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 QByteArray leggi(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return ProgrammaTelefono::leggiFile(file);
 }
 
 template <class T> T* visibile() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<T*>(w); f && f->isVisible())
-            return f;
-    return nullptr;
+    return ProgrammaTelefono::visibile<T>();
 }
 
 void clicca(QWidget* w) {

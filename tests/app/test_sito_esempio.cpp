@@ -33,15 +33,11 @@ bool attendi(const std::function<bool()>& fatto, int ms = 5000) {
 }
 
 QByteArray leggi(const QString& file) {
-    QFile f(file);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    return ProgrammaTelefono::leggiFile(file);
 }
 
 template <class T> T* visibile() {
-    for (QWidget* w : QApplication::topLevelWidgets())
-        if (auto* f = qobject_cast<T*>(w); f && f->isVisible())
-            return f;
-    return nullptr;
+    return ProgrammaTelefono::visibile<T>();
 }
 
 void clicca(QWidget* w) {

@@ -27,10 +27,7 @@ bool attendi(const std::function<bool()>& fatto, int ms = 5000) {
 }
 
 QByteArray evento(std::initializer_list<QByteArray> righe) {
-    QByteArray m;
-    for (const QByteArray& r : righe)
-        m += r + "\r\n";
-    return m + "\r\n";
+    return ProgrammaTelefono::eventoAmi(righe);
 }
 
 // The colour a lamp shows at its middle.
