@@ -145,11 +145,11 @@ void AccostamentoTelefono::disponi() {
         presi << r;
     }
     if (coda_.isVisible()) {
-        const bool nota = Twips::corniceNota(&coda_);
         coda_.SettaPosizioneForm(telefono_, presi, false);
         const QRect r = cornice(&coda_);
-        if (!nota)
-            daRivedere_.insert(&coda_, r.topLeft());
+        // Looked at again once on the screen: a frame the window system reported from an
+        // earlier showing, or before it framed the window anew, may put it off its place.
+        daRivedere_.insert(&coda_, r.topLeft());
         presi << r;
     }
     if (Frm_Monitor_Asterisk* m = monitor(); m && !monitorInScorrimento) {
@@ -198,6 +198,7 @@ bool AccostamentoTelefono::eventFilter(QObject* o, QEvent* e) {
         break;
     case QEvent::Move:
         if (o == telefono_) {
+            ripiazzati_.clear();
             richiedi();
             break;
         }
@@ -209,7 +210,7 @@ bool AccostamentoTelefono::eventFilter(QObject* o, QEvent* e) {
         if (const auto it = daRivedere_.constFind(o); it != daRivedere_.cend()) {
             const auto* w = static_cast<const QWidget*>(o);
             if (Twips::corniceNota(w)) {
-                if (w->frameGeometry().topLeft() != it.value())
+                if (w->frameGeometry().topLeft() != it.value() && ripiazzati_[o]++ < 2)
                     richiedi();
                 daRivedere_.erase(it);
             }

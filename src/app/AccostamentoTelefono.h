@@ -70,6 +70,9 @@ private:
     QList<QPointer<QObject>> osservati_;
     // Windows placed before they were framed, with the place of their frame.
     QHash<const QObject*, QPoint> daRivedere_;
+    // How many times in a row each window was placed again because its frame landed elsewhere
+    // (bounded: a window system that keeps a window elsewhere is not argued with).
+    QHash<const QObject*, int> ripiazzati_;
     bool disponendo_ = false;
     bool richiesto_ = false;
 };

@@ -30,6 +30,8 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 template <typename T> T* nome(T* w, const QString& n) {
@@ -266,8 +268,27 @@ void Frm_Chiamate_Agenda::closeEvent(QCloseEvent* e) {
 
 void Frm_Chiamate_Agenda::dimensioneFissa() {
     const double tpp = Twips::perPixel(this);
-    setFixedSize(
-        QSize(Twips::inPixel(8190, tpp), Twips::inPixel(6705, tpp)).expandedTo(minimumSizeHint()));
+    const QSize nuova =
+        QSize(Twips::inPixel(8190, tpp), Twips::inPixel(6705, tpp)).expandedTo(minimumSizeHint());
+    if (minimumSize() == nuova && maximumSize() == nuova)
+        return;
+    // The frame's margins as the window system has them for the size before.
+    const QSize margini = frameGeometry().size() - size();
+    setFixedSize(nuova);
+    if (!isVisible() || !screen())
+        return;
+    // Grown while on the screen (the speed keys' rows): it moves in as far as needed to stay
+    // whole on it.
+    const QRect area = screen()->availableGeometry();
+    QRect cornice(pos(), nuova + margini);
+    if (cornice.right() > area.right())
+        cornice.moveRight(area.right());
+    if (cornice.bottom() > area.bottom())
+        cornice.moveBottom(area.bottom());
+    cornice.moveTopLeft(
+        QPoint(std::max(cornice.left(), area.left()), std::max(cornice.top(), area.top())));
+    if (cornice.topLeft() != pos())
+        move(cornice.topLeft());
 }
 
 bool Frm_Chiamate_Agenda::event(QEvent* e) {

@@ -72,12 +72,12 @@ bool Frm_Help::cmdFeatures_Click() {
     const QString pagina = QString::fromLatin1(f.readAll());
     const double tpp = Twips::perPixel(this);
     // The screen's top left corner, as large as designed or as the screen allows, title bar
-    // included; fixed at that size.
-    setMinimumSize(0, 0);
-    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    resize(Twips::inPixel(12000, tpp), Twips::inPixel(12240, tpp));
-    Twips::dentroSchermo(this, Twips::areaDisponibile(frameGeometry().center()).topLeft());
-    setFixedSize(size());
+    // included; fixed at that size (never resizable on the way, so the window manager puts no
+    // resize border under it).
+    const QPoint angolo = Twips::areaDisponibile(frameGeometry().center()).topLeft();
+    setFixedSize(Twips::misuraDentroSchermo(
+        this, QSize(Twips::inPixel(12000, tpp), Twips::inPixel(12240, tpp)), angolo));
+    Twips::dentroSchermo(this, angolo);
     WebBrowser1->setGeometry(0, 0, width(), height());
     WebBrowser1->show();
     const QString copia = s_.percorsi.programFile(QStringLiteral("features.html"));

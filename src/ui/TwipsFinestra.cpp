@@ -71,19 +71,28 @@ void spostaRiquadro(QWidget* w, QPoint angolo) {
 
 namespace {
 
+// While the window system has not said how it frames the window, the position may be taken
+// for the frame's or for the inside's: room is kept for the title bar either way.
+QRect dentroCornice(const QWidget* w, const QRect& area) {
+    const QMargins m = cornice(w);
+    return area.marginsRemoved(corniceRiferita(w) ? QMargins() : QMargins(m.left(), m.top(), 0, 0));
+}
+
+QSize misuraIn(const QWidget* w, QSize voluta, const QRect& area) {
+    const QMargins m = cornice(w);
+    const QRect dentro = dentroCornice(w, area);
+    return QSize(std::max(1, std::min(voluta.width(), dentro.width() - m.left() - m.right())),
+                 std::max(1, std::min(voluta.height(), dentro.height() - m.top() - m.bottom())));
+}
+
 void dentroArea(QWidget* w, QPoint angolo, const QRect& area) {
     if (!w || area.isEmpty())
         return;
     const QMargins m = cornice(w);
-    // While the window system has not said how it frames the window, the position may be taken
-    // for the frame's or for the inside's: room is kept for the title bar either way.
-    const QMargins riserva = corniceRiferita(w) ? QMargins() : QMargins(m.left(), m.top(), 0, 0);
-    const QRect dentro = area.marginsRemoved(riserva);
-    const int larghezzaMassima = dentro.width() - m.left() - m.right();
-    const int altezzaMassima = dentro.height() - m.top() - m.bottom();
-    if (w->width() > larghezzaMassima || w->height() > altezzaMassima)
-        w->resize(std::max(1, std::min(w->width(), larghezzaMassima)),
-                  std::max(1, std::min(w->height(), altezzaMassima)));
+    const QRect dentro = dentroCornice(w, area);
+    const QSize misura = misuraIn(w, w->size(), area);
+    if (misura != w->size())
+        w->resize(misura);
     const QSize esterno = w->size().grownBy(m);
     const int x = std::clamp(angolo.x(), dentro.left(),
                              std::max(dentro.left(), dentro.right() + 1 - esterno.width()));
@@ -97,6 +106,11 @@ void dentroArea(QWidget* w, QPoint angolo, const QRect& area) {
 
 void dentroSchermo(QWidget* w, QPoint angolo) {
     dentroArea(w, angolo, areaDisponibile(angolo));
+}
+
+QSize misuraDentroSchermo(const QWidget* w, QSize voluta, QPoint angolo) {
+    const QRect area = areaDisponibile(angolo);
+    return w && !area.isEmpty() ? misuraIn(w, voluta, area) : voluta;
 }
 
 void dentroSchermo(QWidget* w) {

@@ -38,6 +38,9 @@ void spostaRiquadro(QWidget* w, QPoint angolo);
 void dentroSchermo(QWidget* w, QPoint angolo);
 // The same at the window's present place.
 void dentroSchermo(QWidget* w);
+// The size `voluta` less what would not fit, with the window's frame, on the screen at `angolo`
+// (what dentroSchermo would leave of it there).
+QSize misuraDentroSchermo(const QWidget* w, QSize voluta, QPoint angolo);
 // Centres the window `w` over the window `sopra` (over the screen's available area when it is
 // null), inside the screen.
 void centraSopra(QWidget* w, const QWidget* sopra);

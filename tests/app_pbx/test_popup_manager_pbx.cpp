@@ -182,7 +182,7 @@ TEST_F(PopupManager, ACallAbandonedDuringAnotherIsLoggedAndTheNextCallAnnounced)
     EXPECT_TRUE(attendi([&] { return p->presenze(QStringLiteral("ring in 203")) == 1; }));
     // Abandoned: its pop-up goes, the notice counts it, the call log has it, while the first
     // call goes on.
-    EXPECT_TRUE(attendi([&] { return popupMostra("chiamate perse", "1 (203 <unknown>)"); }))
+    EXPECT_TRUE(attendi([&] { return popupMostra("chiamate perse", "1 (203)"); }))
         << popupTesto();
     EXPECT_TRUE(attendi([&] {
         return chiamate().contains(QStringLiteral(",203,non risposto,Rx,"));
@@ -204,7 +204,7 @@ TEST_F(PopupManager, ACallAbandonedDuringAnotherIsLoggedAndTheNextCallAnnounced)
     EXPECT_TRUE(attendi([&] { return codici().mid(avvisiPrima).contains(QStringLiteral("2")); }))
         << codici().join(u',').toStdString();
     EXPECT_TRUE(attendi([&] { return p->presenze(QStringLiteral("ring in 204")) == 1; }));
-    ASSERT_TRUE(attendi([&] { return popupMostra("chiamate perse", "2 (204 <unknown>)"); }))
+    ASSERT_TRUE(attendi([&] { return popupMostra("chiamate perse", "2 (204)"); }))
         << popupTesto();
     EXPECT_EQ(codici().mid(avvisiPrima), (QStringList{"2", "1"}));
     EXPECT_TRUE(attendi([&] {

@@ -527,6 +527,12 @@ TEST(FinestreX, TheWindowsShowWholeWithNothingCutAtTheirBottom) {
             return (agenda = qobject_cast<Frm_Chiamate_Agenda*>(
                         finestraVisibile("Frm_Chiamate_Agenda")));
         }));
+        // In the screen's bottom right corner: grown for the speed keys' rows, it stays whole on
+        // the screen.
+        const QRect area = agenda->screen()->availableGeometry();
+        agenda->move(area.right() - agenda->frameGeometry().width(),
+                     area.bottom() - agenda->frameGeometry().height());
+        ProgrammaTelefono::pompa(50);
         QTabBar* schede = agenda->SSTab1->tabBar();
         for (int pagina = 0; pagina < schede->count(); ++pagina) {
             QTest::mouseClick(schede, Qt::LeftButton, {}, schede->tabRect(pagina).center());
@@ -535,7 +541,8 @@ TEST(FinestreX, TheWindowsShowWholeWithNothingCutAtTheirBottom) {
             EXPECT_TRUE(intera(agenda)) << schede->tabText(pagina).toStdString();
         }
         EXPECT_EQ(agenda->quantiTasti(), 42);
-        EXPECT_TRUE(sulloSchermo(agenda));
+        EXPECT_TRUE(ProgrammaTelefono::attendi([&] { return bool(sulloSchermo(agenda)); }))
+            << sulloSchermo(agenda).message();
         agenda->close();
     }
     ProgrammaTelefono p;
