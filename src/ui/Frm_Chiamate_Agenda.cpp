@@ -272,30 +272,46 @@ void Frm_Chiamate_Agenda::dimensioneFissa() {
         QSize(Twips::inPixel(8190, tpp), Twips::inPixel(6705, tpp)).expandedTo(minimumSizeHint());
     if (minimumSize() == nuova && maximumSize() == nuova)
         return;
-    // The frame's margins as the window system has them for the size before.
-    const QSize margini = frameGeometry().size() - size();
     setFixedSize(nuova);
-    if (!isVisible() || !screen())
+    // Grown while on the screen (the speed keys' rows): kept whole on it, as its frame is
+    // reported with the new size.
+    if (isVisible())
+        restaNelloSchermo_ = 3;
+    restaNelloSchermo();
+}
+
+void Frm_Chiamate_Agenda::restaNelloSchermo() {
+    if (restaNelloSchermo_ <= 0 || !isVisible() || !screen())
         return;
-    // Grown while on the screen (the speed keys' rows): it moves in as far as needed to stay
-    // whole on it.
     const QRect area = screen()->availableGeometry();
-    QRect cornice(pos(), nuova + margini);
+    const QRect cornice = frameGeometry();
+    QPoint dove = cornice.topLeft();
     if (cornice.right() > area.right())
-        cornice.moveRight(area.right());
+        dove.rx() -= cornice.right() - area.right();
     if (cornice.bottom() > area.bottom())
-        cornice.moveBottom(area.bottom());
-    cornice.moveTopLeft(
-        QPoint(std::max(cornice.left(), area.left()), std::max(cornice.top(), area.top())));
-    if (cornice.topLeft() != pos())
-        move(cornice.topLeft());
+        dove.ry() -= cornice.bottom() - area.bottom();
+    dove = QPoint(std::max(dove.x(), area.left()), std::max(dove.y(), area.top()));
+    if (dove == cornice.topLeft())
+        return;
+    // A few tries at most: a window system that keeps the window elsewhere is not argued with.
+    --restaNelloSchermo_;
+    move(dove);
 }
 
 bool Frm_Chiamate_Agenda::event(QEvent* e) {
     const bool fatto = QWidget::event(e);
-    // (The pages' layouts have been laid out anew: the speed keys' rows may ask for more.)
-    if (e->type() == QEvent::LayoutRequest)
+    switch (e->type()) {
+    case QEvent::LayoutRequest:
+        // The pages' layouts have been laid out anew: the speed keys' rows may ask for more.
         dimensioneFissa();
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        restaNelloSchermo();
+        break;
+    default:
+        break;
+    }
     return fatto;
 }
 

@@ -133,6 +133,10 @@ private:
     // The designed size, or what the pages ask when they need more (the speed keys' rows); never
     // resized by the operator, so the window manager puts no resize border under it.
     void dimensioneFissa();
+    // Moves the window grown on the screen in as far as its frame passes the screen's edge.
+    void restaNelloSchermo();
+    // Tries left to keep the grown window whole on the screen.
+    int restaNelloSchermo_ = 0;
     void costruisciChiamate(QWidget* pagina);
     void costruisciRubrica(QWidget* pagina);
     void costruisciAppunti(QWidget* pagina);
