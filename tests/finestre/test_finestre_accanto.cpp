@@ -125,14 +125,16 @@ TEST(FinestreX, TheMessagePanelStaysWholeOnTheScreenWhereverThePhoneIs) {
     PicAvvisaInternoPerPark* pannello = p.programma().messaggi().pannello();
     ASSERT_NE(pannello, nullptr);
     ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return pannello->isVisible(); }));
-    ProgrammaTelefono::pompa(50);
     ASSERT_TRUE(pannello->CmdSendMsg->isVisible());
-    EXPECT_TRUE(area().contains(pannello->frameGeometry()));
+    // Whole on the screen and over the phone, where the screen leaves it room (once the window
+    // manager has framed it where it was put).
+    EXPECT_TRUE(ProgrammaTelefono::attendi([&] {
+        return area().contains(pannello->frameGeometry()) &&
+               pannello->frameGeometry().intersects(tel->frameGeometry());
+    }));
     EXPECT_TRUE(controlliSulloSchermo(pannello));
     EXPECT_TRUE(area().contains(globale(pannello->CmdSendMsg)));
     EXPECT_TRUE(area().contains(globale(pannello->cmdTastiMsgPark)));
-    // Over the phone, where the screen leaves it room.
-    EXPECT_TRUE(pannello->frameGeometry().intersects(tel->frameGeometry()));
     fotografa(QStringLiteral("pannello-messaggio"));
     clic(pannello->cmdTastiMsgPark);
     ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return !pannello->isVisible(); }));
