@@ -103,8 +103,9 @@ void trascina(Frm_Solo_Telefono* tel, QPoint di) {
     for (const QWidget* c : p->findChildren<QWidget*>())
         if (c->isVisible() && !area().contains(globale(c)))
             return ::testing::AssertionFailure()
-                   << c->objectName().toStdString() << " off the screen at " << globale(c).x()
-                   << "," << globale(c).y();
+                   << c->metaObject()->className() << " " << c->objectName().toStdString()
+                   << " off the screen at " << globale(c).x() << "," << globale(c).y() << " "
+                   << c->width() << "x" << c->height() << (c->isWindow() ? " (a window)" : "");
     return ::testing::AssertionSuccess();
 }
 
@@ -142,7 +143,13 @@ TEST(FinestreX, TheMessagePanelStaysWholeOnTheScreenWhereverThePhoneIs) {
     // The slot choice, from the phone's second unpark key: the panel widens with the slots.
     clic(p.tasto(QStringLiteral("tog_unpark2")));
     ASSERT_TRUE(ProgrammaTelefono::attendi([&] { return pannello->isVisible(); }));
-    ProgrammaTelefono::pompa(50);
+    // (Once the window manager has framed the widened panel where it was put.)
+    EXPECT_TRUE(ProgrammaTelefono::attendi([&] {
+        for (QPushButton* b : pannello->cmdNumInternoPark)
+            if (!b->isVisible() || !area().contains(globale(b)))
+                return false;
+        return bool(controlliSulloSchermo(pannello));
+    }));
     for (QPushButton* b : pannello->cmdNumInternoPark) {
         ASSERT_TRUE(b->isVisible());
         EXPECT_TRUE(area().contains(globale(b))) << b->text().toStdString();
