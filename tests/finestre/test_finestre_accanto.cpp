@@ -164,7 +164,8 @@ TEST(FinestreX, TheMessagePanelStaysWholeOnTheScreenWhereverThePhoneIs) {
         return pannello->pos() == tel->mapToGlobal(QPoint(37, 48));
     })) << pannello->pos().x()
         << "," << pannello->pos().y();
-    EXPECT_TRUE(controlliSulloSchermo(pannello));
+    EXPECT_TRUE(ProgrammaTelefono::attendi([&] { return bool(controlliSulloSchermo(pannello)); }))
+        << controlliSulloSchermo(pannello).message();
     // A slot picked still dials it and closes the panel.
     clic(pannello->cmdNumInternoPark[7]);
     EXPECT_TRUE(ProgrammaTelefono::attendi([&] { return !pannello->isVisible(); }));
