@@ -45,6 +45,17 @@ bool stessoValore(std::size_t i, const QString& letto, const QString& nuovo) {
     }
 }
 
+// A line that holds one value alone: no line break of its own, and no field separator outside
+// one pair of quotes around the whole value.
+bool rigaSemplice(const QString& riga) {
+    if (riga.contains(u'\r') || riga.contains(u'\n'))
+        return false;
+    const QString t = riga.trimmed();
+    if (t.count(u'"') == 0)
+        return !t.contains(u',');
+    return t.count(u'"') == 2 && t.startsWith(u'"') && t.endsWith(u'"');
+}
+
 // The value a line written alone reads as.
 QString rilettura(const QString& riga) {
     return CampiSequenziali(Cp1252::encode(riga)).prossimo().value_or(QString());
@@ -246,7 +257,8 @@ bool ProfiloBrevox::SalvaProfilo() {
     for (std::size_t i = 0; i < kRighe; ++i) {
         const qsizetype r = static_cast<qsizetype>(i);
         valori[i] = rilettura(righe[r]);
-        if (righeLette_[i] && valoriLetti_[i] && stessoValore(i, *valoriLetti_[i], valori[i]))
+        if (righeLette_[i] && valoriLetti_[i] && stessoValore(i, *valoriLetti_[i], valori[i]) &&
+            rigaSemplice(*righeLette_[i]))
             righe[r] = *righeLette_[i];
     }
     // A profile of twelve lines gets the thirteenth only for a queue number.
