@@ -64,12 +64,8 @@ TEST(TastiRapidiManagerPbx, TheLampOfAPhoneFollowsItsCall) {
 
     QTest::mouseClick(controllo<QPushButton>(main, "cmdLanciaAgenda"), Qt::LeftButton);
     Frm_Chiamate_Agenda* agenda = nullptr;
-    ASSERT_TRUE(attendi([&] {
-        for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* a = qobject_cast<Frm_Chiamate_Agenda*>(w); a && a->isVisible())
-                agenda = a;
-        return agenda != nullptr;
-    }));
+    ASSERT_TRUE(attendi(
+        [&] { return (agenda = ProgrammaTelefono::visibile<Frm_Chiamate_Agenda>()) != nullptr; }));
     QTabBar* schede = agenda->SSTab1->tabBar();
     QTest::mouseClick(schede, Qt::LeftButton, {},
                       schede->tabRect(Frm_Chiamate_Agenda::PaginaTasti).center());
